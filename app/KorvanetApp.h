@@ -1,0 +1,32 @@
+#pragma once
+#include "framework/Application.h"
+
+#include <string>
+
+class CDirsDlg;
+
+// The application object of dravlink.
+class CKorvanetApp : public framework::CWinApp {
+public:
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    int m_resultCode = 0;            // exit code of a command-line run
+    std::wstring m_reportPath;       // file for the one-line result report
+    std::wstring m_diagnosticText;   // extra text for the report
+
+    // The one loader window of the process while start-up runs it.
+    static CDirsDlg* LoaderWindow();
+
+private:
+    // The loader settings read at start-up, before the way of running is chosen.
+    struct StartupSettings {
+        std::wstring port;
+        std::wstring config;
+        int overwriteJournal = 1;
+    };
+
+    static StartupSettings ReadStartupSettings();
+    static bool HasCommandLineArguments();
+    void PrepareCommandLineRun(const StartupSettings& startup);
+};

@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+
+// The process-wide path values: the program folder, the settings files and every
+// file path derived from the current configuration project.
+struct PathValues {
+    std::wstring programFolder;              // always ends with a backslash
+    std::wstring loaderSettingsFile;         // dravlink.ini
+    std::wstring configuratorSettingsFile;   // korvanet.ini
+    std::wstring projectPath;                // empty when no project is open
+    std::wstring dataFolder;
+    std::wstring operationsPath;
+    std::wstring employeesPath;
+    std::wstring addressesPath;
+    std::wstring documentsPath;
+    std::wstring waresPath;
+    std::wstring waresSnPath;
+    std::wstring documentPlanPath;
+    std::wstring journalPath;
+    std::wstring infoTablePath;
+};
+
+PathValues& Paths();
+
+struct SplitPathParts {
+    std::wstring drive;   // "D:" or empty
+    std::wstring folder;  // up to and including the last backslash, or empty
+    std::wstring name;    // file name without extension
+    std::wstring extension;
+};
+
+SplitPathParts SplitPath(const std::wstring& path);
+
+// Folder of a program path up to and including its last backslash; ".\" without one.
+std::wstring ProgramFolderOf(const std::wstring& programPath);
+
+// Sets the program folder and the two settings files beside the program.
+void SetProgramPaths(const std::wstring& programPath);
+
+// Sets the current project path and every value derived from it.
+void SetProjectPaths(const std::wstring& projectPath);
+
+// 0 operations .. 6 document plan; any other number gives an empty path and false.
+bool GetDirectoryPath(int directory, std::wstring& path);

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+// Plain INI settings, read and written through the Windows profile functions at
+// the moment they are needed: nothing is cached.
+namespace settings {
+
+extern const wchar_t kSection[];     // "dravlink.exe", in both settings files
+extern const wchar_t kPort[];
+extern const wchar_t kConfig[];
+extern const wchar_t kOverwriteJournal[];
+extern const wchar_t kSetEdit[];
+
+extern const wchar_t kDefaultPort[];
+
+std::wstring ReadText(const std::wstring& file, const wchar_t* key, const std::wstring& defaultValue);
+int ReadInt(const std::wstring& file, const wchar_t* key, int defaultValue);
+bool WriteText(const std::wstring& file, const wchar_t* key, const std::wstring& value);
+
+}  // namespace settings

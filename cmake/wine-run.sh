@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the build tree's private prefix.
+# WINE_PREFIX_NAME picks another prefix in the same place (the window tests use their own).
+set -euo pipefail
+
+wine_root=${DRAV_WINE_ROOT:-$(cd "$(dirname "$0")/.." && pwd)/build/wine}
+export WINEPREFIX="$wine_root/${WINE_PREFIX_NAME:-prefix}"
+export WINEDEBUG=-all
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+mkdir -p "$wine_root"
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+    # Wine draws captions and frames itself: screenshots then show them without a window manager.
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    /usr/lib/wine/wineserver -w
+  fi
+) 9>"$WINEPREFIX.lock"
+
+# A window test ends its Wine session with its program, so that the next one starts
+# fresh on its own display.
+if [ -n "${WINE_END_SESSION:-}" ]; then
+  set +e
+  /usr/lib/wine/wine64 "$@"
+  rc=$?
+  /usr/lib/wine/wineserver -k
+  /usr/lib/wine/wineserver -w
+  exit $rc
+fi
+
+exec /usr/lib/wine/wine64 "$@"

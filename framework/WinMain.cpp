@@ -1,0 +1,6 @@
+#include "Application.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    return framework::RunApplication();
+}

@@ -1,0 +1,43 @@
+#include "Wnd.h"
+
+namespace framework {
+namespace {
+
+const wchar_t kObjectProperty[] = L"framework.CWnd";
+
+}  // namespace
+
+CWnd::~CWnd()
+{
+    UnbindHandle();
+}
+
+CWnd* CWnd::FromHandle(HWND hwnd)
+{
+    return static_cast<CWnd*>(::GetPropW(hwnd, kObjectProperty));
+}
+
+bool CWnd::PreTranslateMessage(MSG*)
+{
+    return false;
+}
+
+bool CWnd::OnWindowMessage(UINT, WPARAM, LPARAM, LRESULT&)
+{
+    return false;
+}
+
+void CWnd::BindHandle(HWND hwnd)
+{
+    m_hWnd = hwnd;
+    ::SetPropW(hwnd, kObjectProperty, this);
+}
+
+void CWnd::UnbindHandle()
+{
+    if (m_hWnd && FromHandle(m_hWnd) == this)
+        ::RemovePropW(m_hWnd, kObjectProperty);
+    m_hWnd = nullptr;
+}
+
+}  // namespace framework

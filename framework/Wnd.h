@@ -1,0 +1,28 @@
+#pragma once
+#include "Window.h"
+
+namespace framework {
+
+// A window whose messages reach a C++ object. The object is found from its handle
+// through a window property, so the modal loop can walk the parent chain.
+class CWnd : public CWindow {
+public:
+    CWnd() = default;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+    virtual ~CWnd();
+
+    static CWnd* FromHandle(HWND hwnd);
+
+    // Called by the modal loop before the dialog manager sees the message; true consumes it.
+    virtual bool PreTranslateMessage(MSG* msg);
+
+protected:
+    // Returns true when the message was handled; result is then the message's answer.
+    virtual bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    void BindHandle(HWND hwnd);
+    void UnbindHandle();
+};
+
+}  // namespace framework

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Starts dravlink.exe under Wine (on Xvfb when there is no display), waits for its
+# window and saves a screenshot of it. With --close the window is closed afterwards
+# and the program's exit code checked; otherwise the program runs until it is closed.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build
+close=""
+screenshot=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) build=$2; shift 2 ;;
+    --close) close=1; shift ;;
+    --screenshot) screenshot=$2; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+screenshot=${screenshot:-$build/screenshots/loader.png}
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --build "$build" --screenshot "$screenshot" ${close:+--close}
+fi
+
+export DRAV_WINE_ROOT=$build/wine WINE_PREFIX_NAME=prefix-gui
+wine() { "$root/cmake/wine-run.sh" "$@"; }
+
+mkdir -p "$(dirname "$screenshot")"
+wine "$build/dist/dravlink.exe" &
+program=$!
+
+title="Справочники"
+if ! geometry=$(wine "$build/bin/windriver.exe" wait "$title" 60000); then
+  echo "the loader window did not appear" >&2
+  kill $program 2>/dev/null || true
+  exit 1
+fi
+read -r x y w h <<<"$(echo "$geometry" | tr -d '\r')"
+import -display "$DISPLAY" -window root -crop "${w}x${h}+${x}+${y}" +repage "$screenshot"
+echo "screenshot: $screenshot"
+
+if [ -n "$close" ]; then
+  wine "$build/bin/windriver.exe" close "$title"
+fi
+set +e
+wait $program
+rc=$?
+set -e
+if [ -n "$close" ]; then
+  WINEPREFIX=$DRAV_WINE_ROOT/prefix-gui /usr/lib/wine/wineserver -k || true
+fi
+exit $rc

@@ -1,0 +1,6 @@
+#pragma once
+#define IDD_TEST_DIALOG 200
+#define IDC_TEST_FINISH 1001
+#define IDC_TEST_EDIT 1002
+#define IDC_TEST_FIRST 1003
+#define IDC_TEST_SECOND 1004
