@@ -16,8 +16,12 @@ endfunction()
 function(add_gui_gtest name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
-  add_test(NAME ${name}
-    COMMAND env DRAV_WINE_ROOT=${WINE_ROOT} WINEPATH=Z:${DIST_DIR}
-            ${CMAKE_SOURCE_DIR}/cmake/wine-gui.sh $<TARGET_FILE:${name}> --gtest_color=no)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name}
+      COMMAND env DRAV_WINE_ROOT=${WINE_ROOT} WINEPATH=Z:${DIST_DIR}
+              ${CMAKE_SOURCE_DIR}/cmake/wine-gui.sh $<TARGET_FILE:${name}> --gtest_color=no)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  endif()
   set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_gui)
 endfunction()
