@@ -42,6 +42,12 @@ public:
                 [handler](T& t, WPARAM, LPARAM lParam) { return (t.*handler)(reinterpret_cast<NMHDR*>(lParam)); }};
     }
 
+    // A system-menu command; the system's own low four bits of wParam are ignored.
+    static Entry SysCommand(UINT id, void (T::*handler)())
+    {
+        return {WM_SYSCOMMAND, {id}, -1, [handler](T& t, WPARAM, LPARAM) { (t.*handler)(); return LRESULT(0); }};
+    }
+
     static Entry Message(UINT message, LRESULT (T::*handler)(WPARAM, LPARAM))
     {
         return {message, {}, -1, [handler](T& t, WPARAM wParam, LPARAM lParam) { return (t.*handler)(wParam, lParam); }};
@@ -70,6 +76,8 @@ private:
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
             id = static_cast<UINT>(header->idFrom);
             code = static_cast<int>(header->code);
+        } else if (message == WM_SYSCOMMAND) {
+            id = static_cast<UINT>(wParam & 0xFFF0);
         } else {
             return true;
         }

@@ -1,6 +1,42 @@
 #include "DirsDlg.h"
 
+#include "app/Paths.h"
+#include "app/Settings.h"
+#include "framework/MessageBox.h"
 #include "resource.h"
+
+namespace {
+
+// One row of the directory group, in the order of the rows on screen.
+struct DirectoryRow {
+    int kind;
+    int check;
+    int label;
+    int edit;
+};
+
+const DirectoryRow kRows[] = {
+    {0, IDC_DIRS_CHECK_OPERATIONS, IDC_DIRS_LABEL_OPERATIONS, IDC_DIRS_EDIT_OPERATIONS},
+    {1, IDC_DIRS_CHECK_EMPLOYEES, IDC_DIRS_LABEL_EMPLOYEES, IDC_DIRS_EDIT_EMPLOYEES},
+    {2, IDC_DIRS_CHECK_ADDRESSES, IDC_DIRS_LABEL_ADDRESSES, IDC_DIRS_EDIT_ADDRESSES},
+    {4, IDC_DIRS_CHECK_WARES, IDC_DIRS_LABEL_WARES, IDC_DIRS_EDIT_WARES},
+    {5, IDC_DIRS_CHECK_WARES_SN, IDC_DIRS_LABEL_WARES_SN, IDC_DIRS_EDIT_WARES_SN},
+    {3, IDC_DIRS_CHECK_DOCUMENTS, IDC_DIRS_LABEL_DOCUMENTS, IDC_DIRS_EDIT_DOCUMENTS},
+    {6, IDC_DIRS_CHECK_DOCUMENT_PLAN, IDC_DIRS_LABEL_DOCUMENT_PLAN, IDC_DIRS_EDIT_DOCUMENT_PLAN},
+};
+
+const DirectoryRow& RowOfKind(int kind)
+{
+    for (const DirectoryRow& row : kRows)
+        if (row.kind == kind)
+            return row;
+    return kRows[0];
+}
+
+const wchar_t kCaptionError[] = L"Ошибка!";
+const wchar_t kCaptionDravlink[] = L"Dravlink";
+
+}  // namespace
 
 CDirsDlg::CDirsDlg(HFONT dialogFont, HWND parent) : CMapped(IDD_DIRS, parent), m_dialogFont(dialogFont) {}
 
@@ -8,6 +44,12 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
 {
     using Map = framework::CMessageMap<CDirsDlg>;
     static const Map map{
+        Map::Commands({IDC_DIRS_CHECK_OPERATIONS, IDC_DIRS_CHECK_EMPLOYEES, IDC_DIRS_CHECK_ADDRESSES,
+                       IDC_DIRS_CHECK_WARES, IDC_DIRS_CHECK_WARES_SN, IDC_DIRS_CHECK_DOCUMENTS,
+                       IDC_DIRS_CHECK_DOCUMENT_PLAN},
+                      &CDirsDlg::OnDirectoryCheck),
+        Map::Command(IDC_DIRS_SELECT_ALL, &CDirsDlg::OnSelectAll),
+        Map::Command(IDC_DIRS_OVERWRITE_JOURNAL, &CDirsDlg::OnOverwriteJournal),
         Map::Command(IDCANCEL, &CDirsDlg::OnExit),
     };
     return map;
@@ -19,13 +61,180 @@ BOOL CDirsDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return FALSE;
     }
+    SetDlgItemText(IDC_DIRS_PROJECT_PATH, L"");
+    AddAboutToSystemMenu();
+
     m_icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_DRAVLINK));
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+
+    // Enter neither closes the window nor presses a button.
+    SendMessage(DM_SETDEFID, static_cast<WPARAM>(-1));
+
+    m_baseLabels.assign(7, L"");
+    for (const DirectoryRow& row : kRows)
+        m_baseLabels[row.kind] = GetDlgItemText(row.label);
+
+    FillPortList();
+
+    const PathValues& paths = Paths();
+    const std::wstring port = settings::ReadText(paths.loaderSettingsFile, settings::kPort, settings::kDefaultPort);
+    const int setEdit = settings::ReadInt(paths.configuratorSettingsFile, settings::kSetEdit, 0);
+    const int overwrite = settings::ReadInt(paths.loaderSettingsFile, settings::kOverwriteJournal, m_overwriteJournal);
+    SendDlgItemMessage(IDC_DIRS_OVERWRITE_JOURNAL, BM_SETCHECK, overwrite ? BST_CHECKED : BST_UNCHECKED);
+    OnOverwriteJournal();
+
+    if (setEdit) {
+        CWindow(GetDlgItem(IDC_DIRS_CONFIG_CREATE)).Enable();
+        CWindow(GetDlgItem(IDC_DIRS_CONFIG_EDITOR)).Enable();
+    }
+    SelectPort(port);
+
+    BuildDirectoryStatus();
+    RefreshRecordCounts();
     return TRUE;
+}
+
+void CDirsDlg::OnOK()
+{
+}
+
+bool CDirsDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_DIRECTORY_FILES_CHANGED && msg->hwnd == m_hWnd) {
+        RefreshRecordCounts();
+        return true;
+    }
+    // Enter presses no button, not even the focused one; an open port list still takes it.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+        return !SendDlgItemMessage(IDC_DIRS_PORT, CB_GETDROPPEDSTATE);
+    return false;
+}
+
+void CDirsDlg::AddAboutToSystemMenu()
+{
+    HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
+    if (!systemMenu)
+        return;
+    ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(systemMenu, MF_STRING, IDM_DIRS_ABOUT, L"О Dravlink");
+}
+
+void CDirsDlg::FillPortList()
+{
+    for (const wchar_t* port : {L"USB", L"ActiveSync"})
+        SendDlgItemMessage(IDC_DIRS_PORT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port));
+}
+
+void CDirsDlg::SelectPort(const std::wstring& port)
+{
+    const LRESULT index =
+        SendDlgItemMessage(IDC_DIRS_PORT, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(port.c_str()));
+    if (index != CB_ERR)
+        SendDlgItemMessage(IDC_DIRS_PORT, CB_SETCURSEL, index);
+    else
+        SetDlgItemText(IDC_DIRS_PORT, port);
+}
+
+void CDirsDlg::SavePort()
+{
+    settings::WriteText(Paths().loaderSettingsFile, settings::kPort, GetDlgItemText(IDC_DIRS_PORT));
+}
+
+bool CDirsDlg::CheckProjectOpen()
+{
+    if (!Paths().projectPath.empty())
+        return true;
+    framework::ShowMessageBox(nullptr, L"Не открыта конфигурация!", kCaptionError, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+void CDirsDlg::BuildDirectoryStatus()
+{
+    m_statuses.clear();
+    for (int kind = 0; kind <= 6; ++kind) {
+        DirectoryFileStatus status;
+        status.kind = kind;
+        GetDirectoryPath(kind, status.path);
+        CountRecordsByLines(status);
+        status.modifiedStamp = FileModificationStamp(status.path);
+        m_statuses.push_back(status);
+    }
+}
+
+void CDirsDlg::RefreshRecordCounts()
+{
+    for (DirectoryFileStatus& status : m_statuses) {
+        if (!status.path.empty()) {
+            const std::int64_t stamp = FileModificationStamp(status.path);
+            if (stamp != status.modifiedStamp || status.recordCount == -1) {
+                status.modifiedStamp = stamp;
+                CountRecordsByLines(status);
+            }
+        }
+        const DirectoryRow& row = RowOfKind(status.kind);
+        SetDlgItemText(row.label, DirectoryLabel(m_baseLabels[status.kind], status));
+        const bool hasRecords = status.recordCount > 0;
+        CWindow check(GetDlgItem(row.check));
+        check.Enable(hasRecords);
+        if (!hasRecords)
+            check.SendMessage(BM_SETCHECK, BST_UNCHECKED);
+        SetDlgItemText(row.edit, hasRecords ? L"Редакт." : L"Создать");
+    }
+    UpdateSelectionState();
+}
+
+int CDirsDlg::SelectAllStateFromRows() const
+{
+    bool anyTicked = false;
+    bool anyEnabledUnticked = false;
+    for (const DirectoryRow& row : kRows) {
+        CWindow check(GetDlgItem(row.check));
+        const bool ticked = check.SendMessage(BM_GETCHECK) == BST_CHECKED;
+        anyTicked = anyTicked || ticked;
+        anyEnabledUnticked = anyEnabledUnticked || (check.IsEnabled() && !ticked);
+    }
+    if (!anyTicked)
+        return BST_UNCHECKED;
+    return anyEnabledUnticked ? BST_INDETERMINATE : BST_CHECKED;
+}
+
+void CDirsDlg::UpdateSelectionState()
+{
+    const int state = SelectAllStateFromRows();
+    CWindow(GetDlgItem(IDC_DIRS_UPLOAD)).Enable(state != BST_UNCHECKED);
+    SendDlgItemMessage(IDC_DIRS_SELECT_ALL, BM_SETCHECK, state);
+}
+
+void CDirsDlg::OnDirectoryCheck(UINT)
+{
+    UpdateSelectionState();
+}
+
+void CDirsDlg::OnSelectAll()
+{
+    // The box has already stepped its own state; the rule goes by what the rows showed.
+    const int newState = SelectAllStateFromRows() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+    SendDlgItemMessage(IDC_DIRS_SELECT_ALL, BM_SETCHECK, newState);
+    for (const DirectoryRow& row : kRows) {
+        CWindow check(GetDlgItem(row.check));
+        if (check.IsEnabled())
+            check.SendMessage(BM_SETCHECK, newState);
+    }
+    CWindow(GetDlgItem(IDC_DIRS_UPLOAD)).Enable(SelectAllStateFromRows() != BST_UNCHECKED);
+}
+
+void CDirsDlg::OnOverwriteJournal()
+{
+    m_overwriteJournal = SendDlgItemMessage(IDC_DIRS_OVERWRITE_JOURNAL, BM_GETCHECK) == BST_CHECKED ? 1 : 0;
+    settings::WriteText(Paths().loaderSettingsFile, settings::kOverwriteJournal, std::to_wstring(m_overwriteJournal));
 }
 
 void CDirsDlg::OnExit()
 {
+    if (framework::ShowMessageBox(nullptr, L"Вы уверены, что хотите выйти из приложения?", kCaptionDravlink,
+                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    SavePort();
     EndDialog(IDCANCEL);
 }

@@ -1,6 +1,10 @@
 #pragma once
+#include "DirectoryFileStatus.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
+
+#include <string>
+#include <vector>
 
 // The loader window: the application's main window in window mode.
 class CDirsDlg : public framework::CMapped<CDirsDlg, framework::CDialog> {
@@ -12,13 +16,36 @@ public:
     // Set by the command-line mode: the window then ends itself before it is shown.
     void SetCommandLineMode(bool commandLine) { m_commandLine = commandLine; }
 
+    // Read by the journal download dialog.
+    int GetOverwriteJournal() const { return m_overwriteJournal; }
+
+    bool PreTranslateMessage(MSG* msg) override;
+
 protected:
     BOOL OnInitDialog() override;
+    void OnOK() override;
 
 private:
+    void AddAboutToSystemMenu();
+    void FillPortList();
+    void SelectPort(const std::wstring& port);
+    void SavePort();
+    bool CheckProjectOpen();
+
+    void BuildDirectoryStatus();
+    void RefreshRecordCounts();
+    int SelectAllStateFromRows() const;
+    void UpdateSelectionState();
+
+    void OnDirectoryCheck(UINT id);
+    void OnSelectAll();
+    void OnOverwriteJournal();
     void OnExit();
 
     HFONT m_dialogFont;
     HICON m_icon = nullptr;
     bool m_commandLine = false;
+    int m_overwriteJournal = 1;
+    std::vector<std::wstring> m_baseLabels;
+    std::vector<DirectoryFileStatus> m_statuses;  // indexed by DirectoryKind 0 to 6
 };

@@ -1,0 +1,40 @@
+#include "DirectoryFileStatus.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+
+std::int64_t FileModificationStamp(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+void CountRecordsByLines(DirectoryFileStatus& status)
+{
+    status.recordCount = 0;
+    status.fieldCount = -1;
+    if (status.path.empty())
+        return;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(_wfopen(status.path.c_str(), L"rt"), &std::fclose);
+    if (!file)
+        return;
+    char line[8192];
+    while (status.recordCount < kRecordCountLimit && std::fgets(line, sizeof(line), file.get()))
+        ++status.recordCount;
+}
+
+std::wstring DirectoryLabel(const std::wstring& baseText, const DirectoryFileStatus& status)
+{
+    if (status.recordCount <= 0)
+        return baseText;
+    wchar_t count[32];
+    if (status.fieldCount == -1 && status.recordCount >= kRecordCountLimit)
+        std::swprintf(count, 32, L"   (>%u)", static_cast<unsigned>(kRecordCountLimit));
+    else
+        std::swprintf(count, 32, L"   (%u)", static_cast<unsigned>(status.recordCount));
+    return baseText + count;
+}

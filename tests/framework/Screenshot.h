@@ -1,0 +1,14 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace testing_support {
+
+// Copies a window as it is on the screen into a PNG file; creates the folder.
+bool SaveWindowScreenshot(HWND window, const std::wstring& pngPath);
+
+// The build tree's screenshot folder (build\screenshots\), found from the test binary.
+std::wstring ScreenshotFolder();
+
+}  // namespace testing_support

@@ -1,0 +1,271 @@
+#include "ModalScript.h"
+#include "Screenshot.h"
+#include "app/Paths.h"
+#include "app/Settings.h"
+#include "framework/MessageBox.h"
+#include "loader/DirsDlg.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::ModalScript;
+
+struct Box {
+    std::wstring text;
+    std::wstring caption;
+    UINT flags;
+};
+
+// A program folder and a project of its own in the temporary folder, message boxes
+// answered by the test.
+class LoaderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        m_folder = std::wstring(temp) + L"dirsdlg_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+                   std::to_wstring(++s_counter) + L"\\";
+        ::CreateDirectoryW(m_folder.c_str(), nullptr);
+        ::CreateDirectoryW((m_folder + L"files").c_str(), nullptr);
+        SetProgramPaths(m_folder + L"dravlink.exe");
+        SetProjectPaths(m_folder + L"shop.kvc");
+        framework::SetMessageBoxResponder([this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+            m_boxes.push_back({text, caption, flags});
+            return m_answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        framework::SetMessageBoxResponder(nullptr);
+        RemoveTree(m_folder);
+    }
+
+    static void RemoveTree(const std::wstring& folder)
+    {
+        WIN32_FIND_DATAW found;
+        HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name == L"." || name == L"..")
+                    continue;
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    RemoveTree(folder + name + L"\\");
+                else
+                    ::DeleteFileW((folder + name).c_str());
+            } while (::FindNextFileW(search, &found));
+            ::FindClose(search);
+        }
+        ::RemoveDirectoryW(folder.c_str());
+    }
+
+    static void WriteLines(const std::wstring& path, int count)
+    {
+        std::ofstream file(path.c_str(), std::ios::binary);
+        for (int i = 1; i <= count; ++i)
+            file << i << ";Запись " << i << ";460" << i << "\r\n";
+    }
+
+    void WriteSetting(const std::wstring& file, const wchar_t* key, const std::wstring& value)
+    {
+        settings::WriteText(file, key, value);
+    }
+
+    // Runs the window; the script drives it and must end it.
+    INT_PTR Run(std::function<void(CDirsDlg&)> script)
+    {
+        CDirsDlg dialog(nullptr);
+        ModalScript run([&] { script(dialog); });
+        return dialog.DoModal();
+    }
+
+    static bool Ticked(const CDirsDlg& d, int id) { return d.SendDlgItemMessage(id, BM_GETCHECK) == BST_CHECKED; }
+    static int State(const CDirsDlg& d, int id) { return static_cast<int>(d.SendDlgItemMessage(id, BM_GETCHECK)); }
+    static bool Enabled(const CDirsDlg& d, int id) { return ::IsWindowEnabled(d.GetDlgItem(id)) != FALSE; }
+    static void Click(const CDirsDlg& d, int id) { d.SendDlgItemMessage(id, BM_CLICK); }
+
+    void Leave(CDirsDlg& d)
+    {
+        m_answer = IDYES;
+        Click(d, IDCANCEL);
+    }
+
+    std::wstring m_folder;
+    std::vector<Box> m_boxes;
+    int m_answer = IDYES;
+    static inline int s_counter = 0;
+};
+
+const int kDirectoryChecks[] = {IDC_DIRS_CHECK_OPERATIONS, IDC_DIRS_CHECK_EMPLOYEES, IDC_DIRS_CHECK_ADDRESSES,
+                                IDC_DIRS_CHECK_WARES,      IDC_DIRS_CHECK_WARES_SN,  IDC_DIRS_CHECK_DOCUMENTS,
+                                IDC_DIRS_CHECK_DOCUMENT_PLAN};
+
+TEST_F(LoaderWindowTest, PortNotInTheListStandsAsTypedAndIsSavedBackOnExit)
+{
+    WriteSetting(Paths().loaderSettingsFile, settings::kPort, L"COM12");
+    std::wstring shown;
+    Run([&](CDirsDlg& d) {
+        shown = d.GetDlgItemText(IDC_DIRS_PORT);
+        Leave(d);
+    });
+    EXPECT_EQ(shown, L"COM12");
+    EXPECT_EQ(settings::ReadText(Paths().loaderSettingsFile, settings::kPort, L""), L"COM12");
+}
+
+TEST_F(LoaderWindowTest, PortFoundInTheListIsSelectedWholeIgnoringCase)
+{
+    WriteSetting(Paths().loaderSettingsFile, settings::kPort, L"usb");
+    LRESULT selected = CB_ERR;
+    std::wstring shown;
+    Run([&](CDirsDlg& d) {
+        selected = d.SendDlgItemMessage(IDC_DIRS_PORT, CB_GETCURSEL);
+        shown = d.GetDlgItemText(IDC_DIRS_PORT);
+        Leave(d);
+    });
+    EXPECT_NE(selected, CB_ERR);
+    EXPECT_EQ(shown, L"USB");
+}
+
+TEST_F(LoaderWindowTest, ConfigurationButtonsFollowSetEdit)
+{
+    struct Case {
+        const wchar_t* setEdit;  // nullptr: key absent
+        bool enabled;
+    };
+    for (const Case& c : {Case{nullptr, false}, Case{L"0", false}, Case{L"1", true}}) {
+        if (c.setEdit)
+            WriteSetting(Paths().configuratorSettingsFile, settings::kSetEdit, c.setEdit);
+        bool create = !c.enabled, editor = !c.enabled;
+        Run([&](CDirsDlg& d) {
+            create = Enabled(d, IDC_DIRS_CONFIG_CREATE);
+            editor = Enabled(d, IDC_DIRS_CONFIG_EDITOR);
+            Leave(d);
+        });
+        EXPECT_EQ(create, c.enabled) << (c.setEdit ? c.setEdit : L"absent");
+        EXPECT_EQ(editor, c.enabled) << (c.setEdit ? c.setEdit : L"absent");
+    }
+}
+
+TEST_F(LoaderWindowTest, OverwriteJournalKeyIsWrittenAtStart)
+{
+    Run([&](CDirsDlg& d) {
+        EXPECT_TRUE(Ticked(d, IDC_DIRS_OVERWRITE_JOURNAL));
+        Leave(d);
+    });
+    EXPECT_EQ(settings::ReadText(Paths().loaderSettingsFile, settings::kOverwriteJournal, L"absent"), L"1");
+
+    WriteSetting(Paths().loaderSettingsFile, settings::kOverwriteJournal, L"0");
+    int overwrite = -1;
+    Run([&](CDirsDlg& d) {
+        overwrite = d.GetOverwriteJournal();
+        Click(d, IDC_DIRS_OVERWRITE_JOURNAL);
+        EXPECT_EQ(d.GetOverwriteJournal(), 1);
+        Leave(d);
+    });
+    EXPECT_EQ(overwrite, 0);
+    EXPECT_EQ(settings::ReadText(Paths().loaderSettingsFile, settings::kOverwriteJournal, L"absent"), L"1");
+}
+
+TEST_F(LoaderWindowTest, RecordCountsLabelsAndRowStates)
+{
+    const PathValues& paths = Paths();
+    WriteLines(paths.operationsPath, 5);
+    WriteLines(paths.waresPath, 5000);
+    WriteLines(paths.employeesPath, 0);  // empty file
+
+    Run([&](CDirsDlg& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_LABEL_OPERATIONS), L"Операции   (5)");
+        EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_LABEL_WARES), L"Товары   (>1000)");
+        EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_LABEL_EMPLOYEES), L"Исполнители");
+        EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_LABEL_ADDRESSES), L"Адреса");
+        EXPECT_TRUE(Enabled(d, IDC_DIRS_CHECK_OPERATIONS));
+        EXPECT_FALSE(Enabled(d, IDC_DIRS_CHECK_EMPLOYEES));
+        EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_EDIT_OPERATIONS), L"Редакт.");
+        EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_EDIT_EMPLOYEES), L"Создать");
+        EXPECT_FALSE(Enabled(d, IDC_DIRS_UPLOAD));
+        testing_support::SaveWindowScreenshot(d, testing_support::ScreenshotFolder() + L"loader-counts.png");
+        Leave(d);
+    });
+}
+
+TEST_F(LoaderWindowTest, SelectAllShowsMixedStateAndTicksOnlyEnabledRows)
+{
+    const PathValues& paths = Paths();
+    for (const std::wstring* path : {&paths.operationsPath, &paths.employeesPath, &paths.addressesPath,
+                                     &paths.documentsPath, &paths.waresPath, &paths.waresSnPath})
+        WriteLines(*path, 3);
+    // The document plan stays empty, so its row cannot be ticked.
+
+    Run([&](CDirsDlg& d) {
+        EXPECT_EQ(State(d, IDC_DIRS_SELECT_ALL), BST_UNCHECKED);
+        Click(d, IDC_DIRS_CHECK_OPERATIONS);
+        Click(d, IDC_DIRS_CHECK_WARES);
+        Click(d, IDC_DIRS_CHECK_DOCUMENTS);
+        EXPECT_EQ(State(d, IDC_DIRS_SELECT_ALL), BST_INDETERMINATE);
+        EXPECT_TRUE(Enabled(d, IDC_DIRS_UPLOAD));
+
+        Click(d, IDC_DIRS_SELECT_ALL);
+        EXPECT_EQ(State(d, IDC_DIRS_SELECT_ALL), BST_CHECKED);
+        for (int id : kDirectoryChecks)
+            EXPECT_EQ(Ticked(d, id), id != IDC_DIRS_CHECK_DOCUMENT_PLAN) << id;
+
+        Click(d, IDC_DIRS_SELECT_ALL);
+        EXPECT_EQ(State(d, IDC_DIRS_SELECT_ALL), BST_UNCHECKED);
+        for (int id : kDirectoryChecks)
+            EXPECT_FALSE(Ticked(d, id)) << id;
+        EXPECT_FALSE(Enabled(d, IDC_DIRS_UPLOAD));
+
+        Click(d, IDC_DIRS_SELECT_ALL);  // from unticked: ticks all
+        EXPECT_EQ(State(d, IDC_DIRS_SELECT_ALL), BST_CHECKED);
+        Leave(d);
+    });
+}
+
+TEST_F(LoaderWindowTest, EnterDoesNothing)
+{
+    bool stillOpen = false;
+    std::unique_ptr<ModalScript> afterTheKeys;
+    Run([&](CDirsDlg& d) {
+        d.SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(d.GetDlgItem(IDCANCEL)), TRUE);
+        ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+        ::PostMessageW(::GetFocus(), WM_KEYUP, VK_RETURN, 0xC0000001);
+        afterTheKeys = std::make_unique<ModalScript>([&] {
+            stillOpen = d.IsWindow() && d.IsVisible();
+            Leave(d);
+        });
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(m_boxes.size(), 1u);  // only the exit question
+}
+
+TEST_F(LoaderWindowTest, NoToTheExitQuestionKeepsTheWindowAndSavesNothing)
+{
+    WriteSetting(Paths().loaderSettingsFile, settings::kPort, L"COM3");
+    bool stillOpen = false;
+    const INT_PTR result = Run([&](CDirsDlg& d) {
+        d.SetDlgItemText(IDC_DIRS_PORT, L"COM7");
+        m_answer = IDNO;
+        Click(d, IDCANCEL);
+        stillOpen = d.IsWindow();
+        EXPECT_EQ(settings::ReadText(Paths().loaderSettingsFile, settings::kPort, L""), L"COM3");
+        Leave(d);
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, L"Вы уверены, что хотите выйти из приложения?");
+    EXPECT_EQ(m_boxes[0].caption, L"Dravlink");
+    EXPECT_EQ(m_boxes[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(settings::ReadText(Paths().loaderSettingsFile, settings::kPort, L""), L"COM7");
+}
+
+}  // namespace
