@@ -1,0 +1,60 @@
+#pragma once
+#include "TerminalExchanges.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct CommandLineSettings {
+    std::wstring port;
+    int overwriteJournal = 1;
+    std::function<bool()> journalIdsEnabled;  // the project's journal-identifier option
+};
+
+// One filter argument ("o=12", "b=123") into the filter set; false for an unknown letter.
+bool ParseFilterArgument(const std::wstring& argument, FilterSet& filters);
+
+// One selection argument into the selection set; ware and barcode are accepted and ignored.
+bool ParseSelectionArgument(const std::wstring& argument, SelectionSet& selection);
+
+// The keys of one unattended run, worked through from left to right: immediate keys
+// run their exchange at once, deferred keys collect directories for one upload at the end.
+class CCommandLine {
+public:
+    CCommandLine(std::vector<std::wstring> arguments, CommandLineSettings settings, ITerminalExchanges& exchanges);
+
+    // Runs the keys and then the deferred upload; returns the result code.
+    int Run();
+
+    const std::wstring& ReportPath() const { return m_reportPath; }
+    const std::wstring& DiagnosticText() const { return m_diagnosticText; }
+
+private:
+    enum class Flow { Next, Stop };
+
+    Flow RunKey(const std::wstring& key);
+    Flow OnJournal(bool countOnly);
+    Flow OnIdentify();
+    Flow OnDirectory(UploadDirectory directory, std::wstring& path);
+    Flow OnDirectoryPair(UploadDirectory first, std::wstring& firstPath, UploadDirectory second,
+                         std::wstring& secondPath);
+    Flow OnInfoTable();
+    Flow OnSelection();
+    Flow OnFilters();
+    void OnReport();
+    void ShowHelp();
+
+    Flow Take(int resultCode);
+    const std::wstring* PeekNext() const;
+    std::wstring TakeOmittableName(const wchar_t* defaultName, bool recogniseFilterWord, bool& nameWasKey);
+    bool ParseArgumentList(const std::function<bool(const std::wstring&)>& parseOne);
+
+    std::vector<std::wstring> m_arguments;
+    CommandLineSettings m_settings;
+    ITerminalExchanges& m_exchanges;
+    size_t m_index = 1;
+    int m_result = 0;
+    PendingUploadSet m_pending;
+    std::wstring m_reportPath;
+    std::wstring m_diagnosticText;
+};
