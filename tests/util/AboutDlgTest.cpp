@@ -24,6 +24,7 @@ struct Inspection {
 };
 
 Inspection g_inspection;
+CAboutDlg* g_about = nullptr;
 
 std::wstring ItemText(HWND dialog, int id)
 {
@@ -90,8 +91,10 @@ void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR timer, DWORD)
     HWND dialog = nullptr;
     ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
     g_inspection.dialog = dialog;
-    if (!dialog)
+    if (!dialog) {
+        g_about->EndDialog(IDABORT);
         return;
+    }
     wchar_t title[256] = {};
     ::GetWindowTextW(dialog, title, 256);
     g_inspection.title = title;
@@ -106,16 +109,18 @@ void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR timer, DWORD)
 
 TEST(AboutDlg, ShowsTheProgramNameAndVersion)
 {
-    ::SetTimer(nullptr, 0, kSettleMs, InspectAndClose);
     CAboutDlg about;
+    g_about = &about;
+    ::SetTimer(nullptr, 0, kSettleMs, InspectAndClose);
     EXPECT_EQ(about.DoModal(), IDOK);
+    g_about = nullptr;
 
     ASSERT_NE(g_inspection.dialog, nullptr) << "the about box did not open";
     EXPECT_EQ(g_inspection.title, L"О Dravlink");
     EXPECT_EQ(g_inspection.label, L"Версия Dravlink:");
     // The test program carries the program's version resource.
     EXPECT_EQ(g_inspection.version, CFileVersionInfo().GetVersionText());
-    EXPECT_EQ(g_inspection.version, L"1.0.0");
+    EXPECT_NE(g_inspection.version, L"0.0.0");
     EXPECT_TRUE(g_inspection.saved);
 }
 

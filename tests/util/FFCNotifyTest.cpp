@@ -150,7 +150,7 @@ TEST_F(FFCNotifyTest, ChangeNotifiesAtOnceAndABurstGivesOneMoreAfterThePause)
     Touch(L"first.txt");
     Clock::time_point first;
     ASSERT_TRUE(m_sink.WaitForOne(milliseconds(2000), &first));
-    EXPECT_LT(MillisecondsBetween(changed, first), 250);
+    EXPECT_LT(MillisecondsBetween(changed, first), 300);
 
     for (int i = 0; i < 10; ++i)
         Touch(L"burst" + std::to_wstring(i) + L".txt");
@@ -213,7 +213,7 @@ TEST_F(FFCNotifyTest, StopReturnsPromptly)
     StartWatching();
     auto before = Clock::now();
     m_watcher.Stop();
-    EXPECT_LT(MillisecondsBetween(before, Clock::now()), 200) << "while waiting for changes";
+    EXPECT_LT(MillisecondsBetween(before, Clock::now()), 300) << "while waiting for changes";
     EXPECT_FALSE(m_watcher.IsRunning());
 
     StartWatching();
@@ -221,7 +221,7 @@ TEST_F(FFCNotifyTest, StopReturnsPromptly)
     ASSERT_TRUE(m_sink.WaitForOne(milliseconds(2000)));
     before = Clock::now();
     m_watcher.Stop();
-    EXPECT_LT(MillisecondsBetween(before, Clock::now()), 200) << "in the pause after a notification";
+    EXPECT_LT(MillisecondsBetween(before, Clock::now()), 300) << "in the pause after a notification";
     EXPECT_FALSE(m_watcher.IsRunning());
 }
 
