@@ -8,6 +8,11 @@
 // Icons
 #define IDI_DRAVLINK 128
 
+// About box
+#define IDD_ABOUTBOX 100
+#define IDC_ABOUT_LABEL 1005
+#define IDC_ABOUT_VERSION 1020
+
 // Loader window
 #define IDD_DIRS 106
 #define IDC_DIRS_PROJECT_PATH 1021

@@ -1,0 +1,46 @@
+#include "LineReader.h"
+
+#include <cstdio>
+
+CLineReader::CLineReader(size_t bufferSize) : m_bufferSize(bufferSize < 2 ? 2 : bufferSize) {}
+
+bool CLineReader::Open(const std::wstring& path)
+{
+    m_file.reset(_wfopen(path.c_str(), L"rb"));
+    return m_file != nullptr;
+}
+
+bool CLineReader::ReadPiece(std::string& piece)
+{
+    piece.clear();
+    if (!m_file)
+        return false;
+    while (piece.size() < m_bufferSize - 1) {
+        const int c = NextChar();
+        if (c == EOF)
+            break;
+        piece.push_back(static_cast<char>(c));
+        if (c == '\n')
+            break;
+    }
+    return !piece.empty();
+}
+
+bool CLineReader::Failed() const
+{
+    return m_file && std::ferror(m_file.get()) != 0;
+}
+
+// One character of the text-mode stream: CR LF reads as LF, a lone CR stays.
+int CLineReader::NextChar()
+{
+    const int c = std::getc(m_file.get());
+    if (c != '\r')
+        return c;
+    const int next = std::getc(m_file.get());
+    if (next == '\n')
+        return '\n';
+    if (next != EOF)
+        std::ungetc(next, m_file.get());
+    return c;
+}

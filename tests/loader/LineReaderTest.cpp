@@ -1,0 +1,61 @@
+#include "TestFiles.h"
+#include "loader/LineReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+struct PiecesCase {
+    const char* name;
+    std::string content;
+    size_t bufferSize;
+    Pieces pieces;
+};
+
+std::string Repeat(size_t count, char c = 'a')
+{
+    return std::string(count, c);
+}
+
+class LineReaderTest : public TempFolderTest, public testing::WithParamInterface<PiecesCase> {};
+
+TEST_P(LineReaderTest, ReadsPiecesLikeFgetsInTextMode)
+{
+    const std::wstring path = Path(L"lines.txt");
+    WriteBytes(path, GetParam().content);
+    CLineReader reader(GetParam().bufferSize);
+    ASSERT_TRUE(reader.Open(path));
+    Pieces pieces;
+    std::string piece;
+    while (reader.ReadPiece(piece))
+        pieces.push_back(piece);
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_EQ(pieces, GetParam().pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineReaderTest,
+    testing::Values(PiecesCase{"empty", "", 1024, {}},
+                    PiecesCase{"crlf_and_lf", "a;b;c\r\nd;e\nf", 1024, {"a;b;c\n", "d;e\n", "f"}},
+                    PiecesCase{"lone_cr_stays", "a\rb\r\n\r", 1024, {"a\rb\n", "\r"}},
+                    PiecesCase{"blank_lines", "\r\n\n", 1024, {"\n", "\n"}},
+                    PiecesCase{"long_line_in_pieces", Repeat(1500) + "\r\n", 1024, {Repeat(1023), Repeat(477) + "\n"}},
+                    PiecesCase{"line_end_alone", Repeat(1023) + "\r\n", 1024, {Repeat(1023), "\n"}},
+                    PiecesCase{"crlf_counts_as_one", Repeat(1022) + "\r\n", 1024, {Repeat(1022) + "\n"}},
+                    PiecesCase{"record_counter_buffer", Repeat(1500) + "\r\nx", 8192, {Repeat(1500) + "\n", "x"}}),
+    [](const testing::TestParamInfo<PiecesCase>& info) { return std::string(info.param.name); });
+
+TEST(LineReader, MissingFileDoesNotOpen)
+{
+    CLineReader reader;
+    EXPECT_FALSE(reader.Open(L"Z:\\no\\such\\folder\\file.txt"));
+    std::string piece;
+    EXPECT_FALSE(reader.ReadPiece(piece));
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+#include "util/CodePage.h"
+#include "util/FormatString.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+// UTF-8 text of the test sources in the thread's ANSI code page (1251 under the tests).
+inline std::string Ansi(const std::string& utf8)
+{
+    return util::ToCodePage(util::FromCodePage(utf8, CP_UTF8), CP_THREAD_ACP);
+}
+
+inline void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    std::ofstream out(util::ToCodePage(path, CP_ACP), std::ios::binary);
+    out << bytes;
+}
+
+inline std::string ReadBytes(const std::wstring& path)
+{
+    std::ifstream in(util::ToCodePage(path, CP_ACP), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh temporary folder per test, removed with what is left in it.
+class TempFolderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        static int serial = 0;
+        m_folder = FormatString(L"%sloader_%lu_%i", temp, ::GetCurrentProcessId(), ++serial);
+        ASSERT_TRUE(::CreateDirectoryW(m_folder.c_str(), nullptr));
+    }
+
+    void TearDown() override
+    {
+        for (const std::wstring& name : FileNames())
+            ::DeleteFileW(Path(name).c_str());
+        ::RemoveDirectoryW(m_folder.c_str());
+    }
+
+    std::wstring Path(const std::wstring& name) const { return m_folder + L"\\" + name; }
+
+    std::vector<std::wstring> FileNames() const
+    {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = ::FindFirstFileW(Path(L"*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(found.cFileName);
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+        return names;
+    }
+
+    std::wstring m_folder;
+};

@@ -1,0 +1,11 @@
+#pragma once
+#include "framework/Dialog.h"
+
+// The about box: the program's name and the version of its file.
+class CAboutDlg : public framework::CDialog {
+public:
+    explicit CAboutDlg(HWND parent = nullptr);
+
+protected:
+    BOOL OnInitDialog() override;
+};
