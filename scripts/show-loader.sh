@@ -41,6 +41,8 @@ echo "screenshot: $screenshot"
 
 if [ -n "$close" ]; then
   wine "$build/bin/windriver.exe" close "$title"
+  # The window asks before it lets the operator go: answer Yes.
+  wine "$build/bin/windriver.exe" answer "Dravlink" 6 20000
 fi
 set +e
 wait $program

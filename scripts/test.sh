@@ -6,4 +6,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 cd "$root/build"
-env -u DISPLAY ctest --output-on-failure -j"$(nproc)" "$@"
+env -u DISPLAY ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"
