@@ -69,6 +69,7 @@ TEST_F(ProjectCommandsTest, StartUpLoad)
     testsupport::WriteBytes(broken, std::string(2048, 'x'));
     const std::wstring missing = m_folder.File(L"gone\\old.kvc");
     const std::wstring missingText = kLoadFailed + L"\nФайл не найден: ";
+    ASSERT_FALSE(testsupport::FileExists(m_folder.File(L"Files")));
 
     const struct {
         const char* what;
@@ -110,11 +111,11 @@ TEST_F(ProjectCommandsTest, StartUpLoad)
         if (c.loaded) {
             EXPECT_EQ(Single(project.WorkConnection(), L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"),
                       L"Склад А");
+            EXPECT_TRUE(testsupport::FileExists(m_folder.File(L"Files")));
         }
         if (c.config == missing) {
             EXPECT_EQ(Paths().projectPath, L"");
         }
-        EXPECT_TRUE(testsupport::FileExists(m_folder.File(L"Files")) || c.removeTemplate || c.config.empty());
     }
 }
 
