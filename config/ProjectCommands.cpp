@@ -1,0 +1,211 @@
+#include "ProjectCommands.h"
+
+#include "FileDialog.h"
+#include "WaitCursor.h"
+#include "app/Paths.h"
+#include "app/Settings.h"
+#include "framework/MessageBox.h"
+#include "sqlite/SQLiteException.h"
+
+#include <vector>
+
+using SQLite3::CSQLiteException;
+using Outcome = config::FileDialogResult::Outcome;
+
+namespace {
+
+const wchar_t kError[] = L"Ошибка!";
+const wchar_t kWarning[] = L"Внимание!";
+const wchar_t kLoadCaption[] = L"Конфигуратор прошивки";
+const wchar_t kLoadFailed[] = L"Ошибка! Не удалось загрузить конфигурацию!";
+const wchar_t kReplaceQuestion[] =
+    L"Конфигурация с таким именем в этой директории уже существует!\n"
+    L"Вы уверены, что хотите продолжить и удалить данные того проекта?";
+
+int Show(const std::wstring& text, const wchar_t* caption, UINT flags)
+{
+    return framework::ShowMessageBox(nullptr, text, caption, flags);
+}
+
+bool FileExists(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+config::FileDialogResult ChooseProjectFile(bool save, HWND owner, const wchar_t* title)
+{
+    config::FileDialogRequest request;
+    request.save = save;
+    request.owner = owner;
+    request.title = title;
+    request.filter = L"Конфигурация (*.kvc)|*.kvc||";
+    request.defaultExtension = L"kvc";
+    return config::ShowFileDialog(request);
+}
+
+// An existing file at path is replaced only when the user agrees.
+bool MayReplace(const std::wstring& path)
+{
+    return !FileExists(path) || Show(kReplaceQuestion, kWarning, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+// The project's "Files" folder; one that exists already is fine.
+void CreateDataFolder(const std::wstring& projectPath)
+{
+    const SplitPathParts parts = SplitPath(projectPath);
+    ::CreateDirectoryW((parts.drive + parts.folder + L"\\Files").c_str(), nullptr);
+}
+
+bool HasCurrentProject()
+{
+    if (!Paths().projectPath.empty())
+        return true;
+    Show(L"Не открыта конфигурация!", kError, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+void CloseCurrentProject(CConfigProject& project)
+{
+    if (Paths().projectPath.empty())
+        return;
+    project.Close();
+    Paths().projectPath.clear();
+}
+
+void MakeCurrentProject(const std::wstring& path)
+{
+    SetProjectPaths(path);
+    settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, path);
+}
+
+// The project's data files, whose names follow the project's name.
+std::vector<std::wstring> DataFilePaths()
+{
+    const PathValues& paths = Paths();
+    return {paths.journalPath, paths.operationsPath, paths.employeesPath, paths.addressesPath,
+            paths.documentsPath, paths.waresPath, paths.waresSnPath, paths.documentPlanPath};
+}
+
+}  // namespace
+
+bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoaderWindow)
+{
+    const std::wstring config = settings::ReadText(Paths().loaderSettingsFile, settings::kConfig, L"");
+    if (!project.IsLibraryLoaded()) {
+        Show(L"SQLite: Неудачная инициализация библиотеки!\n\nПриложение будет закрыто!", kError,
+             MB_OK | MB_ICONERROR);
+        endLoaderWindow(3);
+        return false;
+    }
+    try {
+        if (!project.OpenTemplate(Paths().programFolder + L"\\KorvanetFMT.db")) {
+            Show(L"Не найден необходимый файл KorvanetFMT.db!\nБудет произведен выход из приложения!", kError,
+                 MB_OK | MB_ICONERROR);
+            endLoaderWindow(2);
+            return false;
+        }
+        if (config.empty())
+            return false;
+        CreateDataFolder(config);
+        if (project.OpenProject(config))
+            return true;
+        Paths().projectPath.clear();
+        Show(std::wstring(kLoadFailed) + L"\nФайл не найден: " + config, kLoadCaption, MB_OK | MB_ICONERROR);
+        return false;
+    } catch (const CSQLiteException& error) {
+        error.ShowMessage(L"LoadConfigFileFMT");
+        endLoaderWindow(2);
+        return false;
+    }
+}
+
+bool OpenConfigFile(CConfigProject& project, HWND dialogOwner)
+{
+    const config::FileDialogResult choice = ChooseProjectFile(false, dialogOwner, L"Открытие проекта...");
+    if (choice.outcome == Outcome::Cancelled)
+        return false;
+    if (choice.outcome == Outcome::Failed) {
+        Show(L"Ошибка! Не удалось открыть конфигурацию!", kLoadCaption, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (!FileExists(choice.path)) {
+        Show(L"Файл не найден!", kError, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    try {
+        CloseCurrentProject(project);
+        CreateDataFolder(choice.path);
+        if (project.OpenProject(choice.path)) {
+            MakeCurrentProject(choice.path);
+            return true;
+        }
+        Paths().projectPath.clear();
+        Show(kLoadFailed, kLoadCaption, MB_OK | MB_ICONERROR);
+        return false;
+    } catch (const CSQLiteException& error) {
+        error.ShowMessage(L"OpenConfigFile");
+        project.Close();
+        Paths().projectPath.clear();
+        return false;
+    }
+}
+
+bool CreateConfigFile(CConfigProject& project, HWND dialogOwner)
+{
+    const config::FileDialogResult choice = ChooseProjectFile(true, dialogOwner, L"Создание конфигурации...");
+    if (choice.outcome != Outcome::Chosen || !MayReplace(choice.path))
+        return false;
+    try {
+        CloseCurrentProject(project);
+        CreateDataFolder(choice.path);
+        if (project.CreateProject(choice.path)) {
+            MakeCurrentProject(choice.path);
+            return true;
+        }
+        Show(L"Не удалось создать файл конфигурации! Проверьте, возможно файл занят другим процессом.\n\n"
+             L"Приложение будет закрыто!",
+             kError, MB_OK | MB_ICONWARNING);
+        return false;
+    } catch (const CSQLiteException& error) {
+        error.ShowMessage(L"CreateConfigFile");
+        return false;
+    }
+}
+
+bool OnSaveProject(CConfigProject& project)
+{
+    if (!HasCurrentProject())
+        return false;
+    CWaitCursor wait;
+    return project.Save();
+}
+
+bool OnSaveAsProject(CConfigProject& project, HWND configuratorWindow)
+{
+    if (!HasCurrentProject())
+        return false;
+    const config::FileDialogResult choice =
+        ChooseProjectFile(true, configuratorWindow, L"Сохранение конфигурации...");
+    if (choice.outcome != Outcome::Chosen || !MayReplace(choice.path))
+        return false;
+
+    const std::vector<std::wstring> oldDataFiles = DataFilePaths();
+    try {
+        CWaitCursor wait;
+        if (!project.SaveAs(choice.path))
+            return false;
+        ::SetWindowTextW(configuratorWindow, (choice.path + L" - Korvanet конфигуратор").c_str());
+        SetProjectPaths(choice.path);
+        CreateDataFolder(choice.path);
+        const std::vector<std::wstring> newDataFiles = DataFilePaths();
+        for (size_t i = 0; i < oldDataFiles.size(); ++i) {
+            if (FileExists(oldDataFiles[i]))
+                ::CopyFileW(oldDataFiles[i].c_str(), newDataFiles[i].c_str(), FALSE);
+        }
+        settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, choice.path);
+        return true;
+    } catch (const CSQLiteException& error) {
+        error.ShowMessage(L"OnSaveAsProject");
+        return false;
+    }
+}

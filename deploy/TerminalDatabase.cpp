@@ -1,0 +1,111 @@
+#include "TerminalDatabase.h"
+
+#include "DirectoryLineReader.h"
+#include "app/Paths.h"
+#include "framework/MessageBox.h"
+#include "sqlite/SQLiteFunctions.h"
+#include "sqlite/SQLiteStatement.h"
+#include "sqlite/SQLiteTransaction.h"
+
+#include <cwchar>
+
+using namespace SQLite3;
+
+namespace {
+
+constexpr size_t kRequiredFields = 5;
+constexpr size_t kAdvancedInfoField = 5;
+
+bool FileExists(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Leading decimal digits with an optional sign; 0 when there are none.
+int LeadingInteger(const std::wstring& text)
+{
+    return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
+}
+
+void AddProjectInfo(CSQLiteConnection& device, const std::wstring& projectPath)
+{
+    device.Exec(L"CREATE TABLE IF NOT EXISTS ps_korvanet_info( id INTEGER PRIMARY KEY,keyinfo VARCHAR(40),"
+                L"value VARCHAR(100))");
+    CSQLiteStatement insert(device, L"INSERT INTO ps_korvanet_info(keyinfo, value) VALUES('project_name', ?1)");
+    insert.BindText(1, SplitPath(projectPath).name);
+    insert.StepAll();
+}
+
+void AddEngineVars(CSQLiteConnection& device, int startOperationId)
+{
+    device.Exec(L"CREATE TABLE IF NOT EXISTS ps_engine_vars(id INTEGER PRIMARY KEY,cur_oper_id INTEGER,"
+                L"cur_author_id INTEGER,cur_adr_id INTEGER,cur_doc_id INTEGER,cur_ware_code VARCHAR(40))");
+    device.Exec(L"INSERT INTO ps_engine_vars(id, cur_oper_id, cur_author_id, cur_adr_id, cur_doc_id, "
+                L"cur_ware_code) VALUES(1, " + std::to_wstring(startOperationId) + L", -1, -1, -1, '')");
+}
+
+// One row per line of the operations file; a line with fewer than five fields is skipped.
+void AddOperations(CSQLiteConnection& device, const std::wstring& operationsPath)
+{
+    device.Exec(L"CREATE TABLE IF NOT EXISTS operations(oper_id INTEGER PRIMARY KEY,opertype_id VARCHAR,"
+                L"oper_name VARCHAR(40),multiplier INTEGER,oper_barcode VARCHAR(40),"
+                L"popup_advinfo_mode TEXT DEFAULT \"\")");
+    device.Exec(L"DELETE FROM operations");
+    CSQLiteStatement insert(device, L"INSERT INTO operations(oper_id, opertype_id, oper_name, multiplier, "
+                                    L"oper_barcode, popup_advinfo_mode) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+
+    CDirectoryLineReader reader;
+    if (!reader.Open(operationsPath))
+        return;
+    std::wstring line;
+    while (reader.ReadPiece(line)) {
+        if (line.empty())
+            continue;
+        const std::vector<std::wstring> fields = SplitFields(line, L';');
+        if (fields.size() < kRequiredFields)
+            continue;
+        insert.BindInt(1, LeadingInteger(fields[0]));
+        insert.BindText(2, fields[1]);
+        insert.BindText(3, fields[2]);
+        insert.BindInt(4, LeadingInteger(fields[3]));
+        insert.BindText(5, fields[4]);
+        if (fields.size() > kAdvancedInfoField)
+            insert.BindText(6, fields[kAdvancedInfoField]);
+        else
+            insert.BindNull(6);
+        insert.StepAll();
+    }
+}
+
+}  // namespace
+
+bool BuildTerminalDatabase(CConfigProject& project, std::wstring& path, int startOperationId)
+{
+    try {
+        if (path.empty())
+            path = MakeTempFileName();
+        ::DeleteFileW(path.c_str());
+        if (FileExists(path)) {
+            framework::ShowMessageBox(nullptr, L"Ошибка перезаписи файла " + path, L"Dravlink", MB_OK);
+            return false;
+        }
+
+        CSQLiteConnection device(L"sqlite_dll.dll");
+        device.OpenConnection(path);
+        device.SetSynchronous(0);
+        if (!CopyDatabase(project.WorkConnection(), device))
+            return false;
+
+        // Everything after the copy goes in as one transaction: 10,000 operations would
+        // otherwise commit (and rewrite the journal) 10,000 times.
+        CSQLiteTransaction transaction(device);
+        AddProjectInfo(device, project.ProjectPath());
+        AddEngineVars(device, startOperationId);
+        AddOperations(device, Paths().operationsPath);
+        transaction.Commit();
+        return true;
+    } catch (const CSQLiteException& error) {
+        error.ShowMessage(L"");
+        return false;
+    }
+}

@@ -1,0 +1,335 @@
+#include "app/Paths.h"
+#include "app/Settings.h"
+#include "config/ProjectCommands.h"
+#include "tests/config/ProjectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace SQLite3;
+using testsupport::Single;
+
+namespace {
+
+const std::wstring kLoadFailed = L"Ошибка! Не удалось загрузить конфигурацию!";
+const std::wstring kReplaceQuestion =
+    L"Конфигурация с таким именем в этой директории уже существует!\n"
+    L"Вы уверены, что хотите продолжить и удалить данные того проекта?";
+
+class ProjectCommandsTest : public testsupport::ProgramFolderTest {
+protected:
+    // A saved project in the test folder, made by a project object of its own.
+    std::wstring MakeProject(const std::wstring& name, const std::wstring& siteName)
+    {
+        CConfigProject maker;
+        const std::wstring path = m_folder.File(name);
+        EXPECT_TRUE(maker.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
+        EXPECT_TRUE(maker.CreateProject(path));
+        maker.WorkConnection().Exec(L"UPDATE ParamsValue SET value = '" + siteName +
+                                    L"' WHERE param_id = 'p_site_name'");
+        EXPECT_TRUE(maker.Save());
+        return path;
+    }
+
+    bool Load(CConfigProject& project)
+    {
+        m_endCode = 0;
+        return LoadConfigFileFMT(project, [this](int code) { m_endCode = code; });
+    }
+
+    std::wstring SiteName() { return Single(m_project.WorkConnection(), L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"); }
+
+    void ExpectBoxes(const std::vector<testsupport::ShownBox>& expected)
+    {
+        ASSERT_EQ(m_boxes.Boxes().size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(m_boxes.Boxes()[i].text, expected[i].text);
+            EXPECT_EQ(m_boxes.Boxes()[i].caption, expected[i].caption);
+            EXPECT_EQ(m_boxes.Boxes()[i].flags, expected[i].flags);
+        }
+    }
+
+    void ExpectProjectDialog(bool save, const std::wstring& title)
+    {
+        ASSERT_EQ(m_dialogRequests.size(), 1u);
+        EXPECT_EQ(m_dialogRequests[0].save, save);
+        EXPECT_EQ(m_dialogRequests[0].title, title);
+        EXPECT_EQ(m_dialogRequests[0].filter, L"Конфигурация (*.kvc)|*.kvc||");
+        EXPECT_EQ(m_dialogRequests[0].defaultExtension, L"kvc");
+        EXPECT_FALSE(m_dialogRequests[0].overwritePrompt);
+    }
+
+    int m_endCode = 0;
+    CConfigProject m_project;
+};
+
+TEST_F(ProjectCommandsTest, StartUpLoad)
+{
+    const std::wstring project = MakeProject(L"shop.kvc", L"Склад А");
+    const std::wstring broken = m_folder.File(L"broken.kvc");
+    testsupport::WriteBytes(broken, std::string(2048, 'x'));
+    const std::wstring missing = m_folder.File(L"gone\\old.kvc");
+    const std::wstring missingText = kLoadFailed + L"\nФайл не найден: ";
+    ASSERT_FALSE(testsupport::FileExists(m_folder.File(L"Files")));
+
+    const struct {
+        const char* what;
+        std::wstring config;
+        bool removeTemplate;
+        bool loaded;
+        int endCode;
+        std::vector<testsupport::ShownBox> boxes;
+    } cases[] = {
+        {"project opens", project, false, true, 0, {}},
+        {"no project configured", L"", false, false, 0, {}},
+        {"project file gone", missing, false, false, 0, {{missingText + missing, L"Конфигуратор прошивки", MB_OK | MB_ICONERROR}}},
+        {"project is no database", broken, false, false, 2,
+         {{L"", L"Error SQLite.[LoadConfigFileFMT]", MB_OK | MB_ICONERROR}}},
+        {"no template", project, true, false, 2,
+         {{L"Не найден необходимый файл KorvanetFMT.db!\nБудет произведен выход из приложения!", L"Ошибка!",
+           MB_OK | MB_ICONERROR}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::MessageBoxRecorder boxes;
+        settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, c.config);
+        if (c.removeTemplate)
+            ::DeleteFileW(m_folder.File(L"KorvanetFMT.db").c_str());
+        Paths().projectPath = L"stale";
+        CConfigProject project;
+
+        EXPECT_EQ(Load(project), c.loaded);
+        EXPECT_EQ(m_endCode, c.endCode);
+        EXPECT_EQ(project.WorkConnection().IsOpen(), c.loaded);
+        ASSERT_EQ(boxes.Boxes().size(), c.boxes.size());
+        for (size_t i = 0; i < c.boxes.size(); ++i) {
+            if (!c.boxes[i].text.empty()) {
+                EXPECT_EQ(boxes.Boxes()[i].text, c.boxes[i].text);
+            }
+            EXPECT_EQ(boxes.Boxes()[i].caption, c.boxes[i].caption);
+            EXPECT_EQ(boxes.Boxes()[i].flags, c.boxes[i].flags);
+        }
+        if (c.loaded) {
+            EXPECT_EQ(Single(project.WorkConnection(), L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"),
+                      L"Склад А");
+            EXPECT_TRUE(testsupport::FileExists(m_folder.File(L"Files")));
+        }
+        if (c.config == missing) {
+            EXPECT_EQ(Paths().projectPath, L"");
+        }
+    }
+}
+
+TEST_F(ProjectCommandsTest, StartUpLoadWithoutTheLibraryEndsTheWindowWithThree)
+{
+    CConfigProject project(L"no_such_sqlite_library.dll");
+    EXPECT_FALSE(project.IsLibraryLoaded());
+    EXPECT_FALSE(Load(project));
+    EXPECT_EQ(m_endCode, 3);
+    ExpectBoxes({{L"SQLite: Неудачная инициализация библиотеки!\n\nПриложение будет закрыто!", L"Ошибка!",
+                  MB_OK | MB_ICONERROR}});
+}
+
+TEST_F(ProjectCommandsTest, OpenConfigFileDialogOutcomes)
+{
+    const std::wstring shop = MakeProject(L"shop.kvc", L"Магазин");
+    const struct {
+        const char* what;
+        std::function<void()> dialog;
+        std::vector<testsupport::ShownBox> boxes;
+    } cases[] = {
+        {"cancelled", [this] { CancelDialog(); }, {}},
+        {"dialog error", [this] { FailDialog(); },
+         {{L"Ошибка! Не удалось открыть конфигурацию!", L"Конфигуратор прошивки", MB_OK | MB_ICONERROR}}},
+        {"missing file", [this] { ChooseFile(m_folder.File(L"nothing.kvc")); },
+         {{L"Файл не найден!", L"Ошибка!", MB_OK | MB_ICONERROR}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::MessageBoxRecorder boxes;
+        m_dialogRequests.clear();
+        c.dialog();
+        EXPECT_FALSE(OpenConfigFile(m_project, nullptr));
+        ExpectProjectDialog(false, L"Открытие проекта...");
+        ASSERT_EQ(boxes.Boxes().size(), c.boxes.size());
+        for (size_t i = 0; i < c.boxes.size(); ++i) {
+            EXPECT_EQ(boxes.Boxes()[i].text, c.boxes[i].text);
+            EXPECT_EQ(boxes.Boxes()[i].caption, c.boxes[i].caption);
+            EXPECT_EQ(boxes.Boxes()[i].flags, c.boxes[i].flags);
+        }
+        EXPECT_FALSE(m_project.WorkConnection().IsOpen());
+        EXPECT_EQ(ConfigSetting(), L"<none>");
+    }
+}
+
+TEST_F(ProjectCommandsTest, OpenConfigFileReplacesTheCurrentProject)
+{
+    const std::wstring first = MakeProject(L"first.kvc", L"Первый");
+    const std::wstring second = MakeProject(L"second.kvc", L"Второй");
+    ASSERT_TRUE(m_project.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
+
+    ChooseFile(first);
+    ASSERT_TRUE(OpenConfigFile(m_project, nullptr));
+    EXPECT_EQ(Paths().projectPath, first);
+    EXPECT_EQ(Paths().operationsPath, m_folder.File(L"files\\first_opers.ux3"));
+    EXPECT_EQ(ConfigSetting(), first);
+    EXPECT_EQ(SiteName(), L"Первый");
+    const std::wstring firstCopy = m_project.WorkingCopyPath();
+
+    ChooseFile(second);
+    ASSERT_TRUE(OpenConfigFile(m_project, nullptr));
+    EXPECT_FALSE(testsupport::FileExists(firstCopy));
+    EXPECT_EQ(ConfigSetting(), second);
+    EXPECT_EQ(SiteName(), L"Второй");
+    EXPECT_TRUE(testsupport::FileExists(m_folder.File(L"Files")));
+
+    // An unreadable project leaves none current, and the next open still works.
+    const std::wstring broken = m_folder.File(L"broken.kvc");
+    testsupport::WriteBytes(broken, std::string(2048, 'x'));
+    ChooseFile(broken);
+    EXPECT_FALSE(OpenConfigFile(m_project, nullptr));
+    EXPECT_EQ(Paths().projectPath, L"");
+    EXPECT_EQ(m_boxes.Boxes().back().caption, L"Error SQLite.[OpenConfigFile]");
+    EXPECT_FALSE(m_project.WorkConnection().IsOpen());
+    ChooseFile(first);
+    EXPECT_TRUE(OpenConfigFile(m_project, nullptr));
+    EXPECT_EQ(SiteName(), L"Первый");
+}
+
+TEST_F(ProjectCommandsTest, CreateConfigFileAsksBeforeReplacingAProject)
+{
+    const std::wstring existing = MakeProject(L"shop.kvc", L"Старый");
+    ASSERT_TRUE(m_project.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
+    const std::string before = testsupport::ReadBytes(existing);
+    const testsupport::ShownBox question = {kReplaceQuestion, L"Внимание!", MB_YESNO | MB_ICONWARNING};
+
+    CancelDialog();
+    EXPECT_FALSE(CreateConfigFile(m_project, nullptr));
+    ExpectProjectDialog(true, L"Создание конфигурации...");
+
+    ChooseFile(existing);
+    m_boxes.QueueAnswer(IDNO);
+    EXPECT_FALSE(CreateConfigFile(m_project, nullptr));
+    ExpectBoxes({question});
+    EXPECT_EQ(testsupport::ReadBytes(existing), before);
+    EXPECT_EQ(ConfigSetting(), L"<none>");
+
+    ChooseFile(existing);
+    m_boxes.QueueAnswer(IDYES);
+    ASSERT_TRUE(CreateConfigFile(m_project, nullptr));
+    ExpectBoxes({question, question});
+    EXPECT_EQ(Paths().projectPath, existing);
+    EXPECT_EQ(ConfigSetting(), existing);
+    EXPECT_EQ(SiteName(), L"Склад №1");
+    m_project.Close();
+    EXPECT_EQ(testsupport::TableNames(existing),
+              (std::vector<std::wstring>{L"ChoiceNames", L"ParamsValue", L"SortOrderOperTypes", L"m_mainmenu"}));
+}
+
+TEST_F(ProjectCommandsTest, CreateConfigFileThatCannotReplaceTheFileLeavesNoProject)
+{
+    ASSERT_TRUE(m_project.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
+    const std::wstring locked = m_folder.File(L"locked.kvc");
+    ::CreateDirectoryW(locked.c_str(), nullptr);  // a folder in the way cannot be deleted as a file
+    ChooseFile(locked);
+    m_boxes.QueueAnswer(IDYES);
+    EXPECT_FALSE(CreateConfigFile(m_project, nullptr));
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_EQ(m_boxes.Boxes()[1].text, L"Не удалось создать файл конфигурации! Проверьте, возможно файл занят другим "
+                                       L"процессом.\n\nПриложение будет закрыто!");
+    EXPECT_EQ(m_boxes.Boxes()[1].caption, L"Ошибка!");
+    EXPECT_EQ(m_boxes.Boxes()[1].flags, UINT(MB_OK | MB_ICONWARNING));
+    EXPECT_FALSE(m_project.WorkConnection().IsOpen());
+    EXPECT_EQ(Paths().projectPath, L"");
+}
+
+class SaveAsTest : public ProjectCommandsTest {
+protected:
+    void SetUp() override
+    {
+        ProjectCommandsTest::SetUp();
+        m_oldPath = MakeProject(L"old.kvc", L"Старый");
+        ASSERT_TRUE(m_project.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
+        ChooseFile(m_oldPath);
+        ASSERT_TRUE(OpenConfigFile(m_project, nullptr));
+        m_dialogRequests.clear();
+    }
+
+    std::wstring m_oldPath;
+};
+
+TEST_F(SaveAsTest, LeavesTheOldProjectUntouchedAndCopiesTheEightDataFiles)
+{
+    const std::vector<std::wstring> endings = {L"_journal.txt", L"_opers.ux3",  L"_authors.ux4", L"_address.ux5",
+                                               L"_ndocs.ux6",   L"_wares.ux7", L"_waresl2.ux8", L"_ndocsplan.ux9"};
+    for (const std::wstring& ending : endings)
+        testsupport::WriteBytes(m_folder.File(L"files\\old" + ending), "data of " + std::string(ending.begin(), ending.end()));
+    testsupport::WriteBytes(m_folder.File(L"files\\info.txt"), "shared");
+    ::DeleteFileW(m_folder.File(L"files\\old_wares.ux7").c_str());  // a missing file is skipped
+    const std::string oldBytes = testsupport::ReadBytes(m_oldPath);
+    m_project.WorkConnection().Exec(L"UPDATE ParamsValue SET value = 'Новый' WHERE param_id = 'p_site_name'");
+    m_project.SetModified();
+
+    const std::wstring newFolder = m_folder.File(L"copy\\");
+    ::CreateDirectoryW(newFolder.c_str(), nullptr);
+    const std::wstring newPath = newFolder + L"new.kvc";
+    ChooseFile(newPath);
+    ASSERT_TRUE(OnSaveAsProject(m_project, nullptr));
+
+    ExpectProjectDialog(true, L"Сохранение конфигурации...");
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    EXPECT_EQ(testsupport::ReadBytes(m_oldPath), oldBytes);
+    EXPECT_EQ(Paths().projectPath, newPath);
+    EXPECT_EQ(ConfigSetting(), newPath);
+    EXPECT_FALSE(m_project.IsModified());
+    for (const std::wstring& ending : endings) {
+        SCOPED_TRACE(ending);
+        const std::wstring copy = newFolder + L"files\\new" + ending;
+        if (ending == L"_wares.ux7")
+            EXPECT_FALSE(testsupport::FileExists(copy));
+        else
+            EXPECT_EQ(testsupport::ReadBytes(copy), "data of " + std::string(ending.begin(), ending.end()));
+        EXPECT_TRUE(testsupport::FileExists(m_folder.File(L"files\\old" + ending)) || ending == L"_wares.ux7");
+    }
+    EXPECT_FALSE(testsupport::FileExists(newFolder + L"files\\info.txt"));
+
+    m_project.Close();
+    CSQLiteConnection file(L"sqlite_dll.dll");
+    file.OpenConnection(newPath);
+    EXPECT_EQ(Single(file, L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"), L"Новый");
+}
+
+TEST_F(SaveAsTest, StopsOnCancelOnNoAndWithoutACurrentProject)
+{
+    const std::wstring other = MakeProject(L"other.kvc", L"Другой");
+    const std::string otherBytes = testsupport::ReadBytes(other);
+
+    CancelDialog();
+    EXPECT_FALSE(OnSaveAsProject(m_project, nullptr));
+    ChooseFile(other);
+    m_boxes.QueueAnswer(IDNO);
+    EXPECT_FALSE(OnSaveAsProject(m_project, nullptr));
+    ExpectBoxes({{kReplaceQuestion, L"Внимание!", MB_YESNO | MB_ICONWARNING}});
+    EXPECT_EQ(testsupport::ReadBytes(other), otherBytes);
+    EXPECT_EQ(Paths().projectPath, m_oldPath);
+
+    Paths().projectPath.clear();
+    EXPECT_FALSE(OnSaveAsProject(m_project, nullptr));
+    EXPECT_EQ(m_dialogRequests.size(), 2u);
+    EXPECT_EQ(m_boxes.Boxes().back().text, L"Не открыта конфигурация!");
+    EXPECT_EQ(m_boxes.Boxes().back().caption, L"Ошибка!");
+    EXPECT_EQ(m_boxes.Boxes().back().flags, UINT(MB_OK | MB_ICONWARNING));
+}
+
+TEST_F(SaveAsTest, SaveCommandWritesTheWorkingCopy)
+{
+    m_project.WorkConnection().Exec(L"UPDATE ParamsValue SET value = 'Сохранён' WHERE param_id = 'p_site_name'");
+    m_project.SetModified();
+    ASSERT_TRUE(OnSaveProject(m_project));
+    EXPECT_FALSE(m_project.IsModified());
+    m_project.Close();
+    CSQLiteConnection file(L"sqlite_dll.dll");
+    file.OpenConnection(m_oldPath);
+    EXPECT_EQ(Single(file, L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"), L"Сохранён");
+}
+
+}  // namespace

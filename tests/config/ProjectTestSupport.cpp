@@ -1,0 +1,78 @@
+#include "ProjectTestSupport.h"
+
+#include "app/Paths.h"
+#include "app/Settings.h"
+#include "sqlite/SQLiteStatement.h"
+
+#include <algorithm>
+
+namespace testsupport {
+
+SQLite3::CSQLiteTable Query(SQLite3::CSQLiteConnection& connection, const std::wstring& sql)
+{
+    SQLite3::CSQLiteTable table;
+    SQLite3::CSQLiteStatement(connection, sql).StepAll(table);
+    return table;
+}
+
+std::wstring Single(SQLite3::CSQLiteConnection& connection, const std::wstring& sql)
+{
+    const SQLite3::CSQLiteTable table = Query(connection, sql);
+    return table.rows.empty() ? L"<no row>" : table.rows[0][0];
+}
+
+std::vector<std::wstring> TableNames(const std::wstring& databasePath)
+{
+    SQLite3::CSQLiteConnection connection(L"sqlite_dll.dll");
+    connection.OpenConnection(databasePath);
+    std::vector<std::wstring> names;
+    for (const auto& row : Query(connection, L"SELECT name FROM sqlite_master WHERE type = 'table'").rows)
+        names.push_back(row[0]);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ProgramFolderTest::SetUp()
+{
+    SetProgramPaths(m_folder.File(L"dravlink.exe"));
+    Paths().projectPath.clear();
+    const std::wstring built = BuildTreePath(DIST_DIR) + L"\\KorvanetFMT.db";
+    ASSERT_TRUE(::CopyFileW(built.c_str(), m_folder.File(L"KorvanetFMT.db").c_str(), FALSE))
+        << "no template at " << std::string(built.begin(), built.end());
+    config::SetFileDialogHandler([this](const config::FileDialogRequest& request) {
+        m_dialogRequests.push_back(request);
+        config::FileDialogResult result;
+        if (!m_dialogResults.empty()) {
+            result = m_dialogResults.front();
+            m_dialogResults.pop_front();
+        }
+        return result;
+    });
+}
+
+void ProgramFolderTest::TearDown()
+{
+    config::SetFileDialogHandler(nullptr);
+}
+
+void ProgramFolderTest::ChooseFile(const std::wstring& path)
+{
+    m_dialogResults.push_back({config::FileDialogResult::Outcome::Chosen, path});
+}
+
+void ProgramFolderTest::CancelDialog()
+{
+    m_dialogResults.push_back({config::FileDialogResult::Outcome::Cancelled, L""});
+}
+
+void ProgramFolderTest::FailDialog()
+{
+    m_dialogResults.push_back({config::FileDialogResult::Outcome::Failed, L""});
+}
+
+std::wstring ProgramFolderTest::ConfigSetting() const
+{
+    return settings::ReadText(Paths().loaderSettingsFile, settings::kConfig, L"<none>");
+}
+
+}  // namespace testsupport

@@ -1,0 +1,44 @@
+#pragma once
+// A program folder of its own for project tests: settings files and a copy of the
+// built template in a temporary folder, message boxes and file dialogs answered.
+#include "config/ConfigProject.h"
+#include "config/FileDialog.h"
+#include "sqlite/SQLiteConnection.h"
+#include "sqlite/SQLiteTable.h"
+#include "tests/sqlite/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+SQLite3::CSQLiteTable Query(SQLite3::CSQLiteConnection& connection, const std::wstring& sql);
+// First cell of the first row, "<no row>" without one.
+std::wstring Single(SQLite3::CSQLiteConnection& connection, const std::wstring& sql);
+// The names of the tables in a database file, sorted.
+std::vector<std::wstring> TableNames(const std::wstring& databasePath);
+
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The next file dialog returns this path (or is cancelled / fails).
+    void ChooseFile(const std::wstring& path);
+    void CancelDialog();
+    void FailDialog();
+
+    std::wstring ConfigSetting() const;
+
+    TempFolder m_folder;
+    MessageBoxRecorder m_boxes;
+    std::vector<config::FileDialogRequest> m_dialogRequests;
+
+private:
+    std::deque<config::FileDialogResult> m_dialogResults;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,218 @@
+#include "app/Paths.h"
+#include "deploy/DirectoryLineReader.h"
+#include "deploy/TerminalDatabase.h"
+#include "sqlite/SQLiteStatement.h"
+#include "tests/config/ProjectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace SQLite3;
+using testsupport::Query;
+using testsupport::Single;
+using Rows = std::vector<std::vector<std::wstring>>;
+
+namespace {
+
+// Text in the thread's ANSI code page, as the directory files hold it.
+std::string Ansi(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    const int size = ::WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string bytes(size, '\0');
+    ::WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
+                          nullptr);
+    return bytes;
+}
+
+class TerminalDatabaseTest : public testsupport::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        ASSERT_TRUE(m_project.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
+        UseProject(L"shop.kvc");
+    }
+
+    void UseProject(const std::wstring& name)
+    {
+        const std::wstring path = m_folder.File(name);
+        ASSERT_TRUE(m_project.CreateProject(path));
+        SetProjectPaths(path);
+        ::CreateDirectoryW(Paths().dataFolder.c_str(), nullptr);
+    }
+
+    void WriteOperations(const std::vector<std::wstring>& lines)
+    {
+        std::string bytes;
+        for (const std::wstring& line : lines)
+            bytes += Ansi(line) + "\r\n";
+        testsupport::WriteBytes(Paths().operationsPath, bytes);
+    }
+
+    Rows Operations(const std::wstring& path)
+    {
+        CSQLiteConnection db(L"sqlite_dll.dll");
+        db.OpenConnection(path);
+        return Query(db, L"SELECT oper_id, opertype_id, oper_name, multiplier, oper_barcode, "
+                         L"coalesce(popup_advinfo_mode, '<NULL>') FROM operations ORDER BY oper_id")
+            .rows;
+    }
+
+    CConfigProject m_project;
+};
+
+TEST_F(TerminalDatabaseTest, AnEmptyPathGivesANewTemporaryFileToTheCaller)
+{
+    WriteOperations({L"1;2;Приход;1;123"});
+    std::wstring path;
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
+    EXPECT_NE(path.find(L"\\kv_"), std::wstring::npos);
+    EXPECT_EQ(Operations(path), (Rows{{L"1", L"2", L"Приход", L"1", L"123", L"<NULL>"}}));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    ::DeleteFileW(path.c_str());
+}
+
+TEST_F(TerminalDatabaseTest, ATargetThatCannotBeReplacedIsReportedAndLeftAlone)
+{
+    std::wstring path = m_folder.File(L"busy.db");
+    ::CreateDirectoryW(path.c_str(), nullptr);
+    EXPECT_FALSE(BuildTerminalDatabase(m_project, path, -1));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, L"Ошибка перезаписи файла " + path);
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, L"Dravlink");
+    EXPECT_EQ(m_boxes.Boxes()[0].flags, UINT(MB_OK));
+    EXPECT_EQ(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY, DWORD(FILE_ATTRIBUTE_DIRECTORY));
+}
+
+TEST_F(TerminalDatabaseTest, EveryLineGetsItsOwnBindingsAndShortOrBlankLinesAddNoRows)
+{
+    WriteOperations({
+        L"1;2;Receipt;1;123",
+        L"2;2;Receipt;1;123;1",
+        L"3;2;Receipt;1;123",      // after a six-field line: NULL again
+        L"",
+        L"abc;x;Без номера;z;7",   // no digits: 0
+        L"4;1;Коротко;1",          // fewer than five fields: skipped
+        L"+5;1;Знак;-3;8;;лишнее", // sign allowed, empty sixth field is text, seventh ignored
+        L"12ab;1;Цифры впереди;2x;9",
+    });
+    std::wstring path = m_folder.File(L"mainbase.db");
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
+    EXPECT_EQ(Operations(path), (Rows{{L"0", L"x", L"Без номера", L"0", L"7", L"<NULL>"},
+                                      {L"1", L"2", L"Receipt", L"1", L"123", L"<NULL>"},
+                                      {L"2", L"2", L"Receipt", L"1", L"123", L"1"},
+                                      {L"3", L"2", L"Receipt", L"1", L"123", L"<NULL>"},
+                                      {L"5", L"1", L"Знак", L"-3", L"8", L""},
+                                      {L"12", L"1", L"Цифры впереди", L"2", L"9", L"<NULL>"}}));
+}
+
+TEST_F(TerminalDatabaseTest, ADuplicateOperationIdFailsTheBuild)
+{
+    WriteOperations({L"1;2;Приход;1;123", L"1;3;Расход;1;456"});
+    std::wstring path = m_folder.File(L"mainbase.db");
+    EXPECT_FALSE(BuildTerminalDatabase(m_project, path, -1));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, L"Error SQLite.[]");
+    EXPECT_EQ(m_boxes.Boxes()[0].text.rfind(L"Function: StepAll()\nErrCode: 19\n", 0), 0u) << m_boxes.Boxes()[0].text;
+}
+
+TEST_F(TerminalDatabaseTest, AMissingOperationsFileGivesAnEmptyTableAndTheStartOperationIsStored)
+{
+    ::DeleteFileW(Paths().operationsPath.c_str());
+    std::wstring path = m_folder.File(L"mainbase.db");
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, 12));
+    EXPECT_TRUE(Operations(path).empty());
+    CSQLiteConnection db(L"sqlite_dll.dll");
+    db.OpenConnection(path);
+    EXPECT_EQ(Query(db, L"SELECT * FROM ps_engine_vars").rows,
+              (Rows{{L"1", L"12", L"-1", L"-1", L"-1", L""}}));
+    EXPECT_EQ(Query(db, L"SELECT keyinfo, value FROM ps_korvanet_info").rows, (Rows{{L"project_name", L"shop"}}));
+}
+
+TEST_F(TerminalDatabaseTest, BuildingOntoAnExistingFileReplacesItCompletely)
+{
+    std::wstring path = m_folder.File(L"mainbase.db");
+    {
+        CSQLiteConnection old(L"sqlite_dll.dll");
+        old.OpenConnection(path);
+        old.Exec(L"CREATE TABLE leftover(a)");
+        old.Exec(L"CREATE TABLE ps_korvanet_info(id INTEGER PRIMARY KEY, keyinfo, value)");
+        old.Exec(L"INSERT INTO ps_korvanet_info VALUES(7, 'project_name', 'old')");
+    }
+    WriteOperations({L"1;2;Приход;1;123"});
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
+    EXPECT_EQ(testsupport::TableNames(path),
+              (std::vector<std::wstring>{L"ChoiceNames", L"ParamsValue", L"SortOrderOperTypes", L"m_mainmenu",
+                                         L"operations", L"ps_engine_vars", L"ps_korvanet_info"}));
+    CSQLiteConnection db(L"sqlite_dll.dll");
+    db.OpenConnection(path);
+    EXPECT_EQ(Single(db, L"SELECT count(*) FROM ps_korvanet_info"), L"1");
+    EXPECT_EQ(Single(db, L"SELECT count(*) FROM operations"), L"1");
+}
+
+TEST_F(TerminalDatabaseTest, AnOperationsTableThatCameWithTheWorkingCopyKeepsNoRows)
+{
+    m_project.WorkConnection().Exec(L"CREATE TABLE operations(oper_id INTEGER PRIMARY KEY, opertype_id VARCHAR, "
+                                    L"oper_name VARCHAR(40), multiplier INTEGER, oper_barcode VARCHAR(40), "
+                                    L"popup_advinfo_mode TEXT)");
+    m_project.WorkConnection().Exec(L"INSERT INTO operations VALUES(99, '1', 'stale', 1, '0', '')");
+    WriteOperations({L"1;2;Приход;1;123"});
+    std::wstring path = m_folder.File(L"mainbase.db");
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
+    EXPECT_EQ(Operations(path), (Rows{{L"1", L"2", L"Приход", L"1", L"123", L"<NULL>"}}));
+}
+
+// The line reader of the directory files: 1024-byte pieces, one final line feed removed.
+TEST(DirectoryLineReader, LongLinesArriveInPiecesOfAtMost1023Bytes)
+{
+    testsupport::TempFolder folder;
+    const std::wstring path = folder.File(L"lines.ux3");
+    testsupport::WriteBytes(path, std::string(1500, 'a') + "\r\n\r\n" + std::string(1023, 'b') + "\nlast");
+    CDirectoryLineReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    std::vector<std::wstring> pieces;
+    std::wstring piece;
+    while (reader.ReadPiece(piece))
+        pieces.push_back(piece);
+    EXPECT_EQ(pieces, (std::vector<std::wstring>{std::wstring(1023, L'a'), std::wstring(477, L'a'), L"",
+                                                 std::wstring(1023, L'b'), L"", L"last"}));
+    EXPECT_FALSE(CDirectoryLineReader().Open(folder.File(L"missing.ux3")));
+}
+
+TEST(DirectoryLineReader, SplitKeepsEmptyFields)
+{
+    const struct {
+        std::wstring text;
+        std::vector<std::wstring> fields;
+    } cases[] = {{L"", {L""}}, {L"a", {L"a"}}, {L";", {L"", L""}}, {L"1;;x;", {L"1", L"", L"x", L""}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitFields(c.text, L';'), c.fields);
+}
+
+// Writes the device database that check_device_db.sh then reads with the sqlite3 tool.
+TEST_F(TerminalDatabaseTest, SampleForTheCommandLineCheck)
+{
+    const std::wstring out = testsupport::BuildTreePath(DEPLOY_OUT_DIR);
+    ::CreateDirectoryW(out.c_str(), nullptr);
+    std::wstring path = out + L"\\mainbase.db";
+    ::DeleteFileW(path.c_str());
+
+    UseProject(L"O'Brien склад.kvc");
+    WriteOperations({
+        L"1;2;Receipt;1;123",
+        L"2;2;Приход;1;123;1",
+        L"3;1;Расход 'склад';-2;00456",
+        L"",
+        L"abc;3;Без номера;x;789;",
+        L"4;1;Коротко;1",
+        L"5;1;Семь полей;3;555;2;лишнее",
+        L"7;1;Длинная;1;" + std::wstring(1100, L'Z') + L";3",
+    });
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+}  // namespace

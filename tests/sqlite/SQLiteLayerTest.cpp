@@ -1,0 +1,346 @@
+#include "sqlite/SQLiteConnection.h"
+#include "sqlite/SQLiteFunctions.h"
+#include "sqlite/SQLiteStatement.h"
+#include "tests/sqlite/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+using namespace SQLite3;
+using testsupport::MessageBoxRecorder;
+using testsupport::TempFolder;
+
+namespace {
+
+const wchar_t kLibrary[] = L"sqlite_dll.dll";
+
+CSQLiteTable Query(CSQLiteConnection& connection, const std::wstring& sql)
+{
+    CSQLiteTable table;
+    CSQLiteStatement(connection, sql).StepAll(table);
+    return table;
+}
+
+std::wstring Single(CSQLiteConnection& connection, const std::wstring& sql)
+{
+    const CSQLiteTable table = Query(connection, sql);
+    return table.rows.empty() ? L"<no row>" : table.rows[0][0];
+}
+
+// Runs a query on another thread: it only finishes when the connection's lock is free.
+bool QueryFromAnotherThread(CSQLiteConnection& connection)
+{
+    auto done = std::async(std::launch::async, [&connection] { return Single(connection, L"SELECT 1"); });
+    return done.wait_for(std::chrono::seconds(10)) == std::future_status::ready && done.get() == L"1";
+}
+
+class SQLiteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_db.IsLoaded());
+        m_db.OpenConnection(m_folder.File(L"test.db"));
+    }
+
+    TempFolder m_folder;
+    CSQLiteConnection m_db{kLibrary};
+};
+
+TEST(SQLiteLibrary, MissingLibraryLeavesTheProgramRunningUntilTheCallerChecks)
+{
+    CSQLiteConnection connection(L"no_such_sqlite_library.dll");
+    EXPECT_FALSE(connection.IsLoaded());
+    EXPECT_FALSE(connection.IsOpen());
+    try {
+        connection.OpenConnection(L"never.db");
+        FAIL() << "opened without a library";
+    } catch (const CSQLiteException& error) {
+        EXPECT_EQ(error.Code(), -1);
+        EXPECT_EQ(error.Function(), L"OpenConnection");
+    }
+    EXPECT_FALSE(connection.IsOpen());
+}
+
+TEST(SQLiteException, DefaultsAndCopy)
+{
+    const CSQLiteException defaults;
+    EXPECT_EQ(defaults.Code(), -1);
+    EXPECT_EQ(defaults.Message(), L"Неизвестная ошибка!");
+    EXPECT_EQ(defaults.Function(), L"Неизвестная функция");
+
+    const CSQLiteException original(19, L"UNIQUE constraint failed", L"StepAll()");
+    const CSQLiteException copy = original;
+    EXPECT_EQ(copy.Code(), 19);
+    EXPECT_EQ(copy.Message(), L"UNIQUE constraint failed");
+    EXPECT_EQ(copy.Function(), L"StepAll()");
+}
+
+TEST(SQLiteException, ShowMessageCaptionAndText)
+{
+    struct Case {
+        std::wstring context;
+        std::wstring caption;
+    };
+    const Case cases[] = {
+        {L"", L"Error SQLite.[]"},
+        {L"OpenConfigFile", L"Error SQLite.[OpenConfigFile]"},
+    };
+    for (const Case& c : cases) {
+        MessageBoxRecorder boxes;
+        CSQLiteException(5, L"database is locked", L"Exec(step): DELETE FROM t").ShowMessage(c.context);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].caption, c.caption);
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  L"Function: Exec(step): DELETE FROM t\nErrCode: 5\n\nMessage:\ndatabase is locked");
+        EXPECT_EQ(boxes.Boxes()[0].flags, UINT(MB_OK | MB_ICONERROR));
+    }
+}
+
+TEST_F(SQLiteTest, OpenTwiceFailsAndKeepsTheFirstConnection)
+{
+    m_db.Exec(L"CREATE TABLE t(a)");
+    try {
+        m_db.OpenConnection(m_folder.File(L"other.db"));
+        FAIL() << "second open succeeded";
+    } catch (const CSQLiteException& error) {
+        EXPECT_EQ(error.Code(), -1);
+        EXPECT_EQ(error.Function(), L"OpenConnection");
+        EXPECT_EQ(error.Message(), L"Error! Connection is already openned!");
+    }
+    EXPECT_TRUE(m_db.IsOpen());
+    m_db.Exec(L"INSERT INTO t VALUES('still here')");
+    EXPECT_EQ(Single(m_db, L"SELECT a FROM t"), L"still here");
+    EXPECT_FALSE(testsupport::FileExists(m_folder.File(L"other.db")));
+}
+
+TEST_F(SQLiteTest, CloseWhenClosedFailsAndTheConnectionReopensElsewhere)
+{
+    m_db.CloseConnection();
+    EXPECT_FALSE(m_db.IsOpen());
+    try {
+        m_db.CloseConnection();
+        FAIL() << "second close succeeded";
+    } catch (const CSQLiteException& error) {
+        EXPECT_EQ(error.Code(), -1);
+        EXPECT_EQ(error.Function(), L"CloseConnection");
+        EXPECT_EQ(error.Message(), L"Error! Connection is not openned!");
+    }
+    m_db.OpenConnection(m_folder.File(L"second.db"));
+    m_db.Exec(L"CREATE TABLE s(a)");
+    EXPECT_TRUE(testsupport::FileExists(m_folder.File(L"second.db")));
+}
+
+TEST_F(SQLiteTest, FailuresNameTheirFunctionCarryTheLibraryErrorAndFreeTheLock)
+{
+    m_db.Exec(L"CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT)");
+    m_db.Exec(L"INSERT INTO t VALUES(1, 'one')");
+
+    struct Case {
+        const wchar_t* what;
+        std::function<void()> run;
+        std::wstring function;
+        int code;
+        std::wstring messagePart;
+    };
+    const std::wstring syntaxError = L"SELEC * FROM t WHERE name = 'x'";
+    const std::wstring duplicate = L"INSERT INTO t VALUES(1, 'again')";
+    const Case cases[] = {
+        {L"syntax error", [&] { m_db.Exec(syntaxError); }, L"Exec(prepare): " + syntaxError, 1, L"syntax error"},
+        {L"constraint", [&] { m_db.Exec(duplicate); }, L"Exec(step): " + duplicate, 19, L"UNIQUE constraint failed"},
+        {L"statement", [&] { CSQLiteStatement(m_db, L"SELECT missing_column FROM t"); },
+         L"Constructor: Create statement", 1, L"no such column: missing_column"},
+        {L"bind int", [&] { CSQLiteStatement(m_db, L"SELECT ?1").BindInt(5, 1); }, L"BindInt", 25, L"out of range"},
+        {L"bind text", [&] { CSQLiteStatement(m_db, L"SELECT ?1").BindText(0, L"x"); }, L"BindText", 25,
+         L"out of range"},
+        {L"step", [&] { CSQLiteStatement(m_db, duplicate).StepAll(); }, L"StepAll()", 19, L"UNIQUE"},
+        {L"step table",
+         [&] {
+             CSQLiteTable table;
+             CSQLiteStatement(m_db, L"SELECT abs(-9223372036854775807 - 1)").StepAll(table);
+         },
+         L"StepAll(&table)", 1, L"integer overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no exception";
+        } catch (const CSQLiteException& error) {
+            EXPECT_EQ(error.Function(), c.function);
+            EXPECT_EQ(error.Code(), c.code);
+            EXPECT_NE(error.Message().find(c.messagePart), std::wstring::npos) << error.Message();
+        }
+        EXPECT_TRUE(QueryFromAnotherThread(m_db));
+    }
+    EXPECT_EQ(Single(m_db, L"SELECT count(*) FROM t"), L"1");
+}
+
+TEST_F(SQLiteTest, StatementIsReusedRecordByRecordAndAfterAFailedStep)
+{
+    m_db.Exec(L"CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT)");
+    CSQLiteStatement insert(m_db, L"INSERT INTO t(id, name) VALUES(?1, ?2)");
+    insert.BindInt(1, 1);
+    insert.BindText(2, L"первый");
+    insert.StepAll();
+    EXPECT_THROW(insert.StepAll(), CSQLiteException);  // the same id again
+    insert.BindInt(1, 2);
+    insert.BindNull(2);
+    insert.StepAll();
+
+    const CSQLiteTable table = Query(m_db, L"SELECT id, name, typeof(name) FROM t ORDER BY id");
+    ASSERT_EQ(table.rowCount, 2);
+    EXPECT_EQ(table.rows[0], (std::vector<std::wstring>{L"1", L"первый", L"text"}));
+    EXPECT_EQ(table.rows[1], (std::vector<std::wstring>{L"2", L"", L"null"}));
+}
+
+TEST_F(SQLiteTest, QueryTablesKeepTheirColumnsAndReadEveryValueAsText)
+{
+    m_db.Exec(L"CREATE TABLE t(id INTEGER, price REAL, name TEXT, note TEXT)");
+    m_db.Exec(L"INSERT INTO t VALUES(42, 1.5, 'Молоко', NULL)");
+
+    struct Case {
+        std::wstring sql;
+        std::vector<std::wstring> columns;
+        std::vector<std::vector<std::wstring>> rows;
+    };
+    const Case cases[] = {
+        {L"SELECT * FROM t WHERE id = 0", {L"id", L"price", L"name", L"note"}, {}},
+        {L"SELECT name AS n, id FROM t WHERE 0", {L"n", L"id"}, {}},
+        {L"SELECT * FROM t", {L"id", L"price", L"name", L"note"}, {{L"42", L"1.5", L"Молоко", L""}}},
+        {L"SELECT count(*) FROM t", {L"count(*)"}, {{L"1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        CSQLiteTable table;
+        table.rows.push_back({L"stale"});
+        table.columnNames.push_back(L"stale");
+        CSQLiteStatement(m_db, c.sql).StepAll(table);
+        EXPECT_EQ(table.columnNames, c.columns);
+        EXPECT_EQ(table.columnCount, static_cast<int>(c.columns.size()));
+        EXPECT_EQ(table.rows, c.rows);
+        EXPECT_EQ(table.rowCount, static_cast<int>(c.rows.size()));
+    }
+}
+
+TEST_F(SQLiteTest, SetSynchronousKnowsThreeModesAndIgnoresOthers)
+{
+    const struct {
+        int mode;
+        std::wstring expected;
+    } cases[] = {{0, L"0"}, {2, L"2"}, {1, L"1"}, {5, L"1"}, {-1, L"1"}, {3, L"1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_NO_THROW(m_db.SetSynchronous(c.mode));
+        EXPECT_EQ(Single(m_db, L"PRAGMA synchronous"), c.expected);
+    }
+}
+
+TEST(SQLiteTempFile, MakesANewEmptyKvFileInTheTemporaryFolder)
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH + 1, folder);
+    const std::wstring first = MakeTempFileName();
+    const std::wstring second = MakeTempFileName();
+    for (const std::wstring& path : {first, second}) {
+        const size_t slash = path.find_last_of(L'\\');
+        EXPECT_EQ(path.substr(0, slash + 1), folder);
+        EXPECT_EQ(path.substr(slash + 1, 3), L"kv_");
+        EXPECT_TRUE(testsupport::FileExists(path));
+        EXPECT_EQ(testsupport::ReadBytes(path), "");
+    }
+    EXPECT_NE(first, second);
+    ::DeleteFileW(first.c_str());
+    ::DeleteFileW(second.c_str());
+}
+
+// Source and target databases for the copy.
+class CopyDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_source.OpenConnection(m_folder.File(L"source.db"));
+        m_target.OpenConnection(m_folder.File(L"target.db"));
+    }
+
+    TempFolder m_folder;
+    CSQLiteConnection m_source{kLibrary};
+    CSQLiteConnection m_target{kLibrary};
+    MessageBoxRecorder m_boxes;
+};
+
+TEST_F(CopyDatabaseTest, CopiesEveryTableWithItsValuesAndLeavesTargetOnlyTables)
+{
+    m_source.Exec(L"CREATE TABLE ParamsValue(OperTypeID INTEGER, place_id VARCHAR, param_id VARCHAR, value VARCHAR)");
+    m_source.Exec(L"INSERT INTO ParamsValue VALUES(1, 'listparams_operation', 'oper_type', 'Приход ''сухой''')");
+    m_source.Exec(L"INSERT INTO ParamsValue VALUES('NULL', 'listparams_options', 'p_x', NULL)");
+    m_source.Exec(L"INSERT INTO ParamsValue VALUES(2, 'a\"b', 'p_y', ''')); DROP TABLE ParamsValue; --')");
+    m_source.Exec(L"CREATE TABLE \"odd name\"(\"col 1\" TEXT)");
+    m_source.Exec(L"INSERT INTO \"odd name\" VALUES('x')");
+    m_source.Exec(L"CREATE TABLE empty_one(a INTEGER)");
+    m_target.Exec(L"CREATE TABLE ParamsValue(stale)");
+    m_target.Exec(L"INSERT INTO ParamsValue VALUES('old')");
+    m_target.Exec(L"CREATE TABLE only_in_target(a)");
+    m_target.Exec(L"INSERT INTO only_in_target VALUES('kept')");
+
+    ASSERT_TRUE(CopyDatabase(m_source, m_target));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+
+    const CSQLiteTable values =
+        Query(m_target, L"SELECT OperTypeID, typeof(OperTypeID), place_id, param_id, value, typeof(value) FROM ParamsValue");
+    ASSERT_EQ(values.rowCount, 3);
+    EXPECT_EQ(values.rows[0], (std::vector<std::wstring>{L"1", L"integer", L"listparams_operation", L"oper_type",
+                                                         L"Приход 'сухой'", L"text"}));
+    EXPECT_EQ(values.rows[1],
+              (std::vector<std::wstring>{L"NULL", L"text", L"listparams_options", L"p_x", L"", L"text"}));
+    EXPECT_EQ(values.rows[2], (std::vector<std::wstring>{L"2", L"integer", L"a\"b", L"p_y",
+                                                         L"')); DROP TABLE ParamsValue; --", L"text"}));
+    EXPECT_EQ(Single(m_target, L"SELECT \"col 1\" FROM \"odd name\""), L"x");
+    EXPECT_EQ(Single(m_target, L"SELECT count(*) FROM empty_one"), L"0");
+    EXPECT_EQ(Single(m_target, L"SELECT a FROM only_in_target"), L"kept");
+    EXPECT_EQ(Single(m_target, L"SELECT sql FROM sqlite_master WHERE name = 'ParamsValue'"),
+              L"CREATE TABLE ParamsValue(OperTypeID INTEGER, place_id VARCHAR, param_id VARCHAR, value VARCHAR)");
+}
+
+TEST_F(CopyDatabaseTest, SourceWithoutTablesChangesNothing)
+{
+    m_target.Exec(L"CREATE TABLE t(a)");
+    m_target.Exec(L"INSERT INTO t VALUES('kept')");
+    ASSERT_TRUE(CopyDatabase(m_source, m_target));
+    EXPECT_EQ(Single(m_target, L"SELECT group_concat(name) FROM sqlite_master"), L"t");
+    EXPECT_EQ(Single(m_target, L"SELECT a FROM t"), L"kept");
+}
+
+TEST_F(CopyDatabaseTest, AutoincrementTablesCopyWithoutTouchingSqliteSequence)
+{
+    m_source.Exec(L"CREATE TABLE counters(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)");
+    m_source.Exec(L"INSERT INTO counters(name) VALUES('a')");
+    ASSERT_TRUE(CopyDatabase(m_source, m_target));
+    EXPECT_EQ(Single(m_target, L"SELECT name FROM counters WHERE id = 1"), L"a");
+}
+
+TEST_F(CopyDatabaseTest, AFailureIsShownAndLeavesTheTargetAsItWas)
+{
+    m_source.Exec(L"CREATE TABLE first(a)");
+    m_source.Exec(L"INSERT INTO first VALUES('new')");
+    m_source.Exec(L"CREATE TABLE second(a)");
+    m_target.Exec(L"CREATE TABLE first(a)");
+    m_target.Exec(L"INSERT INTO first VALUES('old')");
+    m_target.Exec(L"CREATE VIEW second AS SELECT 1");  // DROP TABLE refuses a view
+    m_target.CloseConnection();
+    const std::string before = testsupport::ReadBytes(m_folder.File(L"target.db"));
+    m_target.OpenConnection(m_folder.File(L"target.db"));
+
+    EXPECT_FALSE(CopyDatabase(m_source, m_target));
+
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, L"Error SQLite.[]");
+    EXPECT_EQ(m_boxes.Boxes()[0].text.rfind(L"Function: Exec(prepare): DROP TABLE IF EXISTS \"second\"", 0), 0u)
+        << m_boxes.Boxes()[0].text;
+    EXPECT_EQ(Single(m_target, L"SELECT a FROM first"), L"old");
+    m_target.CloseConnection();
+    EXPECT_EQ(testsupport::ReadBytes(m_folder.File(L"target.db")), before);
+}
+
+}  // namespace

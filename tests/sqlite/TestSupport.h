@@ -1,0 +1,57 @@
+#pragma once
+// Helpers shared by the database, project and device database tests.
+#include "framework/MessageBox.h"
+
+#include <windows.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A new folder in the temporary folder, removed with everything in it afterwards.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::wstring& Path() const { return m_path; }   // ends with a backslash
+    std::wstring File(const std::wstring& name) const { return m_path + name; }
+
+private:
+    std::wstring m_path;
+};
+
+struct ShownBox {
+    std::wstring text;
+    std::wstring caption;
+    UINT flags;
+};
+
+// Answers every message box of the code under test and remembers it.
+class MessageBoxRecorder {
+public:
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+
+    // Answers given in order; when none is left the box gets IDOK.
+    void QueueAnswer(int answer) { m_answers.push_back(answer); }
+    const std::vector<ShownBox>& Boxes() const { return m_boxes; }
+
+private:
+    std::vector<ShownBox> m_boxes;
+    std::deque<int> m_answers;
+};
+
+// A folder of the build tree given by CMake as a Windows path (under Wine: on drive Z:).
+std::wstring BuildTreePath(const char* cmakePath);
+
+std::string ReadBytes(const std::wstring& path);
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+bool FileExists(const std::wstring& path);
+
+}  // namespace testsupport
