@@ -1,18 +1,70 @@
+// dravpush_pc: copies files from the PC onto the terminal through the Telecom component.
+#include "exchange/ITelecom.h"
+#include "updater/Clock.h"
+#include "updater/Output.h"
+#include "updater/Program.h"
+
 #include <windows.h>
 
-#include <cstdio>
+#include <string>
+#include <vector>
 
-// Console updater: copies files from the PC onto the terminal.
+namespace {
+
+// COM for this thread, apartment-threaded, for the life of the program.
+class CComApartment {
+public:
+    CComApartment() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~CComApartment()
+    {
+        if (SUCCEEDED(result_))
+            ::CoUninitialize();
+    }
+    CComApartment(const CComApartment&) = delete;
+    CComApartment& operator=(const CComApartment&) = delete;
+
+private:
+    HRESULT result_;
+};
+
+ITelecom* CreateTelecom()
+{
+    CLSID clsid;
+    if (FAILED(::CLSIDFromProgID(kTelecomProgId, &clsid)))
+        return nullptr;
+    ITelecom* telecom = nullptr;
+    if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITelecom,
+                                  reinterpret_cast<void**>(&telecom))))
+        return nullptr;
+    return telecom;
+}
+
+// Keeps a console window open until the user presses Enter; a closed standard input
+// or one at its end returns at once, so scripts never hang.
+void WaitForOneCharacter()
+{
+    const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    if (in == nullptr || in == INVALID_HANDLE_VALUE)
+        return;
+    char character = 0;
+    DWORD read = 0;
+    ::ReadFile(in, &character, 1, &read, nullptr);
+}
+
+int Run(int argc, wchar_t** argv)
+{
+    CComApartment com;
+    updater::CStdOutput out;
+    updater::CSystemClock clock;
+    return updater::RunProgram(std::vector<std::wstring>(argv, argv + argc), CreateTelecom, out, clock);
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv)
 {
-    std::printf("starting\r\n");
-    if (argc < 2 || ::lstrcmpiW(argv[1], L"/?") == 0) {
-        std::printf("Usage: /p port /u fullpath_pc fullpath_mobile\n");
-        return 0;
-    }
-    std::printf("Paramaters error!\n");
-    for (int i = 0; i < argc; ++i)
-        std::printf("%d: %ls\n", i, argv[i]);
-    std::printf("\n");
-    return 20;
+    const int code = Run(argc, argv);
+    if (code != 0)
+        WaitForOneCharacter();
+    return code;
 }
