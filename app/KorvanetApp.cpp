@@ -107,8 +107,6 @@ CKorvanetApp::StartupSettings CKorvanetApp::ReadStartupSettings()
 
 void CKorvanetApp::PrepareCommandLineRun(const StartupSettings& startup)
 {
-    const SplitPathParts parts = SplitPath(startup.config);
-    // A folder that exists already or cannot be made is reported later by the exchange that needs it.
-    ::CreateDirectoryW((parts.drive + parts.folder + L"\\Files").c_str(), nullptr);
+    CreateProjectFilesFolder(startup.config);
     SetProjectPaths(startup.config);
 }

@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include <windows.h>
+
 PathValues& Paths()
 {
     static PathValues values;
@@ -60,6 +62,12 @@ void SetProjectPaths(const std::wstring& projectPath)
     paths.documentPlanPath = stem + L"_ndocsplan.ux9";
     paths.journalPath = stem + L"_journal.txt";
     paths.infoTablePath = paths.dataFolder + L"info.txt";
+}
+
+void CreateProjectFilesFolder(const std::wstring& projectPath)
+{
+    const SplitPathParts parts = SplitPath(projectPath);
+    ::CreateDirectoryW((parts.drive + parts.folder + L"\\Files").c_str(), nullptr);
 }
 
 bool GetDirectoryPath(int directory, std::wstring& path)

@@ -40,5 +40,9 @@ void SetProgramPaths(const std::wstring& programPath);
 // Sets the current project path and every value derived from it.
 void SetProjectPaths(const std::wstring& projectPath);
 
+// Creates the "Files" folder beside a project; one that exists or cannot be made is
+// left to the exchange or command that needs it.
+void CreateProjectFilesFolder(const std::wstring& projectPath);
+
 // 0 operations .. 6 document plan; any other number gives an empty path and false.
 bool GetDirectoryPath(int directory, std::wstring& path);

@@ -49,21 +49,6 @@ bool MayReplace(const std::wstring& path)
     return !FileExists(path) || Show(kReplaceQuestion, kWarning, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
-// The project's "Files" folder; one that exists already is fine.
-void CreateDataFolder(const std::wstring& projectPath)
-{
-    const SplitPathParts parts = SplitPath(projectPath);
-    ::CreateDirectoryW((parts.drive + parts.folder + L"\\Files").c_str(), nullptr);
-}
-
-bool HasCurrentProject()
-{
-    if (!Paths().projectPath.empty())
-        return true;
-    Show(L"Не открыта конфигурация!", kError, MB_OK | MB_ICONWARNING);
-    return false;
-}
-
 void CloseCurrentProject(CConfigProject& project)
 {
     if (Paths().projectPath.empty())
@@ -88,6 +73,14 @@ std::vector<std::wstring> DataFilePaths()
 
 }  // namespace
 
+bool HasCurrentProject()
+{
+    if (!Paths().projectPath.empty())
+        return true;
+    Show(L"Не открыта конфигурация!", kError, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoaderWindow)
 {
     const std::wstring config = settings::ReadText(Paths().loaderSettingsFile, settings::kConfig, L"");
@@ -106,7 +99,7 @@ bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoader
         }
         if (config.empty())
             return false;
-        CreateDataFolder(config);
+        CreateProjectFilesFolder(config);
         if (project.OpenProject(config))
             return true;
         Paths().projectPath.clear();
@@ -134,7 +127,7 @@ bool OpenConfigFile(CConfigProject& project, HWND dialogOwner)
     }
     try {
         CloseCurrentProject(project);
-        CreateDataFolder(choice.path);
+        CreateProjectFilesFolder(choice.path);
         if (project.OpenProject(choice.path)) {
             MakeCurrentProject(choice.path);
             return true;
@@ -157,7 +150,7 @@ bool CreateConfigFile(CConfigProject& project, HWND dialogOwner)
         return false;
     try {
         CloseCurrentProject(project);
-        CreateDataFolder(choice.path);
+        CreateProjectFilesFolder(choice.path);
         if (project.CreateProject(choice.path)) {
             MakeCurrentProject(choice.path);
             return true;
@@ -196,7 +189,7 @@ bool OnSaveAsProject(CConfigProject& project, HWND configuratorWindow)
             return false;
         ::SetWindowTextW(configuratorWindow, (choice.path + L" - Korvanet конфигуратор").c_str());
         SetProjectPaths(choice.path);
-        CreateDataFolder(choice.path);
+        CreateProjectFilesFolder(choice.path);
         const std::vector<std::wstring> newDataFiles = DataFilePaths();
         for (size_t i = 0; i < oldDataFiles.size(); ++i) {
             if (FileExists(oldDataFiles[i]))

@@ -21,6 +21,10 @@ bool OpenConfigFile(CConfigProject& project, HWND dialogOwner);
 // "Создать": creates a project under a name chosen in the save dialog.
 bool CreateConfigFile(CConfigProject& project, HWND dialogOwner);
 
+// The project check of the commands that need a project: false, after the message, when
+// no project is current.
+bool HasCurrentProject();
+
 // "Сохранить": saves the working copy into the project file.
 bool OnSaveProject(CConfigProject& project);
 

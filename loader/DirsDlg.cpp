@@ -2,8 +2,14 @@
 
 #include "app/Paths.h"
 #include "app/Settings.h"
+#include "config/ProjectCommands.h"
+#include "deploy/ConfigurationExport.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
+#include "util/AboutDlg.h"
+#include "util/CodePage.h"
+#include "util/FileVersionInfo.h"
+#include "util/SerialPorts.h"
 
 namespace {
 
@@ -33,8 +39,10 @@ const DirectoryRow& RowOfKind(int kind)
     return kRows[0];
 }
 
-const wchar_t kCaptionError[] = L"Ошибка!";
 const wchar_t kCaptionDravlink[] = L"Dravlink";
+
+// File-name, size and last-write changes.
+const DWORD kWatchFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
 
 }  // namespace
 
@@ -48,7 +56,20 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
                        IDC_DIRS_CHECK_WARES, IDC_DIRS_CHECK_WARES_SN, IDC_DIRS_CHECK_DOCUMENTS,
                        IDC_DIRS_CHECK_DOCUMENT_PLAN},
                       &CDirsDlg::OnDirectoryCheck),
+        Map::Commands({IDC_DIRS_EDIT_OPERATIONS, IDC_DIRS_EDIT_EMPLOYEES, IDC_DIRS_EDIT_ADDRESSES,
+                       IDC_DIRS_EDIT_WARES, IDC_DIRS_EDIT_WARES_SN, IDC_DIRS_EDIT_DOCUMENTS,
+                       IDC_DIRS_EDIT_DOCUMENT_PLAN},
+                      &CDirsDlg::OnEditDirectory),
         Map::Command(IDC_DIRS_SELECT_ALL, &CDirsDlg::OnSelectAll),
+        Map::Command(IDC_DIRS_VIEW_JOURNAL, &CDirsDlg::OnViewJournal),
+        Map::Command(IDC_DIRS_CONFIG_OPEN, &CDirsDlg::OnOpenProject),
+        Map::Command(IDC_DIRS_CONFIG_CREATE, &CDirsDlg::OnCreateProject),
+        Map::Command(IDC_DIRS_CONFIG_EDITOR, &CDirsDlg::OnConfigurator),
+        Map::Command(IDC_DIRS_CONFIG_PRINT, &CDirsDlg::OnPrint),
+        Map::Command(IDC_DIRS_CONFIG_LOAD, &CDirsDlg::OnConfigurationLoad),
+        Map::Command(IDC_DIRS_CONFIG_EXPORT, &CDirsDlg::OnExport),
+        Map::SysCommand(IDM_DIRS_ABOUT, &CDirsDlg::OnAbout),
+        Map::Message(WM_DESTROY, &CDirsDlg::OnDestroy),
         Map::Command(IDC_DIRS_OVERWRITE_JOURNAL, &CDirsDlg::OnOverwriteJournal),
         Map::Command(IDCANCEL, &CDirsDlg::OnExit),
     };
@@ -90,9 +111,24 @@ BOOL CDirsDlg::OnInitDialog()
     }
     SelectPort(port);
 
+    SetText(L"Программа обмена данными Dravlink (ver: " + CFileVersionInfo().GetVersionText() + L")");
+
+    if (LoadConfigFileFMT()) {
+        SetProjectPaths(settings::ReadText(paths.loaderSettingsFile, settings::kConfig, L""));
+        ShowProjectPath();
+    }
+
     BuildDirectoryStatus();
+
+    m_notifier.SetNotifyTarget(m_hWnd, WM_DIRECTORY_FILES_CHANGED);
     RefreshRecordCounts();
+    WatchDataFolder();
     return TRUE;
+}
+
+bool CDirsDlg::LoadConfigFileFMT()
+{
+    return ::LoadConfigFileFMT(m_project, [this](int code) { EndDialog(code); });
 }
 
 void CDirsDlg::OnOK()
@@ -122,6 +158,8 @@ void CDirsDlg::AddAboutToSystemMenu()
 
 void CDirsDlg::FillPortList()
 {
+    for (const std::wstring& port : GetSerialPorts())
+        SendDlgItemMessage(IDC_DIRS_PORT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port.c_str()));
     for (const wchar_t* port : {L"USB", L"ActiveSync"})
         SendDlgItemMessage(IDC_DIRS_PORT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port));
 }
@@ -141,12 +179,17 @@ void CDirsDlg::SavePort()
     settings::WriteText(Paths().loaderSettingsFile, settings::kPort, GetDlgItemText(IDC_DIRS_PORT));
 }
 
-bool CDirsDlg::CheckProjectOpen()
+void CDirsDlg::ShowProjectPath()
 {
-    if (!Paths().projectPath.empty())
-        return true;
-    framework::ShowMessageBox(nullptr, L"Не открыта конфигурация!", kCaptionError, MB_OK | MB_ICONEXCLAMATION);
-    return false;
+    SetDlgItemText(IDC_DIRS_PROJECT_PATH, Paths().projectPath);
+}
+
+// The watch follows the data folder; a thread that ended (no such folder) starts again.
+void CDirsDlg::WatchDataFolder()
+{
+    m_notifier.Watch(util::ToCodePage(Paths().dataFolder, CP_ACP), false, kWatchFilter);
+    if (!m_notifier.IsRunning())
+        m_notifier.Start();
 }
 
 void CDirsDlg::BuildDirectoryStatus()
@@ -206,6 +249,68 @@ void CDirsDlg::UpdateSelectionState()
     SendDlgItemMessage(IDC_DIRS_SELECT_ALL, BM_SETCHECK, state);
 }
 
+// The directory editor and the journal viewer are windows of their own, still to come.
+void CDirsDlg::OnEditDirectory(UINT)
+{
+    HasCurrentProject();
+}
+
+void CDirsDlg::OnViewJournal()
+{
+    HasCurrentProject();
+}
+
+void CDirsDlg::OnOpenProject()
+{
+    OpenConfigFile(m_project, m_hWnd);
+    ShowProjectPath();
+    BuildDirectoryStatus();
+    RefreshRecordCounts();
+    WatchDataFolder();
+}
+
+void CDirsDlg::OnCreateProject()
+{
+    CreateConfigFile(m_project, m_hWnd);
+    ShowProjectPath();
+    BuildDirectoryStatus();
+    RefreshRecordCounts();
+    WatchDataFolder();
+}
+
+// The configurator, the printout and the configuration load are windows still to come.
+void CDirsDlg::OnConfigurator()
+{
+    HasCurrentProject();
+}
+
+void CDirsDlg::OnPrint()
+{
+    HasCurrentProject();
+}
+
+void CDirsDlg::OnConfigurationLoad()
+{
+    if (HasCurrentProject())
+        SavePort();
+}
+
+void CDirsDlg::OnExport()
+{
+    ExportConfiguration(m_project, m_hWnd);
+}
+
+void CDirsDlg::OnAbout()
+{
+    CAboutDlg(m_hWnd).DoModal();
+}
+
+LRESULT CDirsDlg::OnDestroy(WPARAM, LPARAM)
+{
+    m_notifier.Stop();
+    return 0;
+}
+
 void CDirsDlg::OnDirectoryCheck(UINT)
 {
     UpdateSelectionState();
@@ -235,6 +340,8 @@ void CDirsDlg::OnExit()
     if (framework::ShowMessageBox(nullptr, L"Вы уверены, что хотите выйти из приложения?", kCaptionDravlink,
                                   MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    if (!Paths().projectPath.empty())
+        m_project.Close();
     SavePort();
     EndDialog(IDCANCEL);
 }

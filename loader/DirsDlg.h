@@ -1,7 +1,9 @@
 #pragma once
 #include "DirectoryFileStatus.h"
+#include "config/ConfigProject.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
+#include "util/FFCNotify.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +21,12 @@ public:
     // Read by the journal download dialog.
     int GetOverwriteJournal() const { return m_overwriteJournal; }
 
+    // The one configuration project of the process.
+    CConfigProject& Project() { return m_project; }
+
+    // Start-up load of the template and of the project named by the settings.
+    bool LoadConfigFileFMT();
+
     bool PreTranslateMessage(MSG* msg) override;
 
 protected:
@@ -30,13 +38,24 @@ private:
     void FillPortList();
     void SelectPort(const std::wstring& port);
     void SavePort();
-    bool CheckProjectOpen();
+    void ShowProjectPath();
+    void WatchDataFolder();
 
     void BuildDirectoryStatus();
     void RefreshRecordCounts();
     int SelectAllStateFromRows() const;
     void UpdateSelectionState();
 
+    void OnEditDirectory(UINT id);
+    void OnViewJournal();
+    void OnOpenProject();
+    void OnCreateProject();
+    void OnConfigurator();
+    void OnPrint();
+    void OnConfigurationLoad();
+    void OnExport();
+    void OnAbout();
+    LRESULT OnDestroy(WPARAM wParam, LPARAM lParam);
     void OnDirectoryCheck(UINT id);
     void OnSelectAll();
     void OnOverwriteJournal();
@@ -48,4 +67,6 @@ private:
     int m_overwriteJournal = 1;
     std::vector<std::wstring> m_baseLabels;
     std::vector<DirectoryFileStatus> m_statuses;  // indexed by DirectoryKind 0 to 6
+    CConfigProject m_project;
+    CFFCNotify m_notifier;
 };

@@ -29,7 +29,7 @@ mkdir -p "$(dirname "$screenshot")"
 wine "$build/dist/dravlink.exe" &
 program=$!
 
-title="Справочники"
+title="Программа обмена данными Dravlink"
 if ! geometry=$(wine "$build/bin/windriver.exe" wait "$title" 60000); then
   echo "the loader window did not appear" >&2
   kill $program 2>/dev/null || true

@@ -2,6 +2,7 @@
 #include "Screenshot.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
+#include "config/ConfigProject.h"
 #include "framework/MessageBox.h"
 #include "loader/DirsDlg.h"
 #include "resource.h"
@@ -10,6 +11,7 @@
 
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,8 @@ protected:
         m_folder = std::wstring(temp) + L"dirsdlg_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
                    std::to_wstring(++s_counter) + L"\\";
         ::CreateDirectoryW(m_folder.c_str(), nullptr);
-        ::CreateDirectoryW((m_folder + L"files").c_str(), nullptr);
         SetProgramPaths(m_folder + L"dravlink.exe");
+        CreateProject(m_folder + L"shop.kvc");
         SetProjectPaths(m_folder + L"shop.kvc");
         framework::SetMessageBoxResponder([this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
             m_boxes.push_back({text, caption, flags});
@@ -47,6 +49,29 @@ protected:
     {
         framework::SetMessageBoxResponder(nullptr);
         RemoveTree(m_folder);
+    }
+
+    // A real project beside a copy of the template, named by the settings as the current one.
+    void CreateProject(const std::wstring& path)
+    {
+        const std::wstring templatePath = m_folder + L"KorvanetFMT.db";
+        ASSERT_TRUE(::CopyFileW((DistFolder() + L"KorvanetFMT.db").c_str(), templatePath.c_str(), FALSE));
+        CConfigProject project;
+        ASSERT_TRUE(project.OpenTemplate(templatePath));
+        ASSERT_TRUE(project.CreateProject(path));
+        project.Close();
+        CreateProjectFilesFolder(path);
+        settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, path);
+    }
+
+    static std::wstring DistFolder()
+    {
+        wchar_t path[MAX_PATH];
+        ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring folder(path);
+        folder.erase(folder.find_last_of(L'\\'));
+        folder.erase(folder.find_last_of(L'\\') + 1);
+        return folder + L"dist\\";
     }
 
     static void RemoveTree(const std::wstring& folder)
@@ -92,6 +117,20 @@ protected:
     static int State(const CDirsDlg& d, int id) { return static_cast<int>(d.SendDlgItemMessage(id, BM_GETCHECK)); }
     static bool Enabled(const CDirsDlg& d, int id) { return ::IsWindowEnabled(d.GetDlgItem(id)) != FALSE; }
     static void Click(const CDirsDlg& d, int id) { d.SendDlgItemMessage(id, BM_CLICK); }
+
+    // Runs the messages queued for the window, pre-translation included, as its own loop does.
+    static void PumpThroughTheDialog()
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            CDirsDlg* window = dynamic_cast<CDirsDlg*>(framework::CWnd::FromHandle(msg.hwnd));
+            if (window && window->PreTranslateMessage(&msg))
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(20);
+    }
 
     void Leave(CDirsDlg& d)
     {
@@ -195,6 +234,26 @@ TEST_F(LoaderWindowTest, RecordCountsLabelsAndRowStates)
         testing_support::SaveWindowScreenshot(d, testing_support::ScreenshotFolder() + L"loader-counts.png");
         Leave(d);
     });
+}
+
+TEST_F(LoaderWindowTest, FileRewrittenBehindTheWindowGetsItsNewCountByItself)
+{
+    const std::wstring addresses = Paths().addressesPath;
+    WriteLines(addresses, 2);
+    std::wstring before, after;
+    Run([&](CDirsDlg& d) {
+        before = d.GetDlgItemText(IDC_DIRS_LABEL_ADDRESSES);
+        // Another program rewrites the file; only the folder watcher can tell the window.
+        std::thread writer([&] { WriteLines(addresses, 7); });
+        writer.join();
+        const DWORD start = ::GetTickCount();
+        while (::GetTickCount() - start < 5000 && d.GetDlgItemText(IDC_DIRS_LABEL_ADDRESSES) == before)
+            PumpThroughTheDialog();
+        after = d.GetDlgItemText(IDC_DIRS_LABEL_ADDRESSES);
+        Leave(d);
+    });
+    EXPECT_EQ(before, L"Адреса   (2)");
+    EXPECT_EQ(after, L"Адреса   (7)");
 }
 
 TEST_F(LoaderWindowTest, SelectAllShowsMixedStateAndTicksOnlyEnabledRows)
