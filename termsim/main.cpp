@@ -59,5 +59,6 @@ int wmain(int argc, wchar_t** argv)
     ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     Terminal terminal(scenario, state);
     server.Run(terminal, transcript, scenario.dropAfterFrames, g_stop);
+    std::fputs("termsim: stopped\n", stderr);
     return 0;
 }
