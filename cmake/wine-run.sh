@@ -19,6 +19,12 @@ mkdir -p "$wine_root"
     /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     /usr/lib/wine/wineserver -w
   fi
+  # Our Telecom component is registered in every prefix, again whenever the build renews it.
+  telecom_dll=$wine_root/../dist/telecom.dll
+  if [ -f "$telecom_dll" ] && [ "$telecom_dll" -nt "$WINEPREFIX/telecom.registered" ]; then
+    telecom_dll=$(cd "$(dirname "$telecom_dll")" && pwd)/telecom.dll
+    /usr/lib/wine/wine64 regsvr32 /s "Z:${telecom_dll//\//\\}" >/dev/null 2>&1 && touch "$WINEPREFIX/telecom.registered"
+  fi
 ) 9>"$WINEPREFIX.lock"
 
 # A window test ends its Wine session with its program, so that the next one starts

@@ -1,0 +1,77 @@
+#pragma once
+#include "exchange/ITelecom.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class ExchangeObject;
+
+// Creates a component instance: kExchangeSuccess with *telecom set (the caller owns
+// one reference), kComponentNotRegistered or kComponentNotCreated.
+using TelecomFactory = std::function<int(ITelecom** telecom)>;
+
+// Creation through COM: the ProgID resolved, the instance created in-process.
+// COM must be initialised on the calling thread.
+int CreateTelecom(const wchar_t* progId, ITelecom** telecom);
+
+// Replaces how every exchange creates its instance (tests use a fake component);
+// an empty factory restores CreateTelecom with "KVC.TelecomX2".
+void SetTelecomFactory(TelecomFactory factory);
+
+// The exchanges word their connection failures differently; the directory upload
+// also passes the port text on unchanged.
+enum class ConnectionKind { Identification, Common, Upload };
+
+// The connection sequence shared by every exchange and, on destruction or Close,
+// its closing sequence. Nothing throws: Open returns a result code and the calls
+// report success as true.
+class TelecomConnection {
+public:
+    TelecomConnection() = default;
+    ~TelecomConnection() { Close(); }
+    TelecomConnection(const TelecomConnection&) = delete;
+    TelecomConnection& operator=(const TelecomConnection&) = delete;
+
+    // COM, instance, OpenPort, WaitReady(3000). Returns 0, or 1 to 4 after the message
+    // of the failed step (shown when the exchange shows messages) with everything
+    // acquired so far released again.
+    int Open(const ExchangeObject& exchange, const std::wstring& port, ConnectionKind kind);
+
+    // ClosePort (once the link is open), Release, CoUninitialize. Safe to repeat.
+    void Close();
+
+    bool SendCommand(const std::wstring& command);
+    bool SendData(const std::wstring& data);
+    bool EndData();
+    bool Receive(std::wstring& reply);
+    bool WaitReady(long timeoutMs);
+    std::wstring ComponentVersion();
+    std::wstring ProtocolVersion();
+
+private:
+    class Apartment {
+    public:
+        Apartment() : m_result(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+        ~Apartment()
+        {
+            if (SUCCEEDED(m_result))
+                ::CoUninitialize();
+        }
+        Apartment(const Apartment&) = delete;
+        Apartment& operator=(const Apartment&) = delete;
+
+    private:
+        HRESULT m_result;
+    };
+
+    struct Releaser {
+        void operator()(ITelecom* telecom) const { telecom->Release(); }
+    };
+
+    // Declared in this order so that the instance goes before COM is uninitialised.
+    std::optional<Apartment> m_apartment;
+    std::unique_ptr<ITelecom, Releaser> m_telecom;
+    bool m_linkOpen = false;
+};

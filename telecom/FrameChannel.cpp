@@ -1,0 +1,46 @@
+#include "FrameChannel.h"
+
+#include "Deadline.h"
+
+bool FrameChannel::Send(const LinkFrame& frame, unsigned long timeoutMs)
+{
+    if (!m_transport)
+        return false;
+    if (!m_transport->Write(FormatFrame(frame) + '\n', timeoutMs)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+FrameChannel::Received FrameChannel::Receive(LinkFrame& frame, unsigned long timeoutMs)
+{
+    const Deadline deadline(timeoutMs);
+    while (m_transport) {
+        std::string line;
+        switch (m_reader.Next(line)) {
+        case LineReader::Result::Line:
+            if (ParseFrame(line, frame))
+                return Received::Frame;
+            Close();
+            return Received::Broken;
+        case LineReader::Result::TooLong:
+            Close();
+            return Received::Broken;
+        case LineReader::Result::NeedMore:
+            break;
+        }
+        std::string received;
+        switch (m_transport->Read(received, deadline.RemainingMs())) {
+        case LinkTransport::ReadResult::Data:
+            m_reader.Append(received.data(), received.size());
+            break;
+        case LinkTransport::ReadResult::Timeout:
+            return Received::Timeout;
+        case LinkTransport::ReadResult::Broken:
+            Close();
+            return Received::Broken;
+        }
+    }
+    return Received::Broken;
+}

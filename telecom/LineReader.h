@@ -1,0 +1,16 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Cuts the received byte stream into lines: LF ends a line, a CR before it is
+// dropped, empty lines are skipped.
+class LineReader {
+public:
+    enum class Result { Line, NeedMore, TooLong };
+
+    void Append(const char* data, std::size_t size) { m_pending.append(data, size); }
+    Result Next(std::string& line);
+
+private:
+    std::string m_pending;
+};

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+// One line of the link: "SEQ VERB[ PAYLOAD]", the payload escaped so that it holds
+// no line break. Verbs and payloads are UTF-8.
+struct LinkFrame {
+    unsigned long seq = 0;
+    std::string verb;
+    std::string payload;  // as meant, not escaped
+};
+
+// A frame longer than this before its LF is a broken link.
+constexpr std::size_t kMaxFrameBytes = 65536;
+
+// Backslash, LF and CR become "\\", "\n" and "\r"; everything else stays as it is.
+std::string EscapePayload(const std::string& payload);
+
+// The reverse; false for a backslash that starts no known escape.
+bool UnescapePayload(const std::string& escaped, std::string& payload);
+
+// The frame as written on the link, without its LF.
+std::string FormatFrame(const LinkFrame& frame);
+
+// Reads a line without its LF (a CR before the LF already removed). False when the
+// line is not a frame: no decimal SEQ, no upper-case verb, a bad escape.
+bool ParseFrame(const std::string& line, LinkFrame& frame);

@@ -1,0 +1,94 @@
+#include "SerialTransport.h"
+
+namespace {
+
+// Extra time given to the driver beyond the serial time-outs before a call is cancelled.
+constexpr DWORD kDriverGraceMs = 500;
+
+bool Configure(HANDLE port)
+{
+    DCB settings{};
+    settings.DCBlength = sizeof(settings);
+    if (!::GetCommState(port, &settings))
+        return false;
+    settings.BaudRate = CBR_115200;
+    settings.ByteSize = 8;
+    settings.Parity = NOPARITY;
+    settings.StopBits = ONESTOPBIT;
+    settings.fBinary = TRUE;
+    settings.fParity = FALSE;
+    settings.fOutxCtsFlow = FALSE;
+    settings.fOutxDsrFlow = FALSE;
+    settings.fDsrSensitivity = FALSE;
+    settings.fOutX = FALSE;
+    settings.fInX = FALSE;
+    settings.fDtrControl = DTR_CONTROL_ENABLE;
+    settings.fRtsControl = RTS_CONTROL_ENABLE;
+    return ::SetCommState(port, &settings) && ::PurgeComm(port, PURGE_RXCLEAR | PURGE_TXCLEAR);
+}
+
+// A read returns as soon as anything has arrived, or after timeoutMs with nothing.
+bool SetTimeouts(HANDLE port, DWORD timeoutMs)
+{
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadTotalTimeoutConstant = timeoutMs == 0 ? 1 : timeoutMs;
+    timeouts.WriteTotalTimeoutConstant = timeoutMs == 0 ? 1 : timeoutMs;
+    return ::SetCommTimeouts(port, &timeouts);
+}
+
+}  // namespace
+
+std::unique_ptr<SerialTransport> SerialTransport::Open(const std::wstring& device)
+{
+    ScopedHandle port(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OVERLAPPED, nullptr));
+    if (!port.Valid() || !Configure(port.Get()) || !SetTimeouts(port.Get(), 0))
+        return nullptr;
+    ScopedHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event.Valid())
+        return nullptr;
+    return std::unique_ptr<SerialTransport>(new SerialTransport(port.Release(), event.Release()));
+}
+
+bool SerialTransport::Complete(OVERLAPPED& overlapped, BOOL started, unsigned long timeoutMs, DWORD& transferred)
+{
+    transferred = 0;
+    if (!started && ::GetLastError() != ERROR_IO_PENDING)
+        return false;
+    if (::WaitForSingleObject(m_event.Get(), timeoutMs + kDriverGraceMs) != WAIT_OBJECT_0)
+        ::CancelIo(m_port.Get());
+    return ::GetOverlappedResult(m_port.Get(), &overlapped, &transferred, TRUE) != FALSE;
+}
+
+LinkTransport::ReadResult SerialTransport::Read(std::string& received, unsigned long timeoutMs)
+{
+    if (!SetTimeouts(m_port.Get(), timeoutMs))
+        return ReadResult::Broken;
+    char buffer[4096];
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = m_event.Get();
+    ::ResetEvent(m_event.Get());
+    DWORD count = 0;
+    const BOOL started = ::ReadFile(m_port.Get(), buffer, sizeof(buffer), nullptr, &overlapped);
+    if (!Complete(overlapped, started, timeoutMs, count))
+        return ReadResult::Broken;
+    if (count == 0)
+        return ReadResult::Timeout;
+    received.append(buffer, count);
+    return ReadResult::Data;
+}
+
+bool SerialTransport::Write(const std::string& bytes, unsigned long timeoutMs)
+{
+    if (!SetTimeouts(m_port.Get(), timeoutMs))
+        return false;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = m_event.Get();
+    ::ResetEvent(m_event.Get());
+    DWORD count = 0;
+    const BOOL started =
+        ::WriteFile(m_port.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped);
+    return Complete(overlapped, started, timeoutMs, count) && count == bytes.size();
+}

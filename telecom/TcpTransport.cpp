@@ -1,0 +1,107 @@
+#include "TcpTransport.h"
+
+#include "Deadline.h"
+
+#include <ws2tcpip.h>
+
+namespace {
+
+struct AddressList {
+    addrinfo* first = nullptr;
+    ~AddressList()
+    {
+        if (first)
+            ::freeaddrinfo(first);
+    }
+};
+
+bool SetNonBlocking(SOCKET socket)
+{
+    u_long nonBlocking = 1;
+    return ::ioctlsocket(socket, FIONBIO, &nonBlocking) == 0;
+}
+
+ScopedSocket ConnectTo(const addrinfo& address, unsigned long timeoutMs)
+{
+    ScopedSocket socket(::socket(address.ai_family, address.ai_socktype, address.ai_protocol));
+    if (!socket.Valid() || !SetNonBlocking(socket.Get()))
+        return ScopedSocket();
+    if (::connect(socket.Get(), address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0) {
+        if (::WSAGetLastError() != WSAEWOULDBLOCK ||
+            WaitForSocket(socket.Get(), true, timeoutMs) != SocketWait::Ready)
+            return ScopedSocket();
+        int error = 0;
+        int size = sizeof(error);
+        if (::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0 ||
+            error != 0)
+            return ScopedSocket();
+    }
+    // Frames are short and each waits for its answer: send them at once.
+    BOOL noDelay = TRUE;
+    ::setsockopt(socket.Get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
+    return socket;
+}
+
+}  // namespace
+
+std::unique_ptr<TcpTransport> TcpTransport::Connect(const std::string& host, const std::string& port,
+                                                    unsigned long timeoutMs)
+{
+    WinsockSession winsock;
+    if (!winsock.Started())
+        return nullptr;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    AddressList addresses;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses.first) != 0)
+        return nullptr;
+    const Deadline deadline(timeoutMs);
+    for (const addrinfo* address = addresses.first; address; address = address->ai_next) {
+        ScopedSocket socket = ConnectTo(*address, deadline.RemainingMs());
+        if (socket.Valid())
+            return std::make_unique<TcpTransport>(std::move(socket));
+    }
+    return nullptr;
+}
+
+TcpTransport::TcpTransport(ScopedSocket socket) : m_socket(std::move(socket))
+{
+    SetNonBlocking(m_socket.Get());
+}
+
+LinkTransport::ReadResult TcpTransport::Read(std::string& received, unsigned long timeoutMs)
+{
+    switch (WaitForSocket(m_socket.Get(), false, timeoutMs)) {
+    case SocketWait::Ready: break;
+    case SocketWait::Timeout: return ReadResult::Timeout;
+    case SocketWait::Failed: return ReadResult::Broken;
+    }
+    char buffer[4096];
+    const int count = ::recv(m_socket.Get(), buffer, sizeof(buffer), 0);
+    if (count > 0) {
+        received.append(buffer, count);
+        return ReadResult::Data;
+    }
+    if (count < 0 && ::WSAGetLastError() == WSAEWOULDBLOCK)
+        return ReadResult::Timeout;
+    return ReadResult::Broken;
+}
+
+bool TcpTransport::Write(const std::string& bytes, unsigned long timeoutMs)
+{
+    const Deadline deadline(timeoutMs);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const int count = ::send(m_socket.Get(), bytes.data() + written, static_cast<int>(bytes.size() - written), 0);
+        if (count > 0) {
+            written += count;
+            continue;
+        }
+        if (::WSAGetLastError() != WSAEWOULDBLOCK ||
+            WaitForSocket(m_socket.Get(), true, deadline.RemainingMs()) != SocketWait::Ready)
+            return false;
+    }
+    return true;
+}

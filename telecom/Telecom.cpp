@@ -1,0 +1,220 @@
+#include "Telecom.h"
+
+#include "Module.h"
+#include "PortText.h"
+#include "SerialTransport.h"
+#include "TcpTransport.h"
+#include "Utf8.h"
+
+#include <new>
+
+namespace {
+
+// Every request but PING waits this long for its response.
+constexpr unsigned long kResponseTimeoutMs = 10000;
+constexpr unsigned long kConnectTimeoutMs = 5000;
+
+std::wstring TextOf(BSTR text)
+{
+    return text ? std::wstring(text, ::SysStringLen(text)) : std::wstring();
+}
+
+// Runs one call: the result is 1 when the body succeeds, 0 otherwise, and nothing
+// escapes to the caller.
+template <typename Body>
+HRESULT Call(long* result, Body&& body)
+{
+    if (!result)
+        return E_POINTER;
+    *result = 0;
+    try {
+        *result = body() ? 1 : 0;
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT ReturnText(BSTR* out, const std::wstring& text)
+{
+    if (!out)
+        return E_POINTER;
+    *out = ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace
+
+CTelecom::CTelecom()
+{
+    module::Lock();
+}
+
+CTelecom::~CTelecom()
+{
+    module::Unlock();
+}
+
+HRESULT CTelecom::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ITelecom) {
+        *object = static_cast<ITelecom*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG CTelecom::AddRef()
+{
+    return ++m_references;
+}
+
+ULONG CTelecom::Release()
+{
+    const ULONG left = --m_references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+HRESULT CTelecom::GetTypeInfoCount(UINT* count)
+{
+    if (!count)
+        return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT CTelecom::GetTypeInfo(UINT, LCID, ITypeInfo** info)
+{
+    if (info)
+        *info = nullptr;
+    return DISP_E_BADINDEX;
+}
+
+HRESULT CTelecom::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CTelecom::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CTelecom::OpenPort(BSTR port, long* result)
+{
+    return Call(result, [&] { return Open(TextOf(port)); });
+}
+
+HRESULT CTelecom::Reserved2()
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CTelecom::ClosePort(long* result)
+{
+    return Call(result, [&] {
+        if (!m_session)
+            return false;
+        m_session->Close();
+        m_session.reset();
+        return true;
+    });
+}
+
+HRESULT CTelecom::SendCommand(BSTR command, long* result)
+{
+    return Call(result, [&] { return Ask("CMD", TextOf(command), kResponseTimeoutMs, "OK"); });
+}
+
+HRESULT CTelecom::SendData(BSTR data, long* result)
+{
+    return Call(result, [&] { return Ask("DATA", TextOf(data), kResponseTimeoutMs, "OK"); });
+}
+
+HRESULT CTelecom::Receive(BSTR* reply, long* result)
+{
+    if (!reply)
+        return E_POINTER;
+    *reply = nullptr;
+    std::wstring text;
+    const HRESULT outcome = Call(result, [&] {
+        LinkFrame response;
+        if (!Ask("RECV", std::wstring(), kResponseTimeoutMs, "LINE", response))
+            return false;
+        text = FromUtf8(response.payload);
+        return true;
+    });
+    const HRESULT returned = ReturnText(reply, text);
+    return FAILED(outcome) ? outcome : returned;
+}
+
+HRESULT CTelecom::EndData(long* result)
+{
+    return Call(result, [&] { return Ask("END", std::wstring(), kResponseTimeoutMs, "OK"); });
+}
+
+HRESULT CTelecom::Reserved8()
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CTelecom::GetComponentVersion(BSTR* version)
+{
+    return ReturnText(version, module::FileVersion());
+}
+
+HRESULT CTelecom::GetProtocolVersion(BSTR* version)
+{
+    return ReturnText(version, L"1");
+}
+
+HRESULT CTelecom::WaitReady(long timeoutMs, long* result)
+{
+    return Call(result, [&] {
+        return Ask("PING", std::wstring(), timeoutMs > 0 ? static_cast<unsigned long>(timeoutMs) : 0, "PONG");
+    });
+}
+
+bool CTelecom::Open(const std::wstring& port)
+{
+    if (m_session) {
+        m_session->Close();
+        m_session.reset();
+    }
+    const PortTarget target = ParsePortText(port);
+    std::unique_ptr<LinkTransport> transport;
+    switch (target.kind) {
+    case PortTarget::Kind::Serial:
+        transport = SerialTransport::Open(target.device);
+        break;
+    case PortTarget::Kind::Tcp:
+        transport = TcpTransport::Connect(target.host, target.port, kConnectTimeoutMs);
+        break;
+    case PortTarget::Kind::Unsupported:
+        break;
+    }
+    if (!transport)
+        return false;
+    m_session = std::make_unique<LinkSession>(std::move(transport));
+    return true;
+}
+
+bool CTelecom::Ask(const char* verb, const std::wstring& payload, unsigned long timeoutMs, const char* expected,
+                   LinkFrame& response)
+{
+    return m_session && m_session->Request(verb, ToUtf8(payload), timeoutMs, response) && response.verb == expected;
+}
+
+bool CTelecom::Ask(const char* verb, const std::wstring& payload, unsigned long timeoutMs, const char* expected)
+{
+    LinkFrame response;
+    return Ask(verb, payload, timeoutMs, expected, response);
+}

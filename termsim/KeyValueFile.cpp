@@ -1,0 +1,80 @@
+#include "KeyValueFile.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+bool ReadTextFile(const std::wstring& path, std::string& text)
+{
+    File file(_wfopen(path.c_str(), L"rb"));
+    if (!file)
+        return false;
+    text.clear();
+    char buffer[4096];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0;)
+        text.append(buffer, count);
+    return !std::ferror(file.get());
+}
+
+bool WriteTextFile(const std::wstring& path, const std::string& text)
+{
+    File file(_wfopen(path.c_str(), L"wb"));
+    if (!file)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    return std::fclose(file.release()) == 0 && written;
+}
+
+bool ReadKeyValueFile(const std::wstring& path, std::vector<KeyValue>& entries, std::string& error)
+{
+    std::string text;
+    if (!ReadTextFile(path, text)) {
+        error = "cannot read the file";
+        return false;
+    }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    entries.clear();
+    int number = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        ++number;
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            error = "line " + std::to_string(number) + ": no '=' in \"" + line + "\"";
+            return false;
+        }
+        entries.push_back({number, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))});
+    }
+    return true;
+}
+
+bool WriteKeyValueFile(const std::wstring& path, const std::vector<KeyValue>& entries)
+{
+    std::string text;
+    for (const KeyValue& entry : entries)
+        text += entry.key + '=' + entry.value + '\n';
+    return WriteTextFile(path, text);
+}

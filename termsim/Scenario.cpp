@@ -1,0 +1,93 @@
+#include "Scenario.h"
+
+#include "KeyValueFile.h"
+
+#include <functional>
+
+namespace {
+
+using KeyHandler = std::function<bool(Scenario&, const std::string& value)>;
+
+bool ParsePattern(const std::string& text, RequestPattern& pattern)
+{
+    const std::size_t space = text.find(' ');
+    pattern.verb = text.substr(0, space);
+    pattern.anyPayload = space == std::string::npos;
+    pattern.payload = pattern.anyPayload ? std::string() : text.substr(space + 1);
+    if (pattern.verb.empty())
+        return false;
+    for (char c : pattern.verb) {
+        if (c < 'A' || c > 'Z')
+            return false;
+    }
+    return true;
+}
+
+KeyHandler IdentityKey(const std::string& key)
+{
+    return [key](Scenario& scenario, const std::string& value) {
+        scenario.identity[key] = value;
+        return true;
+    };
+}
+
+KeyHandler PatternKey(std::vector<RequestPattern> Scenario::*list)
+{
+    return [list](Scenario& scenario, const std::string& value) {
+        RequestPattern pattern;
+        if (!ParsePattern(value, pattern))
+            return false;
+        (scenario.*list).push_back(pattern);
+        return true;
+    };
+}
+
+bool SetDropAfter(Scenario& scenario, const std::string& value)
+{
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 9)
+        return false;
+    scenario.dropAfterFrames = std::stoul(value);
+    return true;
+}
+
+// Every key a scenario may hold; new misbehaviour gets a line here.
+const std::map<std::string, KeyHandler>& KeyHandlers()
+{
+    static const std::map<std::string, KeyHandler> handlers = {
+        {"program", IdentityKey("program")},
+        {"version", IdentityKey("version")},
+        {"hardware", IdentityKey("hardware")},
+        {"terminal", IdentityKey("terminal")},
+        {"device", IdentityKey("device")},
+        {"silent", PatternKey(&Scenario::silent)},
+        {"refuse", PatternKey(&Scenario::refused)},
+        {"drop_after", SetDropAfter},
+    };
+    return handlers;
+}
+
+}  // namespace
+
+bool RequestPattern::Matches(const LinkFrame& request) const
+{
+    return request.verb == verb && (anyPayload || request.payload == payload);
+}
+
+bool LoadScenario(const std::wstring& path, Scenario& scenario, std::string& error)
+{
+    std::vector<KeyValue> entries;
+    if (!ReadKeyValueFile(path, entries, error))
+        return false;
+    for (const KeyValue& entry : entries) {
+        const auto handler = KeyHandlers().find(entry.key);
+        if (handler == KeyHandlers().end()) {
+            error = "line " + std::to_string(entry.line) + ": unknown key \"" + entry.key + "\"";
+            return false;
+        }
+        if (!handler->second(scenario, entry.value)) {
+            error = "line " + std::to_string(entry.line) + ": bad value \"" + entry.value + "\" for " + entry.key;
+            return false;
+        }
+    }
+    return true;
+}

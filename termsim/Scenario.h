@@ -1,0 +1,32 @@
+#pragma once
+#include "LinkFrame.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The terminal's identity by key: program, version (answered to "--s"), hardware,
+// terminal, device (answered to "--h").
+using Identity = std::map<std::string, std::string>;
+
+// Which requests a rule applies to: "VERB" matches every request with that verb,
+// "VERB payload" only the one with exactly that payload ("CMD --h", "DATA 12").
+struct RequestPattern {
+    std::string verb;
+    bool anyPayload = true;
+    std::string payload;
+
+    bool Matches(const LinkFrame& request) const;
+};
+
+// How the simulated terminal behaves, read from a scenario file (see README.md).
+struct Scenario {
+    Identity identity;                    // only the keys the scenario sets
+    std::vector<RequestPattern> silent;   // never answered
+    std::vector<RequestPattern> refused;  // answered NO
+    unsigned long dropAfterFrames = 0;    // 0: never drop the link
+};
+
+// False with a message naming the line when the file cannot be read or holds an
+// unknown key or a bad value.
+bool LoadScenario(const std::wstring& path, Scenario& scenario, std::string& error);

@@ -1,0 +1,99 @@
+#include "Server.h"
+
+#include "FrameChannel.h"
+#include "TcpTransport.h"
+
+#include <ws2tcpip.h>
+
+namespace {
+
+// How often a wait looks whether the simulator is to stop.
+constexpr unsigned long kStopCheckMs = 200;
+constexpr unsigned long kSendTimeoutMs = 5000;
+
+unsigned short LocalPort(SOCKET socket)
+{
+    sockaddr_storage address{};
+    int size = sizeof(address);
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return 0;
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+}
+
+}  // namespace
+
+bool Server::Listen(const std::string& host, const std::string& port, std::string& error)
+{
+    if (!m_winsock.Started()) {
+        error = "Winsock did not start";
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* addresses = nullptr;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses) != 0) {
+        error = "cannot resolve " + host + ":" + port;
+        return false;
+    }
+    ScopedSocket listener(::socket(addresses->ai_family, addresses->ai_socktype, addresses->ai_protocol));
+    const bool listening = listener.Valid() &&
+                           ::bind(listener.Get(), addresses->ai_addr, static_cast<int>(addresses->ai_addrlen)) == 0 &&
+                           ::listen(listener.Get(), SOMAXCONN) == 0;
+    ::freeaddrinfo(addresses);
+    if (!listening) {
+        error = "cannot listen on " + host + ":" + port + " (error " + std::to_string(::WSAGetLastError()) + ")";
+        return false;
+    }
+    m_listener = std::move(listener);
+    m_port = LocalPort(m_listener.Get());
+    return true;
+}
+
+void Server::Run(Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
+                 const std::atomic<bool>& stop)
+{
+    while (!stop) {
+        if (WaitForSocket(m_listener.Get(), false, kStopCheckMs) != SocketWait::Ready)
+            continue;
+        ScopedSocket connection(::accept(m_listener.Get(), nullptr, nullptr));
+        if (connection.Valid())
+            Serve(std::move(connection), terminal, transcript, dropAfterFrames, stop);
+    }
+}
+
+void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& transcript,
+                   unsigned long dropAfterFrames, const std::atomic<bool>& stop)
+{
+    FrameChannel channel(std::make_unique<TcpTransport>(std::move(connection)));
+    terminal.Connect();
+    unsigned long frames = 0;
+    while (!stop && channel.IsOpen()) {
+        LinkFrame request;
+        const FrameChannel::Received received = channel.Receive(request, kStopCheckMs);
+        if (received == FrameChannel::Received::Timeout)
+            continue;
+        if (received == FrameChannel::Received::Broken)
+            break;
+        transcript.Log("PC", request);
+        if (dropAfterFrames != 0 && ++frames >= dropAfterFrames)
+            break;
+
+        LinkFrame response;
+        switch (terminal.Handle(request, response)) {
+        case Terminal::Action::Answer:
+            if (channel.Send(response, kSendTimeoutMs))
+                transcript.Log("T", response);
+            break;
+        case Terminal::Action::Silent:
+            break;
+        case Terminal::Action::Hangup:
+            channel.Close();
+            break;
+        }
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include "Terminal.h"
+#include "Transcript.h"
+#include "WinsockSession.h"
+
+#include <atomic>
+#include <string>
+
+// Listens on one TCP address and serves one connection at a time until told to stop.
+class Server {
+public:
+    // port "0" picks a free port.
+    bool Listen(const std::string& host, const std::string& port, std::string& error);
+    unsigned short Port() const { return m_port; }
+
+    void Run(Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
+             const std::atomic<bool>& stop);
+
+private:
+    void Serve(ScopedSocket connection, Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
+               const std::atomic<bool>& stop);
+
+    WinsockSession m_winsock;
+    ScopedSocket m_listener;
+    unsigned short m_port = 0;
+};

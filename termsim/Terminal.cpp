@@ -1,0 +1,55 @@
+#include "Terminal.h"
+
+namespace {
+
+bool MatchesAny(const std::vector<RequestPattern>& patterns, const LinkFrame& request)
+{
+    for (const RequestPattern& pattern : patterns) {
+        if (pattern.Matches(request))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Terminal::Terminal(const Scenario& scenario, TerminalState& state) : m_scenario(scenario), m_state(state)
+{
+    AddIdentityCommands(m_commands);
+}
+
+Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
+{
+    if (MatchesAny(m_scenario.silent, request))
+        return Action::Silent;
+    if (request.verb == "BYE")
+        return Action::Hangup;
+
+    response = LinkFrame{request.seq, "OK", std::string()};
+    if (MatchesAny(m_scenario.refused, request)) {
+        response.verb = "NO";
+        response.payload = "refused by the scenario";
+    } else if (request.verb == "PING") {
+        response.verb = "PONG";
+    } else if (request.verb == "CMD") {
+        if (!RunCommand(request.payload))
+            response.verb = "NO";
+    } else if (request.verb == "RECV") {
+        response.verb = "LINE";
+        if (!m_replies.empty()) {
+            response.payload = m_replies.front();
+            m_replies.pop_front();
+        }
+    } else if (request.verb != "DATA" && request.verb != "END") {
+        response.verb = "NO";
+        response.payload = "unknown request";
+    }
+    return Action::Answer;
+}
+
+bool Terminal::RunCommand(const std::string& command)
+{
+    const auto handler = m_commands.find(command);
+    // A command the terminal does not know is taken all the same.
+    return handler == m_commands.end() || handler->second(*this);
+}

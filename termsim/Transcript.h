@@ -1,0 +1,22 @@
+#pragma once
+#include "LinkFrame.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// One line per frame, written at once: "HH:MM:SS.mmm DIR SEQ VERB[ PAYLOAD]" with DIR
+// "PC" for what the PC sent and "T" for the terminal's answers, the payload escaped
+// as on the link.
+class Transcript {
+public:
+    // Truncates the file; without a file nothing is logged.
+    bool Open(const std::wstring& path);
+    void Log(const char* direction, const LinkFrame& frame);
+
+private:
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, Closer> m_file;
+};

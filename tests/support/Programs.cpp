@@ -1,0 +1,119 @@
+#include "Programs.h"
+
+#include "ScopedHandle.h"
+#include "TempFolder.h"
+
+namespace testing_support {
+namespace {
+
+HANDLE InheritableFile(const std::wstring& path, bool forWriting)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    return ::CreateFileW(path.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, forWriting ? CREATE_ALWAYS : OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::wstring ProgramFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    folder.erase(folder.find_last_of(L"\\/") + 1);
+    return folder + L"..\\dist\\";
+}
+
+std::wstring Quote(const std::wstring& argument)
+{
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+bool ChildProcess::Start(const std::wstring& program, const std::wstring& arguments, HANDLE input, HANDLE output,
+                         HANDLE errors)
+{
+    Kill();
+    std::wstring commandLine = Quote(program) + L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = errors;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                          CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
+        return false;
+    m_job = ::CreateJobObjectW(nullptr, nullptr);
+    if (m_job) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        ::SetInformationJobObject(m_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+        ::AssignProcessToJobObject(m_job, process.hProcess);
+    }
+    ::ResumeThread(process.hThread);
+    ::CloseHandle(process.hThread);
+    m_process = process.hProcess;
+    m_id = process.dwProcessId;
+    return true;
+}
+
+bool ChildProcess::Running() const
+{
+    return m_process && ::WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT;
+}
+
+bool ChildProcess::Wait(unsigned long timeoutMs, DWORD& exitCode) const
+{
+    if (!m_process || ::WaitForSingleObject(m_process, timeoutMs) != WAIT_OBJECT_0)
+        return false;
+    return ::GetExitCodeProcess(m_process, &exitCode) != FALSE;
+}
+
+void ChildProcess::Kill()
+{
+    if (m_process) {
+        if (Running()) {
+            ::TerminateProcess(m_process, 1);
+            ::WaitForSingleObject(m_process, 5000);
+        }
+        ::CloseHandle(m_process);
+        m_process = nullptr;
+    }
+    if (m_job) {
+        ::CloseHandle(m_job);
+        m_job = nullptr;
+    }
+}
+
+ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments, unsigned long timeoutMs)
+{
+    TempFolder folder;
+    ProgramRun run;
+    {
+        const ScopedHandle input(InheritableFile(L"NUL", false));
+        const ScopedHandle output(InheritableFile(folder.File(L"stdout"), true));
+        const ScopedHandle errors(InheritableFile(folder.File(L"stderr"), true));
+        ChildProcess child;
+        if (child.Start(program, arguments, input.Get(), output.Get(), errors.Get()))
+            run.finished = child.Wait(timeoutMs, run.exitCode);
+    }
+    run.output = ReadFileBytes(folder.File(L"stdout"));
+    run.errors = ReadFileBytes(folder.File(L"stderr"));
+    return run;
+}
+
+}  // namespace testing_support

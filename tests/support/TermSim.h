@@ -1,0 +1,47 @@
+#pragma once
+#include "Programs.h"
+#include "TempFolder.h"
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// termsim.exe from the program folder, listening on a free loopback port for one
+// test and ended with it. Its state folder, transcript and scenario live in the
+// test's temporary folder.
+class TermSim {
+public:
+    // A non-empty scenario (key=value lines) is written to scenario.txt and used.
+    explicit TermSim(const TempFolder& folder, const std::string& scenario = std::string());
+    ~TermSim() { Stop(); }
+    TermSim(const TermSim&) = delete;
+    TermSim& operator=(const TermSim&) = delete;
+
+    // True once it listens (it has printed its port).
+    bool Listening() const { return m_port != 0; }
+    unsigned short Port() const { return m_port; }
+    // The port text for OpenPort: "tcp:127.0.0.1:PORT".
+    std::wstring PortText() const;
+    std::wstring StateFile(const std::wstring& name) const { return m_stateFolder + L"\\" + name; }
+    const std::wstring& StateFolder() const { return m_stateFolder; }
+
+    // The transcript without times: "PC 1 PING", "T 1 PONG", ...
+    std::vector<std::string> Transcript() const;
+    // Only what the PC sent, without SEQ: "PING", "CMD --s", "RECV", ...
+    std::vector<std::string> Requests() const;
+    // Waits until the PC has sent this request (the simulator logs it a moment after
+    // the PC side returns); false after the time limit.
+    bool WaitForRequest(const std::string& request, unsigned long timeoutMs = 5000) const;
+
+    void Stop() { m_process.Kill(); }
+    const ChildProcess& Process() const { return m_process; }
+
+private:
+    std::wstring m_stateFolder;
+    std::wstring m_transcript;
+    ChildProcess m_process;
+    unsigned short m_port = 0;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,299 @@
+// telecom.dll loaded directly, without registration: the COM object, its calls and
+// their results on the link.
+#include "exchange/ITelecom.h"
+
+#include "LoopbackPeer.h"
+#include "Programs.h"
+#include "TelecomIds.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using ::testing::ElementsAre;
+using testing_support::ProgramFolder;
+
+std::string SeqOf(const std::string& line)
+{
+    return line.substr(0, line.find(' '));
+}
+
+std::string WithoutSeq(const std::string& line)
+{
+    return line.substr(line.find(' ') + 1);
+}
+
+// A peer that answers by the request without its SEQ; requests not in the table get nothing.
+LoopbackPeer::Responder AnswerTable(std::map<std::string, std::string> answers)
+{
+    return [answers](const std::string& line) -> std::optional<std::string> {
+        const auto answer = answers.find(WithoutSeq(line));
+        if (answer == answers.end())
+            return std::string();
+        return SeqOf(line) + " " + answer->second + "\n";
+    };
+}
+
+class Bstr {
+public:
+    explicit Bstr(const wchar_t* text = nullptr) : m_text(text ? ::SysAllocString(text) : nullptr) {}
+    ~Bstr() { ::SysFreeString(m_text); }
+    BSTR Get() const { return m_text; }
+    BSTR* Out()
+    {
+        ::SysFreeString(m_text);
+        m_text = nullptr;
+        return &m_text;
+    }
+    std::wstring Text() const { return m_text ? std::wstring(m_text, ::SysStringLen(m_text)) : L"(null)"; }
+
+private:
+    BSTR m_text;
+};
+
+class Component : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        m_module = ::LoadLibraryW(Path().c_str());
+        ASSERT_TRUE(m_module) << "telecom.dll in the program folder";
+        getClassObject = Export<decltype(getClassObject)>("DllGetClassObject");
+        canUnloadNow = Export<decltype(canUnloadNow)>("DllCanUnloadNow");
+        ASSERT_TRUE(getClassObject && canUnloadNow);
+        telecom = Create();
+        ASSERT_TRUE(telecom);
+    }
+
+    void TearDown() override
+    {
+        if (telecom)
+            telecom->Release();
+        if (m_module)
+            ::FreeLibrary(m_module);
+        ::CoUninitialize();
+    }
+
+    static std::wstring Path() { return ProgramFolder() + L"telecom.dll"; }
+
+    template <typename Function>
+    Function Export(const char* name) const
+    {
+        return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(m_module, name)));
+    }
+
+    ITelecom* Create()
+    {
+        IClassFactory* factory = nullptr;
+        if (FAILED(getClassObject(CLSID_TelecomX2, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+            return nullptr;
+        ITelecom* created = nullptr;
+        factory->CreateInstance(nullptr, IID_ITelecom, reinterpret_cast<void**>(&created));
+        factory->Release();
+        return created;
+    }
+
+    long Open(const std::wstring& port)
+    {
+        Bstr text(port.c_str());
+        long result = -1;
+        telecom->OpenPort(text.Get(), &result);
+        return result;
+    }
+
+    long Command(const wchar_t* command)
+    {
+        Bstr text(command);
+        long result = -1;
+        telecom->SendCommand(text.Get(), &result);
+        return result;
+    }
+
+    HRESULT(STDAPICALLTYPE* getClassObject)(REFCLSID, REFIID, void**) = nullptr;
+    HRESULT(STDAPICALLTYPE* canUnloadNow)() = nullptr;
+    ITelecom* telecom = nullptr;
+
+private:
+    HMODULE m_module = nullptr;
+};
+
+TEST_F(Component, EveryCallMapsToItsRequestAndResponse)
+{
+    LoopbackPeer peer(AnswerTable({{"PING", "PONG"},
+                                   {"CMD --s", "OK"},
+                                   {"CMD 999", "NO not now"},
+                                   {"DATA a\\\\b\\nc;\x04", "OK"},
+                                   {"DATA", "OK"},
+                                   {"END", "OK"},
+                                   {"RECV", "LINE Скан;4.3\\n5"}}));
+    ASSERT_EQ(Open(peer.PortText()), 1);
+
+    long result = -1;
+    EXPECT_HRESULT_SUCCEEDED(telecom->WaitReady(3000, &result));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Command(L"--s"), 1);
+    EXPECT_EQ(Command(L"999"), 0);
+    Bstr data(L"a\\b\nc;\x04");
+    telecom->SendData(data.Get(), &result);
+    EXPECT_EQ(result, 1);
+    telecom->SendData(nullptr, &result);
+    EXPECT_EQ(result, 1);
+    telecom->EndData(&result);
+    EXPECT_EQ(result, 1);
+    Bstr reply;
+    telecom->Receive(reply.Out(), &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(reply.Text(), L"Скан;4.3\n5");
+    telecom->ClosePort(&result);
+    EXPECT_EQ(result, 1);
+
+    ASSERT_TRUE(peer.WaitForLines(8));
+    EXPECT_THAT(peer.Received(), ElementsAre("1 PING", "2 CMD --s", "3 CMD 999", "4 DATA a\\\\b\\nc;\x04", "5 DATA",
+                                             "6 END", "7 RECV", "8 BYE"));
+    EXPECT_EQ(Command(L"--s"), 0) << "closed";
+}
+
+struct LateAnswerCase {
+    const char* answerToSecond;
+    long result;
+};
+
+class LateAnswerTest : public Component, public ::testing::WithParamInterface<LateAnswerCase> {};
+
+TEST_P(LateAnswerTest, IsDroppedAndTheRightAnswerCounts)
+{
+    // PING gets no answer in time; its PONG arrives just before the answer to the command.
+    const std::string second = GetParam().answerToSecond;
+    LoopbackPeer peer([second](const std::string& line) -> std::optional<std::string> {
+        if (line == "2 CMD x")
+            return "1 PONG\n2 " + second + "\n";
+        return std::string();
+    });
+    ASSERT_EQ(Open(peer.PortText()), 1);
+    long result = -1;
+    telecom->WaitReady(200, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Command(L"x"), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LateAnswerTest,
+                         ::testing::Values(LateAnswerCase{"OK", 1}, LateAnswerCase{"NO", 0},
+                                           LateAnswerCase{"PONG", 0}));
+
+TEST_F(Component, WaitReadyOnASilentTerminalTakesItsTimeout)
+{
+    LoopbackPeer peer([](const std::string&) { return std::string(); });
+    ASSERT_EQ(Open(peer.PortText()), 1);
+    long result = -1;
+    const ULONGLONG start = ::GetTickCount64();
+    telecom->WaitReady(400, &result);
+    const ULONGLONG elapsed = ::GetTickCount64() - start;
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(elapsed, 380u);
+    EXPECT_LT(elapsed, 2000u);
+}
+
+TEST_F(Component, OpeningAgainClosesTheOldLinkFirst)
+{
+    LoopbackPeer first(AnswerTable({{"PING", "PONG"}}));
+    LoopbackPeer second(AnswerTable({{"PING", "PONG"}}));
+    ASSERT_EQ(Open(first.PortText()), 1);
+    long result = -1;
+    telecom->WaitReady(1000, &result);
+    ASSERT_EQ(Open(second.PortText()), 1);
+    telecom->WaitReady(1000, &result);
+    EXPECT_EQ(result, 1);
+
+    ASSERT_TRUE(first.WaitForLines(2));
+    EXPECT_THAT(first.Received(), ElementsAre("1 PING", "2 BYE"));
+    EXPECT_THAT(second.Received(), ElementsAre("1 PING")) << "SEQ starts again at 1";
+}
+
+TEST_F(Component, UnsupportedPortTextsFailOpenPort)
+{
+    for (const wchar_t* port : {L"ActiveSync", L"", L"tcp:127.0.0.1", L"COM0", L"LPT1", L"USB"})
+        EXPECT_EQ(Open(port), 0) << ::testing::PrintToString(std::wstring(port));
+    long result = -1;
+    telecom->OpenPort(nullptr, &result);
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(Component, CallsWithoutAnOpenPortFailAtOnce)
+{
+    const ULONGLONG start = ::GetTickCount64();
+    long result = -1;
+    EXPECT_EQ(Command(L"--s"), 0);
+    telecom->WaitReady(3000, &result);
+    EXPECT_EQ(result, 0);
+    telecom->EndData(&result);
+    EXPECT_EQ(result, 0);
+    Bstr reply(L"stale");
+    result = -1;
+    telecom->Receive(reply.Out(), &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(reply.Text(), L"");
+    telecom->ClosePort(&result);
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(::GetTickCount64() - start, 1000u);
+}
+
+TEST_F(Component, NullOutArgumentsAreRefusedNotFollowed)
+{
+    Bstr text(L"x");
+    EXPECT_EQ(telecom->OpenPort(text.Get(), nullptr), E_POINTER);
+    EXPECT_EQ(telecom->SendCommand(text.Get(), nullptr), E_POINTER);
+    EXPECT_EQ(telecom->Receive(nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(telecom->GetComponentVersion(nullptr), E_POINTER);
+    EXPECT_EQ(telecom->WaitReady(10, nullptr), E_POINTER);
+}
+
+TEST_F(Component, ReportsItsFileVersionAndProtocolOne)
+{
+    Bstr version;
+    ASSERT_HRESULT_SUCCEEDED(telecom->GetProtocolVersion(version.Out()));
+    EXPECT_EQ(version.Text(), L"1");
+
+    DWORD ignored = 0;
+    std::vector<BYTE> data(::GetFileVersionInfoSizeW(Path().c_str(), &ignored));
+    ASSERT_FALSE(data.empty());
+    ASSERT_TRUE(::GetFileVersionInfoW(Path().c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT size = 0;
+    ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &size));
+    const std::wstring expected =
+        std::to_wstring(HIWORD(info->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(info->dwFileVersionMS)) +
+        L"." + std::to_wstring(HIWORD(info->dwFileVersionLS)) + L"." + std::to_wstring(LOWORD(info->dwFileVersionLS));
+    ASSERT_HRESULT_SUCCEEDED(telecom->GetComponentVersion(version.Out()));
+    EXPECT_EQ(version.Text(), expected);
+}
+
+TEST_F(Component, InterfacesAndUnloading)
+{
+    IUnknown* unknown = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(telecom->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)));
+    IDispatch* dispatch = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(telecom->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)));
+    void* other = nullptr;
+    EXPECT_EQ(telecom->QueryInterface(IID_IClassFactory, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    unknown->Release();
+    dispatch->Release();
+
+    EXPECT_EQ(canUnloadNow(), S_FALSE) << "an object is alive";
+    telecom->Release();
+    telecom = nullptr;
+    EXPECT_EQ(canUnloadNow(), S_OK);
+
+    IClassFactory* factory = nullptr;
+    void* none = nullptr;
+    EXPECT_EQ(getClassObject(IID_ITelecom, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);
+    ASSERT_HRESULT_SUCCEEDED(getClassObject(CLSID_TelecomX2, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+    IUnknown* outer = reinterpret_cast<IUnknown*>(factory);
+    EXPECT_EQ(factory->CreateInstance(outer, IID_ITelecom, &none), CLASS_E_NOAGGREGATION);
+    factory->Release();
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The PC end of the link against a peer played by the test: a broken or silent
+// link ends every request within its time limit.
+#include "LinkSession.h"
+#include "TcpTransport.h"
+
+#include "LoopbackPeer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+std::unique_ptr<LinkSession> ConnectTo(const LoopbackPeer& peer)
+{
+    auto transport = TcpTransport::Connect("127.0.0.1", peer.Port(), 5000);
+    return transport ? std::make_unique<LinkSession>(std::move(transport)) : nullptr;
+}
+
+// The SEQ of a received line, as text.
+std::string SeqOf(const std::string& line)
+{
+    return line.substr(0, line.find(' '));
+}
+
+TEST(LinkSession, SilentPeerEndsTheRequestAtItsTimeLimitAndKeepsTheLink)
+{
+    LoopbackPeer peer([](const std::string&) { return std::string(); });
+    auto session = ConnectTo(peer);
+    ASSERT_TRUE(session);
+
+    LinkFrame response;
+    const ULONGLONG start = ::GetTickCount64();
+    EXPECT_FALSE(session->Request("PING", "", 300, response));
+    const ULONGLONG elapsed = ::GetTickCount64() - start;
+    EXPECT_GE(elapsed, 280u);
+    EXPECT_LT(elapsed, 2000u);
+    EXPECT_TRUE(session->IsOpen());
+}
+
+TEST(LinkSession, AnswerToARequestNotYetMadeBreaksTheLink)
+{
+    LoopbackPeer peer([](const std::string& line) { return std::to_string(std::stoul(SeqOf(line)) + 1) + " OK\n"; });
+    auto session = ConnectTo(peer);
+    ASSERT_TRUE(session);
+    LinkFrame response;
+    EXPECT_FALSE(session->Request("CMD", "x", 5000, response));
+    EXPECT_FALSE(session->IsOpen());
+}
+
+TEST(LinkSession, BrokenLinksFailAtOnceAndStayBroken)
+{
+    const struct {
+        const char* name;
+        LoopbackPeer::Responder responder;
+    } cases[] = {
+        {"peer hangs up", [](const std::string&) { return std::nullopt; }},
+        {"line that is no frame", [](const std::string&) { return std::string("hello\n"); }},
+        {"bad escape", [](const std::string& line) { return SeqOf(line) + " LINE a\\x\n"; }},
+        {"overlong line", [](const std::string&) { return std::string(kMaxFrameBytes + 10, 'x'); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer(c.responder);
+        auto session = ConnectTo(peer);
+        ASSERT_TRUE(session);
+        LinkFrame response;
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_FALSE(session->Request("RECV", "", 5000, response));
+        EXPECT_FALSE(session->Request("RECV", "", 5000, response));
+        EXPECT_LT(::GetTickCount64() - start, 2000u);
+        EXPECT_FALSE(session->IsOpen());
+    }
+}
+
+TEST(LinkSession, RequestTooLongForAFrameIsNotSent)
+{
+    LoopbackPeer peer([](const std::string& line) { return SeqOf(line) + " OK\n"; });
+    auto session = ConnectTo(peer);
+    ASSERT_TRUE(session);
+    LinkFrame response;
+    EXPECT_FALSE(session->Request("DATA", std::string(kMaxFrameBytes, 'x'), 1000, response));
+    EXPECT_TRUE(session->IsOpen());
+    // The longest payload that fits still goes, with the next SEQ.
+    const std::string longest(kMaxFrameBytes - std::string("1 DATA ").size(), 'y');
+    EXPECT_TRUE(session->Request("DATA", longest, 5000, response));
+    EXPECT_EQ(response.seq, 1ul);
+    session->Close();
+    ASSERT_TRUE(peer.WaitForLines(2));
+    EXPECT_EQ(peer.Received()[0], "1 DATA " + longest);
+    EXPECT_EQ(peer.Received()[1], "2 BYE");
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+#include "WinsockSession.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The terminal end of a link, played inside the test: it accepts one connection on a
+// free loopback port and answers each line it receives through the responder.
+class LoopbackPeer {
+public:
+    // The bytes to write for one received line (without its LF), possibly none;
+    // nothing at all (nullopt) closes the connection.
+    using Responder = std::function<std::optional<std::string>(const std::string& line)>;
+
+    explicit LoopbackPeer(Responder responder);
+    ~LoopbackPeer();
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+
+    std::string Port() const { return std::to_string(m_port); }
+    std::wstring PortText() const { return L"tcp:127.0.0.1:" + std::to_wstring(m_port); }
+
+    // The lines received so far.
+    std::vector<std::string> Received() const;
+    // Waits until at least count lines have arrived; false after the time limit.
+    bool WaitForLines(std::size_t count, unsigned long timeoutMs = 5000) const;
+
+private:
+    void Serve();
+
+    WinsockSession m_winsock;
+    ScopedSocket m_listener;
+    unsigned short m_port = 0;
+    Responder m_responder;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_received;
+    std::thread m_thread;
+};
