@@ -175,12 +175,12 @@ CCommandLine::Flow CCommandLine::OnJournal(bool countOnly)
 
 CCommandLine::Flow CCommandLine::OnIdentify()
 {
-    TerminalTexts texts;
-    if (Take(m_exchanges.IdentifyTerminal(m_settings.port, texts)) == Flow::Stop)
+    std::wstring identification;
+    if (Take(m_exchanges.IdentifyTerminal(m_settings.port, identification)) == Flow::Stop)
         return Flow::Stop;
     bool nameWasKey = false;
     const std::wstring name = TakeOmittableName(L"id_term.txt", false, nameWasKey);
-    if (!WriteWindows1251TextFile(Paths().dataFolder + name, IdentificationText(texts), false))
+    if (!WriteWindows1251TextFile(Paths().dataFolder + name, identification, false))
         return Take(kFileNotCreated);
     return Flow::Next;
 }

@@ -65,14 +65,6 @@ std::wstring ReportLine(int code, const std::wstring& diagnosticText)
     return std::to_wstring(code) + L";" + ResultCodeText(code) + L";" + diagnosticText + L"\n";
 }
 
-std::wstring IdentificationText(const TerminalTexts& texts)
-{
-    return L"Программа: " + texts.programName + L"\nВерсия программы: " + texts.programVersion +
-           L"\n\nТерминал: " + texts.terminal + L"\nDeviceID: " + texts.deviceId +
-           L"\n\nВерсия telecom.dll: " + texts.componentVersion + L"\nВерсия протокола telecom: " +
-           texts.protocolVersion;
-}
-
 bool WriteWindows1251TextFile(const std::wstring& path, const std::wstring& text, bool alsoForReading)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(_wfopen(path.c_str(), alsoForReading ? L"w+t" : L"wt"), &std::fclose);

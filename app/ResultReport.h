@@ -1,6 +1,4 @@
 #pragma once
-#include "TerminalExchanges.h"
-
 #include <string>
 
 // The report text of a result code ("Неизвестный код ошибки" for codes without one).
@@ -8,9 +6,6 @@ const wchar_t* ResultCodeText(int code);
 
 // "%i;%s;%s\n" with the code, its text and the diagnostic text.
 std::wstring ReportLine(int code, const std::wstring& diagnosticText);
-
-// The identification text, without a final line break.
-std::wstring IdentificationText(const TerminalTexts& texts);
 
 // Creates or truncates a file in text mode and writes the text in Windows-1251,
 // whole however long it is. False when the file cannot be created.

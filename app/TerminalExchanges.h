@@ -4,23 +4,14 @@
 
 #include <string>
 
-// The six identification texts, in the order they are shown.
-struct TerminalTexts {
-    std::wstring programName;
-    std::wstring programVersion;
-    std::wstring terminal;
-    std::wstring deviceId;
-    std::wstring componentVersion;
-    std::wstring protocolVersion;
-};
-
 // The exchanges the command line runs. Each call is one silent exchange with the
 // terminal and returns its result code; file paths come from the path values.
 class ITerminalExchanges {
 public:
     virtual ~ITerminalExchanges() = default;
 
-    virtual int IdentifyTerminal(const std::wstring& port, TerminalTexts& texts) = 0;
+    // On success the identification as it is written to the identification file.
+    virtual int IdentifyTerminal(const std::wstring& port, std::wstring& identificationText) = 0;
     virtual int UploadDirectories(const std::wstring& port, const PendingUploadSet& pending,
                                   std::wstring& diagnosticText) = 0;
     virtual int DownloadJournal(const std::wstring& port, bool withIds, bool countOnly, const FilterSet& filters,

@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "config/ProjectCommands.h"
 #include "deploy/ConfigurationExport.h"
+#include "exchange/TerminalIdentity.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
 #include "util/AboutDlg.h"
@@ -62,6 +63,7 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
                       &CDirsDlg::OnEditDirectory),
         Map::Command(IDC_DIRS_SELECT_ALL, &CDirsDlg::OnSelectAll),
         Map::Command(IDC_DIRS_VIEW_JOURNAL, &CDirsDlg::OnViewJournal),
+        Map::Command(IDC_DIRS_CHECK_TERMINAL, &CDirsDlg::OnCheckTerminal),
         Map::Command(IDC_DIRS_CONFIG_OPEN, &CDirsDlg::OnOpenProject),
         Map::Command(IDC_DIRS_CONFIG_CREATE, &CDirsDlg::OnCreateProject),
         Map::Command(IDC_DIRS_CONFIG_EDITOR, &CDirsDlg::OnConfigurator),
@@ -258,6 +260,15 @@ void CDirsDlg::OnEditDirectory(UINT)
 void CDirsDlg::OnViewJournal()
 {
     HasCurrentProject();
+}
+
+void CDirsDlg::OnCheckTerminal()
+{
+    SavePort();
+    TerminalIdentity identity;
+    if (identity.IdentifyTerminal(GetDlgItemText(IDC_DIRS_PORT)) == 0)
+        framework::ShowMessageBox(nullptr, FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId),
+                                  L"Сведения о терминале", MB_OK | MB_ICONINFORMATION);
 }
 
 void CDirsDlg::OnOpenProject()

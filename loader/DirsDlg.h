@@ -48,6 +48,7 @@ private:
 
     void OnEditDirectory(UINT id);
     void OnViewJournal();
+    void OnCheckTerminal();
     void OnOpenProject();
     void OnCreateProject();
     void OnConfigurator();

@@ -50,11 +50,11 @@ public:
     std::vector<std::wstring> calls;
     std::map<std::wstring, int> codes;  // exchange name -> result code
     std::wstring uploadDiagnostic = L"ответ терминала";
-    TerminalTexts identity;
+    std::wstring identity;
 
-    int IdentifyTerminal(const std::wstring& port, TerminalTexts& texts) override
+    int IdentifyTerminal(const std::wstring& port, std::wstring& identificationText) override
     {
-        texts = identity;
+        identificationText = identity;
         return Record(L"identify", port);
     }
     int UploadDirectories(const std::wstring& port, const PendingUploadSet& pending, std::wstring& diagnostic) override
@@ -265,7 +265,8 @@ protected:
 TEST_F(TempDataFolder, IdentificationFileIn1251WithoutFinalLineBreak)
 {
     RecordingExchanges exchanges;
-    exchanges.identity = {L"Pelvor", L"4.3.5.0", L"Т-100", L"00123", L"1.0.0.0", L"1"};
+    exchanges.identity = L"Программа: Pelvor\nВерсия программы: 4.3.5.0\n\nТерминал: Т-100\nDeviceID: 00123"
+                         L"\n\nВерсия telecom.dll: 1.0.0.0\nВерсия протокола telecom: 1";
     CCommandLine commandLine(Arguments({L"/i", L"терминал.txt"}), {L"COM5", 1, nullptr}, exchanges);
     EXPECT_EQ(commandLine.Run(), 0);
     EXPECT_EQ(ReadBytes(Paths().dataFolder + L"терминал.txt"),

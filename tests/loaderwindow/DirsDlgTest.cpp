@@ -1,4 +1,5 @@
 #include "ModalScript.h"
+#include "TermSim.h"
 #include "Screenshot.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
@@ -287,6 +288,36 @@ TEST_F(LoaderWindowTest, SelectAllShowsMixedStateAndTicksOnlyEnabledRows)
         EXPECT_EQ(State(d, IDC_DIRS_SELECT_ALL), BST_CHECKED);
         Leave(d);
     });
+}
+
+TEST_F(LoaderWindowTest, CheckShowsTheTerminalAndSavesThePort)
+{
+    testing_support::TempFolder simulatorFolder;
+    testing_support::TermSim terminal(simulatorFolder, "program=Pelvor\nversion=4.3.5.0\n");
+    ASSERT_TRUE(terminal.Listening());
+    Run([&](CDirsDlg& d) {
+        d.SetDlgItemText(IDC_DIRS_PORT, terminal.PortText());
+        Click(d, IDC_DIRS_CHECK_TERMINAL);
+        Leave(d);
+    });
+    ASSERT_GE(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, L"Сведения о терминале");
+    EXPECT_EQ(m_boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(m_boxes[0].text.rfind(L"Программа: Pelvor\nВерсия программы: 4.3.5.0\n\nТерминал: ", 0), 0u)
+        << std::string(m_boxes[0].text.begin(), m_boxes[0].text.end());
+    EXPECT_EQ(settings::ReadText(Paths().loaderSettingsFile, settings::kPort, L""), terminal.PortText());
+}
+
+TEST_F(LoaderWindowTest, CheckAgainstNothingListeningShowsTheExchangesOwnMessageOnly)
+{
+    Run([&](CDirsDlg& d) {
+        d.SetDlgItemText(IDC_DIRS_PORT, L"tcp:127.0.0.1:1");
+        Click(d, IDC_DIRS_CHECK_TERMINAL);
+        Leave(d);
+    });
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, L"Ошибка! Не удается открыть порт!");
+    EXPECT_EQ(m_boxes[1].text, L"Вы уверены, что хотите выйти из приложения?");
 }
 
 TEST_F(LoaderWindowTest, EnterDoesNothing)
