@@ -1,6 +1,6 @@
 #include "TerminalDatabase.h"
 
-#include "DirectoryLineReader.h"
+#include "loader/LineReader.h"
 #include "app/Paths.h"
 #include "framework/MessageBox.h"
 #include "sqlite/SQLiteFunctions.h"
@@ -54,11 +54,11 @@ void AddOperations(CSQLiteConnection& device, const std::wstring& operationsPath
     CSQLiteStatement insert(device, L"INSERT INTO operations(oper_id, opertype_id, oper_name, multiplier, "
                                     L"oper_barcode, popup_advinfo_mode) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
 
-    CDirectoryLineReader reader;
+    CLineReader reader;
     if (!reader.Open(operationsPath))
         return;
     std::wstring line;
-    while (reader.ReadPiece(line)) {
+    while (reader.ReadText(line)) {
         if (line.empty())
             continue;
         const std::vector<std::wstring> fields = SplitFields(line, L';');

@@ -16,21 +16,6 @@ namespace {
 const size_t kMinimumFields = 3;
 const size_t kOperationTypeField = 1;
 
-std::vector<std::string> SplitFields(const std::string& line, char separator)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = line.find(separator, start);
-        if (end == std::string::npos) {
-            fields.push_back(line.substr(start));
-            return fields;
-        }
-        fields.push_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 std::string Trim(const std::string& field)
 {
     const char* const blanks = " \r\n";

@@ -1,5 +1,9 @@
 #include "LineReader.h"
 
+#include "util/CodePage.h"
+
+#include <windows.h>
+
 #include <cstdio>
 
 CLineReader::CLineReader(size_t bufferSize) : m_bufferSize(bufferSize < 2 ? 2 : bufferSize) {}
@@ -24,6 +28,19 @@ bool CLineReader::ReadPiece(std::string& piece)
             break;
     }
     return !piece.empty();
+}
+
+bool CLineReader::ReadText(std::wstring& text)
+{
+    std::string piece;
+    if (!ReadPiece(piece)) {
+        text.clear();
+        return false;
+    }
+    if (piece.back() == '\n')
+        piece.pop_back();
+    text = util::FromCodePage(piece, CP_THREAD_ACP);
+    return true;
 }
 
 bool CLineReader::Failed() const

@@ -1,5 +1,4 @@
 #include "app/Paths.h"
-#include "deploy/DirectoryLineReader.h"
 #include "deploy/TerminalDatabase.h"
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"
@@ -163,33 +162,6 @@ TEST_F(TerminalDatabaseTest, AnOperationsTableThatCameWithTheWorkingCopyKeepsNoR
     std::wstring path = m_folder.File(L"mainbase.db");
     ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
     EXPECT_EQ(Operations(path), (Rows{{L"1", L"2", L"Приход", L"1", L"123", L"<NULL>"}}));
-}
-
-// The line reader of the directory files: 1024-byte pieces, one final line feed removed.
-TEST(DirectoryLineReader, LongLinesArriveInPiecesOfAtMost1023Bytes)
-{
-    testsupport::TempFolder folder;
-    const std::wstring path = folder.File(L"lines.ux3");
-    testsupport::WriteBytes(path, std::string(1500, 'a') + "\r\n\r\n" + std::string(1023, 'b') + "\nlast");
-    CDirectoryLineReader reader;
-    ASSERT_TRUE(reader.Open(path));
-    std::vector<std::wstring> pieces;
-    std::wstring piece;
-    while (reader.ReadPiece(piece))
-        pieces.push_back(piece);
-    EXPECT_EQ(pieces, (std::vector<std::wstring>{std::wstring(1023, L'a'), std::wstring(477, L'a'), L"",
-                                                 std::wstring(1023, L'b'), L"", L"last"}));
-    EXPECT_FALSE(CDirectoryLineReader().Open(folder.File(L"missing.ux3")));
-}
-
-TEST(DirectoryLineReader, SplitKeepsEmptyFields)
-{
-    const struct {
-        std::wstring text;
-        std::vector<std::wstring> fields;
-    } cases[] = {{L"", {L""}}, {L"a", {L"a"}}, {L";", {L"", L""}}, {L"1;;x;", {L"1", L"", L"x", L""}}};
-    for (const auto& c : cases)
-        EXPECT_EQ(SplitFields(c.text, L';'), c.fields);
 }
 
 // Writes the device database that check_device_db.sh then reads with the sqlite3 tool.

@@ -58,4 +58,30 @@ TEST(LineReader, MissingFileDoesNotOpen)
     EXPECT_FALSE(reader.ReadPiece(piece));
 }
 
+TEST_F(TempFolderTest, TextPiecesComeFromTheAnsiCodePageWithoutTheirLineFeed)
+{
+    const std::wstring path = Path(L"lines.ux3");
+    // "Молоко" in code page 1251, then a blank line, a 1500-byte line and a last line without its end.
+    WriteBytes(path, "1;\xCC\xEE\xEB\xEE\xEA\xEE\r\n\r\n" + Repeat(1500) + "\nlast");
+    CLineReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    std::vector<std::wstring> texts;
+    std::wstring text;
+    while (reader.ReadText(text))
+        texts.push_back(text);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"1;Молоко", L"", std::wstring(1023, L'a'), std::wstring(477, L'a'),
+                                                L"last"}));
+}
+
+TEST(SplitFields, KeepsEmptyFieldsAndTheRestAfterTheLastSeparator)
+{
+    const struct {
+        std::wstring text;
+        std::vector<std::wstring> fields;
+    } cases[] = {{L"", {L""}}, {L"a", {L"a"}}, {L";", {L"", L""}}, {L"1;;x;", {L"1", L"", L"x", L""}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitFields(c.text, L';'), c.fields);
+    EXPECT_EQ(SplitFields(std::string("a,b"), ','), (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace
