@@ -36,6 +36,11 @@ struct PortCase {
     const wchar_t* opened;
 };
 
+void PrintTo(const PortCase& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(std::wstring(c.port)) << " of kind " << static_cast<int>(c.kind);
+}
+
 class PortTranslationTest : public ::testing::TestWithParam<PortCase> {};
 
 TEST_P(PortTranslationTest, ReachesOpenPortAsExpected)
