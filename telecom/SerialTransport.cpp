@@ -4,6 +4,9 @@ namespace {
 
 // Extra time given to the driver beyond the serial time-outs before a call is cancelled.
 constexpr DWORD kDriverGraceMs = 500;
+// A read returns this long after the last byte that arrived. (Wine does not implement
+// the "return at the first byte" setting of the read time-outs; this works everywhere.)
+constexpr DWORD kByteGapMs = 5;
 
 bool Configure(HANDLE port)
 {
@@ -27,12 +30,12 @@ bool Configure(HANDLE port)
     return ::SetCommState(port, &settings) && ::PurgeComm(port, PURGE_RXCLEAR | PURGE_TXCLEAR);
 }
 
-// A read returns as soon as anything has arrived, or after timeoutMs with nothing.
+// Both time limits must be at least 1 ms: a zero total read time-out would wait for
+// the first byte for ever.
 bool SetTimeouts(HANDLE port, DWORD timeoutMs)
 {
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadIntervalTimeout = kByteGapMs;
     timeouts.ReadTotalTimeoutConstant = timeoutMs == 0 ? 1 : timeoutMs;
     timeouts.WriteTotalTimeoutConstant = timeoutMs == 0 ? 1 : timeoutMs;
     return ::SetCommTimeouts(port, &timeouts);
@@ -59,7 +62,11 @@ bool SerialTransport::Complete(OVERLAPPED& overlapped, BOOL started, unsigned lo
         return false;
     if (::WaitForSingleObject(m_event.Get(), timeoutMs + kDriverGraceMs) != WAIT_OBJECT_0)
         ::CancelIo(m_port.Get());
-    return ::GetOverlappedResult(m_port.Get(), &overlapped, &transferred, TRUE) != FALSE;
+    if (::GetOverlappedResult(m_port.Get(), &overlapped, &transferred, TRUE))
+        return true;
+    // Windows ends a read that timed out with success and no bytes, Wine with a time-out error.
+    const DWORD error = ::GetLastError();
+    return transferred == 0 && (error == ERROR_TIMEOUT || error == ERROR_SEM_TIMEOUT || error == WAIT_TIMEOUT);
 }
 
 LinkTransport::ReadResult SerialTransport::Read(std::string& received, unsigned long timeoutMs)

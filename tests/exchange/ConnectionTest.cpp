@@ -36,6 +36,11 @@ struct PortCase {
     const wchar_t* opened;
 };
 
+void PrintTo(const PortCase& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(std::wstring(c.port)) << " of kind " << static_cast<int>(c.kind);
+}
+
 class PortTranslationTest : public ::testing::TestWithParam<PortCase> {};
 
 TEST_P(PortTranslationTest, ReachesOpenPortAsExpected)
@@ -183,6 +188,51 @@ TEST(Connection, CloseRunsTheClosingSequenceOnce)
     link.Close();
     EXPECT_FALSE(link.SendCommand(L"after close"));
     EXPECT_THAT(fake.Calls(), ElementsAre(L"OpenPort COM1", L"WaitReady 3000", L"ClosePort"));
+}
+
+TEST(Connection, CallsCarryTheirTextsAndReportResultsOfOneOrMore)
+{
+    FakeTelecom fake;
+    fake.SetResult(L"SendData b", 0);
+    fake.SetResult(L"EndData", 5);
+    fake.QueueReplies({L"Скан;\x04", L""});
+    ScopedTelecomFactory factory(fake);
+    TestExchange exchange;
+    TelecomConnection link;
+    ASSERT_EQ(link.Open(exchange, L"COM1", ConnectionKind::Common), kExchangeSuccess);
+
+    EXPECT_TRUE(link.SendData(L"a;b"));
+    EXPECT_FALSE(link.SendData(L"b"));
+    EXPECT_TRUE(link.EndData());
+    std::wstring reply = L"stale";
+    EXPECT_TRUE(link.Receive(reply));
+    EXPECT_EQ(reply, L"Скан;\x04");
+    EXPECT_TRUE(link.Receive(reply));
+    EXPECT_EQ(reply, L"");
+    EXPECT_EQ(link.ComponentVersion(), L"1.0.0.0");
+    EXPECT_EQ(link.ProtocolVersion(), L"1");
+    EXPECT_THAT(fake.Calls(), ElementsAre(L"OpenPort COM1", L"WaitReady 3000", L"SendData a;b", L"SendData b",
+                                          L"EndData", L"Receive", L"Receive", L"GetComponentVersion",
+                                          L"GetProtocolVersion"));
+}
+
+TEST(ExchangeObject, ShowsErrorsAndWarningsOnlyWhileMessagesAreShown)
+{
+    MessageBoxRecorder messages;
+    TestExchange exchange;
+    exchange.ShowError(L"ошибка");
+    exchange.ShowWarning(L"внимание");
+    exchange.SetQuiet();
+    exchange.ShowError(L"not shown");
+    exchange.ShowWarning(L"not shown");
+
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[0].text, L"ошибка");
+    EXPECT_EQ(messages.Messages()[0].flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(messages.Messages()[1].text, L"внимание");
+    EXPECT_EQ(messages.Messages()[1].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(messages.Messages()[1].caption, L"Проверка");
+    EXPECT_EQ(messages.Messages()[1].owner, nullptr);
 }
 
 }  // namespace

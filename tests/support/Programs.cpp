@@ -18,11 +18,16 @@ HANDLE InheritableFile(const std::wstring& path, bool forWriting)
 
 std::wstring ProgramFolder()
 {
+#ifdef DRAV_DIST_DIR
+    const std::string folder = DRAV_DIST_DIR;
+    return std::wstring(folder.begin(), folder.end());
+#else
     wchar_t path[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path);
     folder.erase(folder.find_last_of(L"\\/") + 1);
     return folder + L"..\\dist\\";
+#endif
 }
 
 std::wstring Quote(const std::wstring& argument)

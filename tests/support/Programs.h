@@ -5,8 +5,7 @@
 
 namespace testing_support {
 
-// The program folder of the build (build/dist), beside the test programs' folder,
-// with a trailing backslash.
+// The program folder of the build (build/dist) with a trailing separator.
 std::wstring ProgramFolder();
 
 // Owns a started process; ends it (if still running) when it goes.
