@@ -1,0 +1,27 @@
+// Creates a configuration project from the template, as "Создать" does, for demos:
+//   makeproject TEMPLATE PROJECT
+#include "config/ConfigProject.h"
+#include "sqlite/SQLiteException.h"
+
+#include <cstdio>
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: makeproject TEMPLATE PROJECT\n");
+        return 2;
+    }
+    try {
+        CConfigProject project;
+        if (!project.OpenTemplate(argv[1]) || !project.CreateProject(argv[2])) {
+            std::fprintf(stderr, "makeproject: the project could not be created\n");
+            return 1;
+        }
+        project.Close();
+        return 0;
+    } catch (const SQLite3::CSQLiteException& error) {
+        std::fprintf(stderr, "makeproject: %ls: %ls (%d)\n", error.Function().c_str(), error.Message().c_str(),
+                     error.Code());
+        return 1;
+    }
+}
