@@ -1,3 +1,4 @@
+#include "TempFolder.h"
 #include "app/CommandLine.h"
 #include "app/Paths.h"
 #include "app/ResultReport.h"
@@ -245,21 +246,10 @@ class TempDataFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        m_root = std::wstring(temp) + L"cmdline_" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-        ::CreateDirectoryW(m_root.c_str(), nullptr);
-        ::CreateDirectoryW((m_root + L"files").c_str(), nullptr);
-        SetProjectPaths(m_root + L"проект.kvc");
+        ::CreateDirectoryW(m_folder.File(L"files").c_str(), nullptr);
+        SetProjectPaths(m_folder.File(L"проект.kvc"));
     }
-    void TearDown() override
-    {
-        for (const wchar_t* name : {L"id_term.txt", L"терминал.txt", L"errors.txt"})
-            ::DeleteFileW((Paths().dataFolder + name).c_str());
-        ::RemoveDirectoryW((m_root + L"files").c_str());
-        ::RemoveDirectoryW(m_root.c_str());
-    }
-    std::wstring m_root;
+    testing_support::TempFolder m_folder;
 };
 
 TEST_F(TempDataFolder, IdentificationFileIn1251WithoutFinalLineBreak)

@@ -1,4 +1,6 @@
 #include "ModalScript.h"
+#include "Programs.h"
+#include "TempFolder.h"
 #include "TermSim.h"
 #include "Screenshot.h"
 #include "app/Paths.h"
@@ -32,11 +34,7 @@ class LoaderWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        wchar_t temp[MAX_PATH];
-        ::GetTempPathW(MAX_PATH, temp);
-        m_folder = std::wstring(temp) + L"dirsdlg_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-                   std::to_wstring(++s_counter) + L"\\";
-        ::CreateDirectoryW(m_folder.c_str(), nullptr);
+        m_folder = m_temp.Path() + L"\\";
         SetProgramPaths(m_folder + L"dravlink.exe");
         CreateProject(m_folder + L"shop.kvc");
         SetProjectPaths(m_folder + L"shop.kvc");
@@ -49,49 +47,19 @@ protected:
     void TearDown() override
     {
         framework::SetMessageBoxResponder(nullptr);
-        RemoveTree(m_folder);
     }
 
     // A real project beside a copy of the template, named by the settings as the current one.
     void CreateProject(const std::wstring& path)
     {
         const std::wstring templatePath = m_folder + L"KorvanetFMT.db";
-        ASSERT_TRUE(::CopyFileW((DistFolder() + L"KorvanetFMT.db").c_str(), templatePath.c_str(), FALSE));
+        ASSERT_TRUE(::CopyFileW((testing_support::ProgramFolder() + L"KorvanetFMT.db").c_str(), templatePath.c_str(), FALSE));
         CConfigProject project;
         ASSERT_TRUE(project.OpenTemplate(templatePath));
         ASSERT_TRUE(project.CreateProject(path));
         project.Close();
         CreateProjectFilesFolder(path);
         settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, path);
-    }
-
-    static std::wstring DistFolder()
-    {
-        wchar_t path[MAX_PATH];
-        ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-        std::wstring folder(path);
-        folder.erase(folder.find_last_of(L'\\'));
-        folder.erase(folder.find_last_of(L'\\') + 1);
-        return folder + L"dist\\";
-    }
-
-    static void RemoveTree(const std::wstring& folder)
-    {
-        WIN32_FIND_DATAW found;
-        HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring name = found.cFileName;
-                if (name == L"." || name == L"..")
-                    continue;
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    RemoveTree(folder + name + L"\\");
-                else
-                    ::DeleteFileW((folder + name).c_str());
-            } while (::FindNextFileW(search, &found));
-            ::FindClose(search);
-        }
-        ::RemoveDirectoryW(folder.c_str());
     }
 
     static void WriteLines(const std::wstring& path, int count)
@@ -139,10 +107,10 @@ protected:
         Click(d, IDCANCEL);
     }
 
+    testing_support::TempFolder m_temp;
     std::wstring m_folder;
     std::vector<Box> m_boxes;
     int m_answer = IDYES;
-    static inline int s_counter = 0;
 };
 
 const int kDirectoryChecks[] = {IDC_DIRS_CHECK_OPERATIONS, IDC_DIRS_CHECK_EMPLOYEES, IDC_DIRS_CHECK_ADDRESSES,
