@@ -35,7 +35,8 @@ std::wstring Upper(std::wstring text)
 // CON, NUL, COM1 and the like open devices whatever folder they are in, with or without an extension.
 bool IsDeviceName(const std::wstring& part)
 {
-    const std::wstring stem = Upper(part.substr(0, part.find(L'.')));
+    std::wstring stem = Upper(part.substr(0, part.find(L'.')));
+    stem.erase(stem.find_last_not_of(L' ') + 1);
     if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" ||
         stem == L"CONOUT$")
         return true;

@@ -199,6 +199,8 @@ bool UpdateProgram::EndOfData(std::vector<std::string>& replies, std::string& re
         replies.push_back(answer);
         replies.push_back(kListEnd);
         m_stage = answer == kAccepted ? Stage::Receiving : Stage::Open;
+        if (answer != kAccepted)
+            DropFile();
         return true;
     }
     case Stage::Receiving: {

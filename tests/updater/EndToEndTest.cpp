@@ -125,7 +125,14 @@ struct EdgeCase {
     DWORD exitCode;
     std::vector<std::string> requests;
     std::wstring saved;  // terminal file that holds the PC file afterwards; empty: none
+    std::string savedBytes = "abc";
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const EdgeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class UpdaterEndToEnd : public ::testing::Test {
 protected:
@@ -164,7 +171,7 @@ TEST_P(UpdaterEdgeCases, OutputExitCodeFilesAndRequests)
     EXPECT_THAT(RequestsInShort(terminal), ElementsAreArray(c.requests));
     std::vector<std::string> expectedFiles = {"identity.txt"};
     if (!c.saved.empty()) {
-        EXPECT_EQ(ReadFileBytes(terminal.StateFile(c.saved)), c.keys.find(L"EMPTY") != std::wstring::npos ? "" : "abc");
+        EXPECT_EQ(ReadFileBytes(terminal.StateFile(c.saved)), c.savedBytes);
         expectedFiles.push_back(std::filesystem::path(c.saved).generic_u8string());
         std::sort(expectedFiles.begin(), expectedFiles.end());
     }
@@ -208,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Join({kIdentify, kBegin,
                        {"CMD SND", "DATA \\\\e.txt;0", "END", "RECV", "RECV", "END", "RECV", "RECV", "CMD END",
                         "BYE"}}),
-                 L"e.txt"},
+                 L"e.txt",
+                 ""},
         EdgeCase{"Pelvor42Gives7",
                  "version=4.2.9.0\n",
                  L"/p PORT /u PC \\a.bin",

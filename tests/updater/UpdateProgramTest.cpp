@@ -175,9 +175,9 @@ TEST_F(UpdateProgram, RefusesEveryPathThatWouldLeaveTheStateFolderAndWritesNothi
 
     for (const char* path : {"..\\evil.txt", "\\..\\evil.txt", "\\Application\\..\\..\\evil.txt", "/../evil.txt",
                              "\\a\\.\\evil.txt", "C:\\evil.txt", "C:evil.txt", "\\\\server\\share\\evil.txt",
-                             "\\\\?\\C:\\evil.txt", "\\\\.\\NUL", "\\Application\\NUL", "\\con.txt", "\\COM1",
-                             "\\a\\evil.txt:stream", "\\a\\evil.txt.", "\\a\\evil.txt ", "\\a\\...", "\\a\\*.txt",
-                             "\\a\\evil\x01.txt", "\\a\\\\evil.txt", "\\a\\", "\\", ""}) {
+                             "\\\\?\\C:\\evil.txt", "\\\\.\\NUL", "\\Application\\NUL", "\\con.txt", "\\con .txt",
+                             "\\COM1", "\\a\\evil.txt:stream", "\\a\\evil.txt.", "\\a\\evil.txt ", "\\a\\...",
+                             "\\a\\*.txt", "\\a\\evil\x01.txt", "\\a\\\\evil.txt", "\\a\\", "\\", ""}) {
         EXPECT_EQ(link.Announce(std::string(path) + ";1"), "LINE BAD_PATH") << path;
         EXPECT_EQ(link.Ask("DATA", "41"), "NO no data expected") << path;
     }
@@ -186,6 +186,7 @@ TEST_F(UpdateProgram, RefusesEveryPathThatWouldLeaveTheStateFolderAndWritesNothi
     EXPECT_EQ(link.Ask("CMD", "END"), "OK");
 
     EXPECT_THAT(FilesBelow(folder.Path()), ElementsAre("scenario.txt", "state/identity.txt", "transcript.txt"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(L"C:\\evil.txt")));
 }
 
 TEST_F(UpdateProgram, RefusesChunksThatAreNotTheAnnouncedHexAndSavesNoPart)
