@@ -42,12 +42,47 @@ KeyHandler PatternKey(std::vector<RequestPattern> Scenario::*list)
     };
 }
 
-bool SetDropAfter(Scenario& scenario, const std::string& value)
+bool ParseCount(const std::string& value, unsigned long& count)
 {
     if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 9)
         return false;
-    scenario.dropAfterFrames = std::stoul(value);
+    count = std::stoul(value);
     return true;
+}
+
+bool SetDropAfter(Scenario& scenario, const std::string& value)
+{
+    return ParseCount(value, scenario.dropAfterFrames);
+}
+
+KeyHandler UpdateCountKey(unsigned long UpdateScenario::*count)
+{
+    return [count](Scenario& scenario, const std::string& value) {
+        return ParseCount(value, scenario.update.*count);
+    };
+}
+
+KeyHandler UpdateTextKey(std::string UpdateScenario::*text)
+{
+    return [text](Scenario& scenario, const std::string& value) {
+        scenario.update.*text = value;
+        return !value.empty();
+    };
+}
+
+bool SetStartProgram(Scenario& scenario, const std::string& value)
+{
+    scenario.update.startInUpdateProgram = value == "update";
+    return value == "update" || value == "scanning";
+}
+
+bool SetRestartTime(Scenario& scenario, const std::string& value)
+{
+    if (value == "never") {
+        scenario.update.restartMs = UpdateScenario::kNever;
+        return true;
+    }
+    return ParseCount(value, scenario.update.restartMs);
 }
 
 // Every key a scenario may hold; new misbehaviour gets a line here.
@@ -62,6 +97,12 @@ const std::map<std::string, KeyHandler>& KeyHandlers()
         {"silent", PatternKey(&Scenario::silent)},
         {"refuse", PatternKey(&Scenario::refused)},
         {"drop_after", SetDropAfter},
+        {"start_program", SetStartProgram},
+        {"restart_ms", SetRestartTime},
+        {"update_program", UpdateTextKey(&UpdateScenario::program)},
+        {"update_version", UpdateTextKey(&UpdateScenario::version)},
+        {"announce_answer", UpdateTextKey(&UpdateScenario::announceAnswer)},
+        {"saving_waits", UpdateCountKey(&UpdateScenario::savingWaits)},
     };
     return handlers;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "LinkFrame.h"
+#include "UpdateScenario.h"
 
 #include <map>
 #include <string>
@@ -25,6 +26,7 @@ struct Scenario {
     std::vector<RequestPattern> silent;   // never answered
     std::vector<RequestPattern> refused;  // answered NO
     unsigned long dropAfterFrames = 0;    // 0: never drop the link
+    UpdateScenario update;
 };
 
 // False with a message naming the line when the file cannot be read or holds an

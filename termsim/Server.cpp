@@ -5,6 +5,8 @@
 
 #include <ws2tcpip.h>
 
+#include <cstdio>
+
 namespace {
 
 // How often a wait looks whether the simulator is to stop.
@@ -50,20 +52,23 @@ bool Server::Listen(const std::string& host, const std::string& port, std::strin
         return false;
     }
     m_listener = std::move(listener);
+    m_addressSize = sizeof(m_address);
+    ::getsockname(m_listener.Get(), reinterpret_cast<sockaddr*>(&m_address), &m_addressSize);
     m_port = LocalPort(m_listener.Get());
     return true;
 }
 
-void Server::Run(Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
+bool Server::Run(Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
                  const std::atomic<bool>& stop)
 {
-    while (!stop) {
+    while (!stop && m_listener.Valid()) {
         if (WaitForSocket(m_listener.Get(), false, kStopCheckMs) != SocketWait::Ready)
             continue;
         ScopedSocket connection(::accept(m_listener.Get(), nullptr, nullptr));
         if (connection.Valid())
             Serve(std::move(connection), terminal, transcript, dropAfterFrames, stop);
     }
+    return m_listener.Valid();
 }
 
 void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& transcript,
@@ -95,5 +100,35 @@ void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& tran
             channel.Close();
             break;
         }
+        unsigned long restartMs = 0;
+        if (terminal.TakeRestart(restartMs)) {
+            channel.Close();
+            Restart(restartMs, stop);
+            return;
+        }
     }
+}
+
+void Server::Restart(unsigned long restartMs, const std::atomic<bool>& stop)
+{
+    m_listener.Reset();
+    // The closed connection waits out its time on this port: allow the bind all the same.
+    ScopedSocket placeholder(::socket(m_address.ss_family, SOCK_STREAM, IPPROTO_TCP));
+    const BOOL reuse = TRUE;
+    if (!placeholder.Valid() ||
+        ::setsockopt(placeholder.Get(), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse),
+                     sizeof(reuse)) != 0 ||
+        ::bind(placeholder.Get(), reinterpret_cast<const sockaddr*>(&m_address), m_addressSize) != 0) {
+        std::fprintf(stderr, "termsim: cannot keep port %u during the restart (error %d)\n", m_port,
+                     ::WSAGetLastError());
+        return;
+    }
+    const ULONGLONG start = ::GetTickCount64();
+    while (!stop && (restartMs == UpdateScenario::kNever || ::GetTickCount64() - start < restartMs))
+        ::Sleep(kStopCheckMs / 4);
+    if (::listen(placeholder.Get(), SOMAXCONN) != 0) {
+        std::fprintf(stderr, "termsim: cannot listen again on port %u (error %d)\n", m_port, ::WSAGetLastError());
+        return;
+    }
+    m_listener = std::move(placeholder);
 }

@@ -13,14 +13,20 @@ public:
     bool Listen(const std::string& host, const std::string& port, std::string& error);
     unsigned short Port() const { return m_port; }
 
-    void Run(Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
+    // False when it stopped because it could not listen any more.
+    bool Run(Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
              const std::atomic<bool>& stop);
 
 private:
     void Serve(ScopedSocket connection, Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
                const std::atomic<bool>& stop);
+    // A restarting terminal refuses connections: the port stays bound but does not
+    // listen for restartMs. Without a listener afterwards it cannot go on.
+    void Restart(unsigned long restartMs, const std::atomic<bool>& stop);
 
     WinsockSession m_winsock;
     ScopedSocket m_listener;
+    sockaddr_storage m_address{};  // where it listens, with the port picked
+    int m_addressSize = 0;
     unsigned short m_port = 0;
 };

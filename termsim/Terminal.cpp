@@ -13,9 +13,34 @@ bool MatchesAny(const std::vector<RequestPattern>& patterns, const LinkFrame& re
 
 }  // namespace
 
-Terminal::Terminal(const Scenario& scenario, TerminalState& state) : m_scenario(scenario), m_state(state)
+Terminal::Terminal(const Scenario& scenario, TerminalState& state)
+    : m_scenario(scenario), m_state(state), m_updateProgram(scenario.update, state.PathOf(L""))
 {
     AddIdentityCommands(m_commands);
+    AddUpdateCommands(m_commands);
+    if (scenario.update.startInUpdateProgram)
+        m_updateProgram.Start();
+}
+
+void Terminal::Connect()
+{
+    m_replies.clear();
+    m_updateProgram.Connect();
+}
+
+void Terminal::RestartIntoUpdateProgram()
+{
+    m_restarting = true;
+}
+
+bool Terminal::TakeRestart(unsigned long& restartMs)
+{
+    if (!m_restarting)
+        return false;
+    m_restarting = false;
+    m_updateProgram.Start();
+    restartMs = m_scenario.update.restartMs;
+    return true;
 }
 
 Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
@@ -29,6 +54,11 @@ Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
     if (MatchesAny(m_scenario.refused, request)) {
         response.verb = "NO";
         response.payload = "refused by the scenario";
+    } else if (m_updateProgram.Takes(request)) {
+        std::vector<std::string> replies;
+        if (!m_updateProgram.Handle(request, replies, response.payload))
+            response.verb = "NO";
+        m_replies.insert(m_replies.end(), replies.begin(), replies.end());
     } else if (request.verb == "PING") {
         response.verb = "PONG";
     } else if (request.verb == "CMD") {

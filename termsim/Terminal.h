@@ -2,6 +2,7 @@
 #include "LinkFrame.h"
 #include "Scenario.h"
 #include "TerminalState.h"
+#include "UpdateProgram.h"
 
 #include <deque>
 #include <functional>
@@ -27,12 +28,17 @@ public:
     Terminal(const Scenario& scenario, TerminalState& state);
 
     // A new connection starts with nothing queued.
-    void Connect() { m_replies.clear(); }
+    void Connect();
     Action Handle(const LinkFrame& request, LinkFrame& response);
+
+    // True once after the answer of a command that restarts the terminal: the link
+    // is to be closed and no connection taken for restartMs (UpdateScenario::kNever: for good).
+    bool TakeRestart(unsigned long& restartMs);
 
     // For command handlers.
     TerminalState& State() { return m_state; }
     void QueueReply(const std::string& line) { m_replies.push_back(line); }
+    void RestartIntoUpdateProgram();
 
 private:
     bool RunCommand(const std::string& command);
@@ -41,7 +47,10 @@ private:
     TerminalState& m_state;
     CommandTable m_commands;
     std::deque<std::string> m_replies;
+    UpdateProgram m_updateProgram;
+    bool m_restarting = false;
 };
 
 // The command groups; each adds its handlers to the table.
 void AddIdentityCommands(CommandTable& commands);
+void AddUpdateCommands(CommandTable& commands);

@@ -58,7 +58,8 @@ int wmain(int argc, wchar_t** argv)
 
     ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     Terminal terminal(scenario, state);
-    server.Run(terminal, transcript, scenario.dropAfterFrames, g_stop);
+    if (!server.Run(terminal, transcript, scenario.dropAfterFrames, g_stop))
+        return Fail("the port is lost");
     std::fputs("termsim: stopped\n", stderr);
     return 0;
 }
