@@ -50,6 +50,24 @@ bool SetDropAfter(Scenario& scenario, const std::string& value)
     return true;
 }
 
+KeyHandler NumberKey(unsigned long Scenario::*member)
+{
+    return [member](Scenario& scenario, const std::string& value) {
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 9)
+            return false;
+        scenario.*member = std::stoul(value);
+        return true;
+    };
+}
+
+// A reply text, escaped as a payload on the link ("SYNC\r\n").
+KeyHandler ReplyKey(std::string Scenario::*member)
+{
+    return [member](Scenario& scenario, const std::string& value) {
+        return UnescapePayload(value, scenario.*member);
+    };
+}
+
 // Every key a scenario may hold; new misbehaviour gets a line here.
 const std::map<std::string, KeyHandler>& KeyHandlers()
 {
@@ -62,6 +80,11 @@ const std::map<std::string, KeyHandler>& KeyHandlers()
         {"silent", PatternKey(&Scenario::silent)},
         {"refuse", PatternKey(&Scenario::refused)},
         {"drop_after", SetDropAfter},
+        {"refuse_request", NumberKey(&Scenario::refuseRequest)},
+        {"sync_polls", NumberKey(&Scenario::syncPolls)},
+        {"sync_reply", ReplyKey(&Scenario::syncReply)},
+        {"ready", ReplyKey(&Scenario::readiness)},
+        {"journal_short", NumberKey(&Scenario::journalShort)},
     };
     return handlers;
 }
