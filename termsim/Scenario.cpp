@@ -50,11 +50,6 @@ bool ParseCount(const std::string& value, unsigned long& count)
     return true;
 }
 
-bool SetDropAfter(Scenario& scenario, const std::string& value)
-{
-    return ParseCount(value, scenario.dropAfterFrames);
-}
-
 KeyHandler UpdateCountKey(unsigned long UpdateScenario::*count)
 {
     return [count](Scenario& scenario, const std::string& value) {
@@ -83,6 +78,20 @@ bool SetRestartTime(Scenario& scenario, const std::string& value)
         return true;
     }
     return ParseCount(value, scenario.update.restartMs);
+
+}
+
+KeyHandler NumberKey(unsigned long Scenario::*member)
+{
+    return [member](Scenario& scenario, const std::string& value) { return ParseCount(value, scenario.*member); };
+}
+
+// A reply text, escaped as a payload on the link ("SYNC\r\n").
+KeyHandler ReplyKey(std::string Scenario::*member)
+{
+    return [member](Scenario& scenario, const std::string& value) {
+        return UnescapePayload(value, scenario.*member);
+    };
 }
 
 // Every key a scenario may hold; new misbehaviour gets a line here.
@@ -96,13 +105,18 @@ const std::map<std::string, KeyHandler>& KeyHandlers()
         {"device", IdentityKey("device")},
         {"silent", PatternKey(&Scenario::silent)},
         {"refuse", PatternKey(&Scenario::refused)},
-        {"drop_after", SetDropAfter},
+        {"drop_after", NumberKey(&Scenario::dropAfterFrames)},
         {"start_program", SetStartProgram},
         {"restart_ms", SetRestartTime},
         {"update_program", UpdateTextKey(&UpdateScenario::program)},
         {"update_version", UpdateTextKey(&UpdateScenario::version)},
         {"announce_answer", UpdateTextKey(&UpdateScenario::announceAnswer)},
         {"saving_waits", UpdateCountKey(&UpdateScenario::savingWaits)},
+        {"refuse_request", NumberKey(&Scenario::refuseRequest)},
+        {"sync_polls", NumberKey(&Scenario::syncPolls)},
+        {"sync_reply", ReplyKey(&Scenario::syncReply)},
+        {"ready", ReplyKey(&Scenario::readiness)},
+        {"journal_short", NumberKey(&Scenario::journalShort)},
     };
     return handlers;
 }

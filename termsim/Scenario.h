@@ -27,6 +27,13 @@ struct Scenario {
     std::vector<RequestPattern> refused;  // answered NO
     unsigned long dropAfterFrames = 0;    // 0: never drop the link
     UpdateScenario update;
+    unsigned long refuseRequest = 0;      // the N-th request of a connection is answered NO; 0: none
+
+    // Directory upload, journal and maintenance commands.
+    unsigned long syncPolls = 3;         // empty replies to the polls after "003" before the answer
+    std::string syncReply = "SYNC";      // the answer; empty: the polls stay empty for ever
+    std::string readiness = "1;Готов";   // the reply to "998"
+    unsigned long journalShort = 0;      // lines of the journal announced but never sent
 };
 
 // False with a message naming the line when the file cannot be read or holds an

@@ -17,6 +17,9 @@ Terminal::Terminal(const Scenario& scenario, TerminalState& state)
     : m_scenario(scenario), m_state(state), m_updateProgram(scenario.update, state.PathOf(L""))
 {
     AddIdentityCommands(m_commands);
+    AddUploadCommands(m_commands);
+    AddJournalCommands(m_commands);
+    AddMaintenanceCommands(m_commands);
     AddUpdateCommands(m_commands);
     if (scenario.update.startInUpdateProgram)
         m_updateProgram.Start();
@@ -25,6 +28,8 @@ Terminal::Terminal(const Scenario& scenario, TerminalState& state)
 void Terminal::Connect()
 {
     m_replies.clear();
+    TakeData(nullptr);
+    m_requests = 0;
     m_updateProgram.Connect();
 }
 
@@ -45,13 +50,16 @@ bool Terminal::TakeRestart(unsigned long& restartMs)
 
 Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
 {
+    const bool refusedByNumber = ++m_requests == m_scenario.refuseRequest;
     if (MatchesAny(m_scenario.silent, request))
         return Action::Silent;
     if (request.verb == "BYE")
         return Action::Hangup;
 
     response = LinkFrame{request.seq, "OK", std::string()};
-    if (MatchesAny(m_scenario.refused, request)) {
+    if (request.verb == "CMD")
+        TakeData(nullptr);
+    if (refusedByNumber || MatchesAny(m_scenario.refused, request)) {
         response.verb = "NO";
         response.payload = "refused by the scenario";
     } else if (m_updateProgram.Takes(request)) {
@@ -70,7 +78,13 @@ Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
             response.payload = m_replies.front();
             m_replies.pop_front();
         }
-    } else if (request.verb != "DATA" && request.verb != "END") {
+    } else if (request.verb == "DATA") {
+        if (m_onData && !m_onData(*this, request.payload))
+            response.verb = "NO";
+    } else if (request.verb == "END") {
+        if (m_onEnd && !m_onEnd(*this))
+            response.verb = "NO";
+    } else {
         response.verb = "NO";
         response.payload = "unknown request";
     }

@@ -5,6 +5,19 @@
 namespace testing_support {
 namespace {
 
+// Factories in force, the innermost last: a scope that ends gives the one outside it back.
+std::vector<TelecomFactory>& FactoryStack()
+{
+    static std::vector<TelecomFactory> stack;
+    return stack;
+}
+
+void PushFactory(TelecomFactory factory)
+{
+    FactoryStack().push_back(factory);
+    SetTelecomFactory(std::move(factory));
+}
+
 std::wstring TextOf(BSTR text)
 {
     return text ? std::wstring(text, ::SysStringLen(text)) : std::wstring();
@@ -150,7 +163,7 @@ HRESULT FakeTelecom::WaitReady(long timeoutMs, long* result)
 
 ScopedTelecomFactory::ScopedTelecomFactory(FakeTelecom& fake)
 {
-    SetTelecomFactory([&fake, creations = m_creations](ITelecom** telecom) {
+    PushFactory([&fake, creations = m_creations](ITelecom** telecom) {
         ++*creations;
         fake.AddRef();
         *telecom = &fake;
@@ -160,7 +173,7 @@ ScopedTelecomFactory::ScopedTelecomFactory(FakeTelecom& fake)
 
 ScopedTelecomFactory::ScopedTelecomFactory(int creationFailure)
 {
-    SetTelecomFactory([creationFailure, creations = m_creations](ITelecom** telecom) {
+    PushFactory([creationFailure, creations = m_creations](ITelecom** telecom) {
         ++*creations;
         *telecom = nullptr;
         return creationFailure;
@@ -169,7 +182,8 @@ ScopedTelecomFactory::ScopedTelecomFactory(int creationFailure)
 
 ScopedTelecomFactory::~ScopedTelecomFactory()
 {
-    SetTelecomFactory(nullptr);
+    FactoryStack().pop_back();
+    SetTelecomFactory(FactoryStack().empty() ? nullptr : FactoryStack().back());
 }
 
 }  // namespace testing_support

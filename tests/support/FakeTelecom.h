@@ -77,7 +77,8 @@ private:
 };
 
 // While it lives, every exchange creates its component through here: it hands out
-// the fake, or fails creation with result code 1 or 2.
+// the fake, or fails creation with result code 1 or 2. Scopes nest: when an inner one
+// ends, the outer one is in force again.
 class ScopedTelecomFactory {
 public:
     explicit ScopedTelecomFactory(FakeTelecom& fake);

@@ -14,6 +14,7 @@ struct ShownMessage {
 };
 
 // While it lives, message boxes are not shown but recorded and answered with one button.
+// Recorders nest: when an inner one ends, the outer one records again.
 class MessageBoxRecorder {
 public:
     explicit MessageBoxRecorder(int answer = IDOK);

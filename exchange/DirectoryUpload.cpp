@@ -1,0 +1,231 @@
+#include "DirectoryUpload.h"
+
+#include "app/Paths.h"
+#include "exchange/ExchangeCodes.h"
+#include "exchange/ExchangeText.h"
+#include "exchange/TelecomConnection.h"
+#include "loader/LineReader.h"
+#include "util/CodePage.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+// One row of the upload: where its file is, how the terminal knows it and how its
+// failures are told.
+struct UploadDirectoryRow {
+    UploadDirectory kind;
+    std::wstring PathValues::*path;
+    const wchar_t* command;
+    const wchar_t* stageLabel;
+    int openFailureCode;
+    int readFailureCode;
+    const wchar_t* notOpened;
+    const wchar_t* commandNotTaken;
+    const wchar_t* lineNotRead;
+    const wchar_t* recordNotTaken;
+};
+
+namespace {
+
+// In the order of sending.
+const UploadDirectoryRow kDirectories[] = {
+    {UploadDirectory::Operations, &PathValues::operationsPath, L"111", L"Справочник операций", 20, 30,
+     L"Внимание! Не могу открыть справочник операций!\n", L"Ошибка обмена! Ошибка отправлении команды 111!",
+     L"Внимание! Не могу прочитать строку из файла справочника операций!\n",
+     L"Ошибка обмена! Ошибка в отправлении справочника операций!"},
+    {UploadDirectory::Employees, &PathValues::employeesPath, L"121", L"Справочник сотрудников", 21, 31,
+     L"Внимание! Не могу открыть справочник сотрудников!\n", L"Ошибка обмена! Ошибка отправлении команды 121!",
+     L"Внимание! Не могу прочитать строку из файла справочника сотрудников!\n",
+     L"Ошибка обмена! Ошибка в отправлении справочника сотрудников!"},
+    {UploadDirectory::Addresses, &PathValues::addressesPath, L"131", L"Справочник адресов", 22, 32,
+     L"Внимание! Не могу открыть справочник адресов!\n", L"Ошибка обмена! Ошибка отправлении команды 131!",
+     L"Внимание! Не могу прочитать строку из файла справочника адресов!\n",
+     L"Ошибка обмена! Ошибка в отправлении справочника адресов!"},
+    {UploadDirectory::Documents, &PathValues::documentsPath, L"141", L"Справочник документов", 25, 35,
+     L"Внимание! Не могу открыть справочник документов!\n", L"Ошибка обмена! Ошибка отправлении команды 141!",
+     L"Внимание! Не могу прочитать строку из файла справочника документов!\n",
+     L"Ошибка обмена! Ошибка в отправлении справочника документов!"},
+    {UploadDirectory::Wares, &PathValues::waresPath, L"151", L"Справочник товаров", 23, 33,
+     L"Внимание! Не могу открыть справочник товаров (шапка)!\n", L"Ошибка обмена! Ошибка отправлении команды 151!",
+     L"Внимание! Не могу прочитать строку из файла справочника товаров (шапка)!\n",
+     L"Ошибка обмена! Ошибка в отправлении справочника товаров (шапка)!"},
+    {UploadDirectory::WaresSN, &PathValues::waresSnPath, L"161", L"Справочник товаров(детали)", 24, 34,
+     L"Внимание! Не могу открыть справочник товаров (детали)!\n", L"Ошибка обмена! Ошибка отправлении команды 161!",
+     L"Внимание! Не могу прочитать строку из файла справочника товаров (детали)!\n",
+     L"Ошибка обмена! Ошибка в отправлении справочника товаров (детали)!"},
+    {UploadDirectory::DocumentPlan, &PathValues::documentPlanPath, L"171", L"Справочник документов(детали)", 26, 36,
+     L"Внимание! Не могу открыть справочник документов (детали)!\n",
+     L"Ошибка обмена! Ошибка отправлении команды 171!",
+     L"Внимание! Не могу прочитать строку из файла справочника документов (детали)!\n",
+     L"Ошибка обмена! Ошибка в отправлении справочника документов (детали)!"},
+    {UploadDirectory::InfoTable, &PathValues::infoTablePath, L"1F1", L"Справочник info", 59, 40,
+     L"Внимание! Не могу открыть справочник info!\n", L"Ошибка обмена! Ошибка отправлении команды 1F1!",
+     L"Внимание! Не могу прочитать строку из файла справочника info!\n",
+     L"Ошибка обмена! Ошибка в отправлении таблицы информация!"},
+};
+
+// Records go in data strings of at most this many characters.
+constexpr size_t kChunkLength = 200;
+
+// The synchronisation wait is counted in polls, not in wall time.
+constexpr int kSyncCycles = 37;
+constexpr int kPollsPerCycle = 101;
+constexpr unsigned long kPollPauseMs = 50;
+constexpr unsigned long kAfterSyncPauseMs = 500;
+
+const wchar_t kSyncLost[] = L"Ошибка обмена! Ошибка синхронизации!";
+
+// The refusal's pieces: runs of ';', CR and LF separate them, leading ones are skipped.
+std::vector<std::wstring> RefusalTokens(const std::wstring& reply)
+{
+    std::vector<std::wstring> tokens;
+    const wchar_t* separators = L";\r\n";
+    for (size_t start = reply.find_first_not_of(separators); start != std::wstring::npos;) {
+        const size_t end = reply.find_first_of(separators, start);
+        tokens.push_back(reply.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        start = end == std::wstring::npos ? end : reply.find_first_not_of(separators, end);
+    }
+    return tokens;
+}
+
+}  // namespace
+
+int DirectoryUpload::UploadDirectories(const std::wstring& port)
+{
+    TelecomConnection link;
+    if (const int code = link.Open(*this, port, ConnectionKind::Upload))
+        return code;
+
+    if (!link.SendCommand(L"303")) {
+        ShowError(L"Ошибка обмена! Терминал не отвечает!");
+        return kTerminalNotAnswering;
+    }
+    if (!link.SendData(LocalTimeStamp())) {
+        ShowError(L"Ошибка обмена! Терминал не отвечает на команду 303(2)!");
+        return kTerminalNotAnswering;
+    }
+    if (!link.SendCommand(L"002")) {
+        ShowError(L"Ошибка обмена! Терминал не отвечает!");
+        return kTerminalNotAnswering;
+    }
+    for (const UploadDirectoryRow& directory : kDirectories) {
+        if (!m_pending.IsSet(directory.kind))
+            continue;
+        m_pending.Set(directory.kind, false);
+        if (const int code = SendDirectory(directory, link))
+            return code;
+    }
+    if (!link.SendCommand(L"003")) {
+        ShowError(L"Ошибка обмена! Ошибка отправлении команды 003!");
+        return kTerminalNotAnswering;
+    }
+
+    Progress(WM_PROGRESS_OVERALL_RANGE, 1);
+    Progress(WM_PROGRESS_OVERALL_STEP);
+    const std::wstring stage = L"Синхронизация";
+    Progress(WM_PROGRESS_STAGE_TEXT, reinterpret_cast<LPARAM>(stage.c_str()));
+    if (const int code = WaitForSynchronisation(link))
+        return code;
+
+    if (ShowsMessages()) {
+        Progress(WM_PROGRESS_CURRENT_RANGE, 1);
+        Progress(WM_PROGRESS_CURRENT_STEP);
+        m_pause(kAfterSyncPauseMs);
+    }
+    link.SendCommand(L"004");
+    return kExchangeSuccess;
+}
+
+int DirectoryUpload::SendDirectory(const UploadDirectoryRow& directory, TelecomConnection& link)
+{
+    Progress(WM_PROGRESS_OVERALL_STEP);
+    const std::wstring stage = directory.stageLabel;
+    Progress(WM_PROGRESS_STAGE_TEXT, reinterpret_cast<LPARAM>(stage.c_str()));
+
+    CLineReader file;
+    if (!file.Open(Paths().*directory.path)) {
+        link.SendCommand(L"ROL");
+        ShowError(directory.notOpened);
+        return directory.openFailureCode;
+    }
+    if (!link.SendCommand(directory.command)) {
+        link.SendCommand(L"ROL");
+        ShowError(directory.commandNotTaken);
+        return kTerminalNotAnswering;
+    }
+    Progress(WM_PROGRESS_CURRENT_RANGE, 100);
+
+    for (;;) {
+        Progress(WM_PROGRESS_CURRENT_STEP);
+        std::string piece;
+        if (!file.ReadPiece(piece)) {
+            if (!file.Failed())
+                break;
+            link.SendCommand(L"ROL");
+            ShowError(directory.lineNotRead);
+            return directory.readFailureCode;
+        }
+        std::wstring line = util::FromCodePage(piece, CP_THREAD_ACP);
+        if (!line.empty() && line.back() == L'\n')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (SendInChunks(kChunkLength, line, link, ShowsMessages()) != kExchangeSuccess) {
+            ShowError(directory.recordNotTaken);
+            return kTerminalNotAnswering;
+        }
+    }
+    link.EndData();
+    return kExchangeSuccess;
+}
+
+int DirectoryUpload::SendInChunks(size_t chunkLength, const std::wstring& text, TelecomConnection& link, bool step)
+{
+    if (step)
+        SendProgress(*this, m_progressWindow, WM_PROGRESS_CURRENT_STEP);
+    size_t position = 0;
+    do {
+        if (!link.SendData(text.substr(position, chunkLength)))
+            return kTerminalNotAnswering;
+        position += chunkLength;
+    } while (position <= text.size());
+    return kExchangeSuccess;
+}
+
+int DirectoryUpload::WaitForSynchronisation(TelecomConnection& link)
+{
+    for (int cycle = 1; cycle <= kSyncCycles; ++cycle) {
+        Progress(WM_PROGRESS_CURRENT_RANGE, 100);
+        for (int poll = 1; poll <= kPollsPerCycle; ++poll) {
+            Progress(WM_PROGRESS_CURRENT_STEP);
+            if (cycle == kSyncCycles && poll == kPollsPerCycle)
+                break;
+            m_pause(kPollPauseMs);
+            std::wstring reply;
+            if (!link.Receive(reply)) {
+                ShowError(kSyncLost);
+                return kTerminalNotAnswering;
+            }
+            if (reply.empty())
+                continue;
+            if (reply == L"SYNC")
+                return kExchangeSuccess;
+            return Refused(reply);
+        }
+    }
+    ShowError(kSyncLost);
+    return kSynchronisationTimedOut;
+}
+
+int DirectoryUpload::Refused(const std::wstring& reply)
+{
+    const std::vector<std::wstring> tokens = RefusalTokens(reply);
+    if (tokens.size() < 2)
+        return kSynchronisationReplyMalformed;
+    // A code too large to add to the base is kept at the largest one.
+    const int terminalCode = std::min(LeadingInteger(tokens[1]), INT_MAX - kTerminalRefusalBase);
+    m_diagnosticText = tokens.size() > 2 ? tokens[2] : std::wstring();
+    ShowWarning(m_diagnosticText + L"\nЗагрузка справочников отменена!");
+    return kTerminalRefusalBase + terminalCode;
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "exchange/ExchangeObject.h"
+#include "exchange/PendingUploadSet.h"
+#include "exchange/Progress.h"
+
+#include <windows.h>
+
+#include <string>
+
+class TelecomConnection;
+struct UploadDirectoryRow;
+
+// Result codes of the upload besides the shared ones and the per-directory open and
+// read failures.
+enum UploadCode : int {
+    kSynchronisationTimedOut = 5,
+    kSynchronisationReplyMalformed = 110,
+    kTerminalRefusalBase = 200,  // + the terminal's own code
+};
+
+// Sends the ticked directory files to the terminal in one exchange and waits until
+// the terminal has taken them over.
+class DirectoryUpload : public ExchangeObject {
+public:
+    DirectoryUpload() = default;
+
+    void SetProgressWindow(HWND window) { m_progressWindow = window; }
+    void Select(UploadDirectory directory) { m_pending.Set(directory); }
+    void SetPendingUploads(const PendingUploadSet& pending) { m_pending = pending; }
+    const PendingUploadSet& PendingUploads() const { return m_pending; }
+    bool AnySelected() const { return m_pending.AnySelected(); }
+
+    // The whole exchange for the pending directories; the port text reaches the
+    // component unchanged. Each directory's flag is cleared when it is taken in hand.
+    int UploadDirectories(const std::wstring& port);
+
+    // One text as consecutive data strings of at most chunkLength characters; a text
+    // whose length is a multiple of chunkLength ends with an empty string. Returns 0,
+    // or 4 at the first string not taken.
+    int SendInChunks(size_t chunkLength, const std::wstring& text, TelecomConnection& link, bool step);
+
+    // The terminal's text when it refused the take-over; empty otherwise.
+    const std::wstring& DiagnosticText() const { return m_diagnosticText; }
+
+    // Tests make the waits instant; the program keeps the wall clock.
+    void SetPause(PauseFunction pause) { m_pause = std::move(pause); }
+
+private:
+    int SendDirectory(const UploadDirectoryRow& directory, TelecomConnection& link);
+    int WaitForSynchronisation(TelecomConnection& link);
+    int Refused(const std::wstring& reply);
+    void Progress(UINT message, LPARAM value = 0) const { SendProgress(*this, m_progressWindow, message, value); }
+
+    HWND m_progressWindow = nullptr;
+    PendingUploadSet m_pending;
+    std::wstring m_diagnosticText;
+    PauseFunction m_pause = SleepPause;
+};

@@ -1,0 +1,237 @@
+#include "JournalExchange.h"
+
+#include "app/Paths.h"
+#include "exchange/ExchangeCodes.h"
+#include "exchange/ExchangeText.h"
+#include "exchange/SplitString.h"
+#include "exchange/TelecomConnection.h"
+#include "exchange/TextFile.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// One filter command: what it sends and how its failures are told.
+struct FilterCommand {
+    const wchar_t* command;
+    const wchar_t* commandNotTaken;
+    const wchar_t* valueNotTaken;
+};
+
+const FilterCommand kOperationFilter = {L"401", L"Ошибка обмена! Команда фильтр по операции",
+                                        L"Ошибка обмена! Терминал не отвечает на команду 401!"};
+const FilterCommand kEmployeeFilter = {L"403", L"Ошибка обмена! Команда фильтр по исполнителю",
+                                       L"Ошибка обмена! Терминал не отвечает на команду 403!"};
+const FilterCommand kAddressFilter = {L"405", L"Ошибка обмена! Команда фильтр по адресу",
+                                      L"Ошибка обмена! Терминал не отвечает на команду 405!"};
+const FilterCommand kDocumentFilter = {L"407", L"Ошибка обмена! Команда фильтр по документу",
+                                       L"Ошибка обмена! Терминал не отвечает на команду 407!"};
+const FilterCommand kWareFilter = {L"408", L"Ошибка обмена! Команда фильтр по товару",
+                                   L"Ошибка обмена! Терминал не отвечает на команду 408!"};
+const FilterCommand kBarcodeFilter = {L"409", L"Ошибка обмена! Команда фильтр по ш/к",
+                                      L"Ошибка обмена! Терминал не отвечает на команду 409!"};
+
+// The given filters of a set with the values they send, in the order of sending.
+std::vector<std::pair<const FilterCommand*, std::wstring>> GivenFilters(const FilterSet& filters)
+{
+    std::vector<std::pair<const FilterCommand*, std::wstring>> given;
+    const auto number = [&](const FilterCommand& command, int value) {
+        if (value != 0)
+            given.emplace_back(&command, std::to_wstring(value));
+    };
+    const auto text = [&](const FilterCommand& command, const std::wstring& value) {
+        if (!value.empty())
+            given.emplace_back(&command, value);
+    };
+    number(kOperationFilter, filters.operation);
+    number(kEmployeeFilter, filters.employee);
+    number(kAddressFilter, filters.address);
+    number(kDocumentFilter, filters.document);
+    text(kWareFilter, filters.ware);
+    text(kBarcodeFilter, filters.barcode);
+    return given;
+}
+
+// Filters need the terminal program 4.3.5 or later; a reply without a version is older.
+bool ProgramVersionSupportsFilters(const std::wstring& reply)
+{
+    std::vector<std::wstring> fields;
+    SplitString(reply, L';', fields);
+    if (fields.size() < 2)
+        return false;
+    std::vector<std::wstring> pieces;
+    SplitString(fields[1], L'.', pieces);
+    int version[3] = {0, 0, 0};
+    for (size_t i = 0; i < pieces.size() && i < 3; ++i)
+        version[i] = LeadingInteger(pieces[i]);
+    const int required[3] = {4, 3, 5};
+    return !std::lexicographical_compare(version, version + 3, required, required + 3);
+}
+
+// The readiness reply "status;text[;...]": ready only with status 1.
+bool TerminalReady(const std::wstring& reply, std::wstring& text)
+{
+    const size_t first = reply.find(L';');
+    if (first == std::wstring::npos) {
+        text.clear();
+        return LeadingInteger(reply) == 1;
+    }
+    const size_t second = reply.find(L';', first + 1);
+    text = reply.substr(first + 1, second == std::wstring::npos ? std::wstring::npos : second - first - 1);
+    return LeadingInteger(reply.substr(0, first)) == 1;
+}
+
+}  // namespace
+
+int JournalExchange::DownloadJournal(const std::wstring& port, bool withIds, bool countOnly,
+                                     const FilterSet& filters, bool overwrite)
+{
+    TelecomConnection link;
+    if (const int code = link.Open(*this, port, ConnectionKind::Common))
+        return code;
+    return Download(link, withIds, countOnly, filters, overwrite);
+}
+
+int JournalExchange::Download(TelecomConnection& link, bool withIds, bool countOnly, const FilterSet& filters,
+                              bool overwrite)
+{
+    if (!link.SendCommand(L"998")) {
+        ShowError(L"Ошибка обмена! Терминал не отвечает!");
+        return kTerminalNotAnswering;
+    }
+    std::wstring reply;
+    if (!link.Receive(reply)) {
+        ShowError(L"Ошибка обмена! Команда 998");
+        return kTerminalNotAnswering;
+    }
+    std::wstring notReadyText;
+    if (!TerminalReady(reply, notReadyText)) {
+        ShowWarning(notReadyText);
+        return kTerminalNotReady;
+    }
+    if (!link.SendCommand(L"999")) {
+        ShowError(L"Ошибка обмена! Терминал не отвечает!");
+        return kTerminalNotAnswering;
+    }
+    m_pause(200);
+    if (!link.SendCommand(L"303")) {
+        ShowError(L"Ошибка обмена! Терминал не отвечает на команду 303!");
+        return kTerminalNotAnswering;
+    }
+    m_pause(200);
+    if (!link.SendData(LocalTimeStamp())) {
+        ShowError(L"Ошибка обмена! Терминал не отвечает на команду 303(2)!");
+        return kTerminalNotAnswering;
+    }
+    m_pause(400);
+    if (filters.active) {
+        if (const int code = SendFilters(link, &filters))
+            return code;
+    }
+
+    if (!link.SendCommand(L"020")) {
+        ShowError(L"Ошибка обмена! Ошибка отправлении команды 020!");
+        return kTerminalNotAnswering;
+    }
+    if (!link.Receive(reply)) {
+        ShowError(L"Ошибка обмена! Команда запроса кол-ва строк в журнале");
+        return kTerminalNotAnswering;
+    }
+    const int announced = LeadingInteger(reply);
+    if (announced == 0) {
+        link.Close();
+        ShowWarning(L"Ошибка! В терминале нет данных!");
+        return kJournalEmpty;
+    }
+
+    TextFile file = OpenTextFile(Paths().journalPath, overwrite ? L"w+" : L"a+");
+    if (!file) {
+        ShowError(L"Не могу открыть файл на запись журнала!");
+        return kJournalFileNotOpened;
+    }
+    std::fseek(file.get(), 0, SEEK_END);
+    if (countOnly) {
+        std::fprintf(file.get(), "%i", announced);
+        file.reset();
+        if (filters.active)
+            SendFilters(link, nullptr);
+        return kExchangeSuccess;
+    }
+
+    if (!link.SendCommand(withIds ? L"031" : L"021")) {
+        ShowError(L"Ошибка обмена! Ошибка в отправлении команды 021!");
+        return kTerminalNotAnswering;
+    }
+    Progress(WM_PROGRESS_CURRENT_RANGE, announced);
+    int received = 0;
+    for (;;) {
+        if (!link.Receive(reply)) {
+            ShowError(L"Ошибка обмена! Команда построчное получение журнала");
+            return kTerminalNotAnswering;
+        }
+        if (EndsReplyList(reply))
+            break;
+        WriteWindows1251Line(file.get(), reply);
+        Progress(WM_PROGRESS_CURRENT_STEP);
+        ++received;
+    }
+    file.reset();
+
+    int code = kExchangeSuccess;
+    if (received != announced) {
+        ShowError(L"Внимание! Ошибка обмена - выгружено штрихкодов меньше заявленного!");
+        code = kJournalLinesMissing;
+    }
+    if (filters.active)
+        SendFilters(link, nullptr);
+    link.SendCommand(L"004");
+    return code;
+}
+
+int JournalExchange::SetJournalFilters(const std::wstring& port, const FilterSet& filters)
+{
+    TelecomConnection link;
+    if (const int code = link.Open(*this, port, ConnectionKind::Common))
+        return code;
+    return SendFilters(link, &filters);
+}
+
+int JournalExchange::SendFilters(TelecomConnection& link, const FilterSet* filters)
+{
+    if (const int code = AcceptProgramVersion(link))
+        return code;
+
+    if (!filters || !filters->active) {
+        if (!link.SendCommand(L"40R")) {
+            ShowError(L"Ошибка обмена! Терминал не отвечает на команду 40R!");
+            return kTerminalNotAnswering;
+        }
+        return kExchangeSuccess;
+    }
+    for (const auto& [filter, value] : GivenFilters(*filters)) {
+        if (!link.SendCommand(filter->command)) {
+            ShowError(filter->commandNotTaken);
+            return kTerminalNotAnswering;
+        }
+        if (!link.SendData(value)) {
+            ShowError(filter->valueNotTaken);
+            return kTerminalNotAnswering;
+        }
+    }
+    link.WaitReady(15000);
+    return kExchangeSuccess;
+}
+
+int JournalExchange::AcceptProgramVersion(TelecomConnection& link)
+{
+    if (m_versionAccepted)
+        return kExchangeSuccess;
+    std::wstring reply;
+    link.SendCommand(L"--s");
+    link.Receive(reply);
+    if (!ProgramVersionSupportsFilters(reply))
+        return kTerminalProgramTooOld;
+    m_versionAccepted = true;
+    return kExchangeSuccess;
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "exchange/ExchangeObject.h"
+#include "exchange/FilterSet.h"
+#include "exchange/Progress.h"
+
+#include <windows.h>
+
+#include <string>
+
+class TelecomConnection;
+
+// Result codes of the journal exchanges besides the shared ones.
+enum JournalCode : int {
+    kJournalFileNotOpened = 10,
+    kJournalLinesMissing = 12,
+    kJournalEmpty = 50,
+    kTerminalNotReady = 55,
+    kTerminalProgramTooOld = 57,
+};
+
+// Fetches the terminal's scan journal, or only the number of its lines, and sets or
+// clears the terminal's journal filters. One object may serve several exchanges: the
+// terminal program's version is checked once, the first time filters are sent.
+class JournalExchange : public ExchangeObject {
+public:
+    JournalExchange() = default;
+
+    void SetProgressWindow(HWND window) { m_progressWindow = window; }
+    bool VersionAccepted() const { return m_versionAccepted; }
+
+    // Into the journal path: the lines as received ("031" asks for them with their
+    // identifier), or with countOnly the announced number alone. overwrite truncates
+    // the file, otherwise it is appended to.
+    int DownloadJournal(const std::wstring& port, bool withIds, bool countOnly, const FilterSet& filters,
+                        bool overwrite);
+
+    // Connects, sends the filters (an inactive set clears them) and closes.
+    int SetJournalFilters(const std::wstring& port, const FilterSet& filters);
+
+    // The filter commands on an open link; no set, or an inactive one, clears the
+    // terminal's filters. The link stays open.
+    int SendFilters(TelecomConnection& link, const FilterSet* filters);
+
+    // Tests make the waits instant; the program keeps the wall clock.
+    void SetPause(PauseFunction pause) { m_pause = std::move(pause); }
+
+private:
+    int AcceptProgramVersion(TelecomConnection& link);
+    int Download(TelecomConnection& link, bool withIds, bool countOnly, const FilterSet& filters, bool overwrite);
+    void Progress(UINT message, LPARAM value = 0) const { SendProgress(*this, m_progressWindow, message, value); }
+
+    HWND m_progressWindow = nullptr;
+    bool m_versionAccepted = false;
+    PauseFunction m_pause = SleepPause;
+};

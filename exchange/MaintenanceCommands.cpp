@@ -1,0 +1,86 @@
+#include "MaintenanceCommands.h"
+
+#include "app/Paths.h"
+#include "exchange/ExchangeCodes.h"
+#include "exchange/ExchangeText.h"
+#include "exchange/TelecomConnection.h"
+#include "exchange/TextFile.h"
+
+namespace {
+
+const wchar_t kNotAnswering[] = L"Ошибка обмена! Терминал не отвечает!";
+}  // namespace
+
+int ClearJournal(const ExchangeObject& exchange, const std::wstring& port)
+{
+    TelecomConnection link;
+    if (const int code = link.Open(exchange, port, ConnectionKind::Common))
+        return code;
+    if (!link.SendCommand(L"001")) {
+        exchange.ShowError(kNotAnswering);
+        return kTerminalNotAnswering;
+    }
+    return kExchangeSuccess;
+}
+
+int SetCurrentSelection(const ExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection)
+{
+    TelecomConnection link;
+    if (const int code = link.Open(exchange, port, ConnectionKind::Common))
+        return code;
+    const std::pair<const wchar_t*, const SelectionSet::Value*> entries[] = {
+        {L"881", &selection.operation},
+        {L"883", &selection.employee},
+        {L"885", &selection.address},
+        {L"887", &selection.document},
+    };
+    for (const auto& [command, value] : entries) {
+        if (!value->given)
+            continue;
+        if (!link.SendCommand(command)) {
+            exchange.ShowError(kNotAnswering);
+            return kTerminalNotAnswering;
+        }
+        // Whether the value was taken shows in the readiness that follows.
+        link.SendData(std::to_wstring(value->id));
+        if (!link.WaitReady(1000)) {
+            exchange.ShowError(kNotAnswering);
+            return kTerminalNotAnswering;
+        }
+    }
+    return kExchangeSuccess;
+}
+
+int DownloadInfoTable(const ExchangeObject& exchange, const std::wstring& port)
+{
+    TelecomConnection link;
+    if (const int code = link.Open(exchange, port, ConnectionKind::Common))
+        return code;
+    if (!link.SendCommand(L"303")) {
+        exchange.ShowError(kNotAnswering);
+        return kTerminalNotAnswering;
+    }
+    if (!link.SendData(LocalTimeStamp())) {
+        exchange.ShowError(L"Ошибка обмена! Терминал не отвечает на команду 303(2)!");
+        return kTerminalNotAnswering;
+    }
+    TextFile file = OpenTextFile(Paths().infoTablePath, L"w");
+    if (!file) {
+        exchange.ShowError(L"Не удается открыть файл таблицы информации на запись!");
+        return kInfoTableFileNotOpened;
+    }
+    if (!link.SendCommand(L"1F2")) {
+        exchange.ShowError(L"Ошибка обмена! Ошибка в отправлении команды 1F2!");
+        return kTerminalNotAnswering;
+    }
+    for (;;) {
+        std::wstring reply;
+        if (!link.Receive(reply)) {
+            exchange.ShowError(L"Ошибка обмена!");
+            return kTerminalNotAnswering;
+        }
+        if (EndsReplyList(reply))
+            return kExchangeSuccess;
+        WriteWindows1251Line(file.get(), reply);
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include "exchange/ExchangeObject.h"
+#include "exchange/FilterSet.h"
+
+#include <string>
+
+// Short exchanges of unattended operation. They use only the show-messages flag and
+// the caption of the exchange object they run on.
+
+enum MaintenanceCode : int {
+    kInfoTableFileNotOpened = 69,
+};
+
+// Empties the terminal's scan journal.
+int ClearJournal(const ExchangeObject& exchange, const std::wstring& port);
+
+// Sets the terminal's current operation, employee, address and document, each only
+// when given.
+int SetCurrentSelection(const ExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection);
+
+// Writes the terminal's info table into the info table path, replacing the file.
+int DownloadInfoTable(const ExchangeObject& exchange, const std::wstring& port);

@@ -1,0 +1,101 @@
+// "998" readiness and the scan journal: "401" ... "409" set a filter on one field of
+// the journal lines, "40R" clears them, "020" announces how many lines match, "021"
+// sends them and "031" sends them with their identifier in front. The journal is
+// journal.txt in the state folder (the nine fields of a scan record a line), the
+// filters are filters.txt.
+#include "StateLines.h"
+#include "Terminal.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const wchar_t kJournalFile[] = L"journal.txt";
+const wchar_t kFiltersFile[] = L"filters.txt";
+
+struct JournalFilter {
+    const char* command;
+    const char* key;      // in filters.txt
+    std::size_t field;    // of a journal line, from 0
+    bool numeric;         // compared as integers
+};
+
+// Barcode, quantity, operation, employee, address, document, ware, time, special field.
+const JournalFilter kFilters[] = {
+    {"401", "operation", 2, true}, {"403", "employee", 3, true}, {"405", "address", 4, true},
+    {"407", "document", 5, true},  {"408", "ware", 6, false},    {"409", "barcode", 0, false},
+};
+
+bool Matches(const JournalFilter& filter, const std::string& wanted, const std::vector<std::string>& fields)
+{
+    if (filter.field >= fields.size())
+        return false;
+    if (filter.numeric)
+        return std::atoi(fields[filter.field].c_str()) == std::atoi(wanted.c_str());
+    return fields[filter.field] == wanted;
+}
+
+// The journal lines that pass every filter set, each with its identifier: its
+// number in the journal, from 1.
+std::vector<std::pair<std::size_t, std::string>> MatchingLines(const TerminalState& state)
+{
+    std::vector<std::pair<const JournalFilter*, std::string>> active;
+    for (const JournalFilter& filter : kFilters) {
+        const std::string wanted = ReadStateValue(state, kFiltersFile, filter.key);
+        if (!wanted.empty())
+            active.emplace_back(&filter, wanted);
+    }
+    std::vector<std::pair<std::size_t, std::string>> matching;
+    const std::vector<std::string> lines = ReadStateLines(state, kJournalFile);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = SplitFields(lines[i]);
+        bool passes = true;
+        for (const auto& [filter, wanted] : active)
+            passes = passes && Matches(*filter, wanted, fields);
+        if (passes)
+            matching.emplace_back(i + 1, lines[i]);
+    }
+    return matching;
+}
+
+void SendJournal(Terminal& terminal, bool withIds)
+{
+    std::vector<std::string> lines;
+    for (const auto& [id, line] : MatchingLines(terminal.State()))
+        lines.push_back(withIds ? std::to_string(id) + ';' + line : line);
+    const unsigned long missing = terminal.CurrentScenario().journalShort;
+    lines.resize(lines.size() > missing ? lines.size() - missing : 0);
+    QueueReplyList(terminal, lines);
+}
+
+}  // namespace
+
+void AddJournalCommands(CommandTable& commands)
+{
+    commands["998"] = [](Terminal& terminal) {
+        terminal.QueueReply(terminal.CurrentScenario().readiness);
+        return true;
+    };
+    for (const JournalFilter& filter : kFilters) {
+        commands[filter.command] = [&filter](Terminal& terminal) {
+            terminal.TakeData([&filter](Terminal& owner, const std::string& value) {
+                return WriteStateValue(owner.State(), kFiltersFile, filter.key, value);
+            });
+            return true;
+        };
+    }
+    commands["40R"] = [](Terminal& terminal) { return WriteStateLines(terminal.State(), kFiltersFile, {}); };
+    commands["020"] = [](Terminal& terminal) {
+        terminal.QueueReply(std::to_string(MatchingLines(terminal.State()).size()));
+        return true;
+    };
+    commands["021"] = [](Terminal& terminal) {
+        SendJournal(terminal, false);
+        return true;
+    };
+    commands["031"] = [](Terminal& terminal) {
+        SendJournal(terminal, true);
+        return true;
+    };
+}

@@ -1,0 +1,466 @@
+// The journal download and the journal filters against the fake component.
+#include "exchange/ExchangeCodes.h"
+#include "exchange/JournalExchange.h"
+#include "exchange/TelecomConnection.h"
+
+#include "ExchangeTestSupport.h"
+#include "ProgressRecorder.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using exchange_tests::CallsWithTime;
+using exchange_tests::Cp1251;
+using exchange_tests::ExchangeTest;
+using testing_support::FakeTelecom;
+using testing_support::ProgressRecorder;
+using testing_support::ReadFileBytes;
+using testing_support::ScopedTelecomFactory;
+using testing_support::WriteFileBytes;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+const std::wstring kEnd(1, L'\x0004');
+
+// The calls of a download without filters up to the request of the lines.
+std::vector<std::wstring> Opening(const std::wstring& port = L"COM3")
+{
+    return {L"OpenPort " + port,  L"WaitReady 3000",   L"SendCommand 998", L"Receive",
+            L"SendCommand 999",   L"SendCommand 303",  L"SendData <time>", L"SendCommand 020",
+            L"Receive"};
+}
+
+std::vector<std::wstring> Join(std::vector<std::wstring> first, const std::vector<std::wstring>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+class JournalExchangeTest : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        journal.SetCaption(L"Dravlink");
+        journal.SetPause([this](unsigned long ms) { pauses.push_back(ms); });
+        fake.RepliesAfter(L"SendCommand 998", {L"1;Готов"});
+        fake.RepliesAfter(L"SendCommand --s", {L"Pelvor;4.3.5.0"});
+    }
+
+    // The terminal announces count lines and sends these.
+    void Journal(int count, const std::vector<std::wstring>& lines)
+    {
+        fake.RepliesAfter(L"SendCommand 020", {std::to_wstring(count)});
+        fake.RepliesAfter(L"SendCommand 021", Join(lines, {kEnd}));
+        fake.RepliesAfter(L"SendCommand 031", Join(lines, {kEnd}));
+    }
+
+    std::string JournalFile() const { return ReadFileBytes(Paths().journalPath); }
+
+    JournalExchange journal;
+    FilterSet noFilters;
+};
+
+TEST_F(JournalExchangeTest, WritesEveryLineInWindows1251WithItsLineBreak)
+{
+    Journal(3, {L"4600001;1;5;3;12;7;A-7;20240115103000;", L"Молоко;2", L""});
+    ProgressRecorder progress;
+    journal.SetProgressWindow(progress.Window());
+
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kExchangeSuccess);
+
+    EXPECT_THAT(Calls(), ElementsAreArray(Join(Opening(), {L"SendCommand 021", L"Receive", L"Receive", L"Receive",
+                                                           L"Receive", L"SendCommand 004", L"ClosePort"})));
+    EXPECT_EQ(JournalFile(), "4600001;1;5;3;12;7;A-7;20240115103000;\r\n" + Cp1251(L"Молоко;2") + "\r\n\r\n");
+    EXPECT_THAT(pauses, ElementsAre(200, 200, 400));
+    EXPECT_THAT(progress.Messages(), ElementsAre(L"current 3", L"current step", L"current step", L"current step"));
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+    ExpectReleased();
+}
+
+TEST_F(JournalExchangeTest, JournalIdentifierOptionAsksWith031AndUsbIsTranslated)
+{
+    Journal(1, {L"1;4600001;1"});
+    EXPECT_EQ(journal.DownloadJournal(L"USB", true, false, noFilters, true), kExchangeSuccess);
+    EXPECT_THAT(Calls(), ElementsAreArray(Join(Opening(L"\\\\.\\WCEUSBSH001"),
+                                               {L"SendCommand 031", L"Receive", L"Receive", L"SendCommand 004",
+                                                L"ClosePort"})));
+    EXPECT_EQ(JournalFile(), "1;4600001;1\r\n");
+}
+
+TEST_F(JournalExchangeTest, OverwriteTruncatesAndOtherwiseAppends)
+{
+    for (const bool overwrite : {true, false}) {
+        WriteFileBytes(Paths().journalPath, "old\r\n");
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+        terminal.RepliesAfter(L"SendCommand 020", {L"1"});
+        terminal.RepliesAfter(L"SendCommand 021", {L"new", kEnd});
+        ScopedTelecomFactory use(terminal);
+        JournalExchange one;
+        one.SetPause([](unsigned long) {});
+        EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, overwrite), kExchangeSuccess);
+        EXPECT_EQ(JournalFile(), overwrite ? "new\r\n" : "old\r\nnew\r\n");
+    }
+}
+
+TEST_F(JournalExchangeTest, CountOnlyWritesTheAnnouncedNumberWithoutLineBreak)
+{
+    for (const bool overwrite : {false, true}) {
+        WriteFileBytes(Paths().journalPath, "5");
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand 998", {L"1;"});
+        terminal.RepliesAfter(L"SendCommand 020", {L"17"});
+        ScopedTelecomFactory use(terminal);
+        JournalExchange one;
+        one.SetPause([](unsigned long) {});
+
+        EXPECT_EQ(one.DownloadJournal(L"COM3", false, true, noFilters, overwrite), kExchangeSuccess);
+
+        EXPECT_EQ(JournalFile(), overwrite ? "17" : "517");
+        EXPECT_THAT(CallsWithTime(terminal.Calls()), ElementsAreArray(Join(Opening(), {L"ClosePort"})))
+            << "no lines asked for, no 004";
+    }
+}
+
+struct ReadinessCase {
+    std::wstring reply;
+    bool ready;
+    std::wstring shown;
+};
+
+TEST_F(JournalExchangeTest, ReadinessStatusOtherThanOneGivesFiftyFiveWithTheTerminalsText)
+{
+    const ReadinessCase cases[] = {
+        {L"0;Терминал занят", false, L"Терминал занят"},
+        {L"2;Идёт сканирование;лишнее", false, L"Идёт сканирование"},
+        {L"0", false, L""},
+        {L"", false, L""},
+        {L"занят", false, L""},
+        {L"1", true, L""},
+        {L"1;Готов;x", true, L""},
+        {L"01;", true, L""},
+    };
+    for (const ReadinessCase& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.reply));
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand 998", {test.reply});
+        terminal.RepliesAfter(L"SendCommand 020", {L"1"});
+        terminal.RepliesAfter(L"SendCommand 021", {L"line", kEnd});
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+        JournalExchange one;
+        one.SetPause([](unsigned long) {});
+
+        const int code = one.DownloadJournal(L"COM3", false, false, noFilters, true);
+
+        if (test.ready) {
+            EXPECT_EQ(code, kExchangeSuccess);
+            EXPECT_THAT(shown.Messages(), IsEmpty());
+        } else {
+            EXPECT_EQ(code, kTerminalNotReady);
+            EXPECT_THAT(terminal.Calls(), ElementsAre(L"OpenPort COM3", L"WaitReady 3000", L"SendCommand 998",
+                                                      L"Receive", L"ClosePort"));
+            ASSERT_EQ(shown.Messages().size(), 1u);
+            EXPECT_EQ(shown.Messages()[0].text, test.shown);
+            EXPECT_EQ(shown.Messages()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+        }
+    }
+}
+
+TEST_F(JournalExchangeTest, EmptyJournalGivesFiftyAndLeavesTheFileAlone)
+{
+    Journal(0, {});
+    WriteFileBytes(Paths().journalPath, "kept\r\n");
+
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kJournalEmpty);
+
+    EXPECT_EQ(JournalFile(), "kept\r\n");
+    EXPECT_THAT(Calls(), ElementsAreArray(Join(Opening(), {L"ClosePort"})));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, L"Ошибка! В терминале нет данных!");
+    EXPECT_EQ(messages.Messages()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+
+    ::DeleteFileW(Paths().journalPath.c_str());
+    FakeTelecom terminal;
+    terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+    terminal.RepliesAfter(L"SendCommand 020", {L"0"});
+    ScopedTelecomFactory use(terminal);
+    JournalExchange quiet;
+    quiet.SetQuiet();
+    quiet.SetPause([](unsigned long) {});
+    EXPECT_EQ(quiet.DownloadJournal(L"COM3", false, true, noFilters, false), kJournalEmpty);
+    EXPECT_EQ(::GetFileAttributesW(Paths().journalPath.c_str()), INVALID_FILE_ATTRIBUTES) << "not created";
+}
+
+TEST_F(JournalExchangeTest, FewerLinesThanAnnouncedGiveTwelveWithTheLinesKept)
+{
+    for (const bool quiet : {false, true}) {
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+        terminal.RepliesAfter(L"SendCommand 020", {L"5"});
+        terminal.RepliesAfter(L"SendCommand 021", {L"a", L"b", L"c", kEnd});
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+        JournalExchange one;
+        if (quiet)
+            one.SetQuiet();
+        one.SetPause([](unsigned long) {});
+
+        EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, true), kJournalLinesMissing);
+
+        EXPECT_EQ(JournalFile(), "a\r\nb\r\nc\r\n");
+        EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
+        EXPECT_EQ(terminal.Calls()[terminal.Calls().size() - 2], L"SendCommand 004");
+        if (quiet) {
+            EXPECT_THAT(shown.Messages(), IsEmpty());
+        } else {
+            ASSERT_EQ(shown.Messages().size(), 1u);
+            EXPECT_EQ(shown.Messages()[0].text, L"Внимание! Ошибка обмена - выгружено штрихкодов меньше заявленного!");
+        }
+    }
+}
+
+TEST_F(JournalExchangeTest, JournalFileThatCannotBeOpenedGivesTen)
+{
+    Journal(2, {L"a", L"b"});
+    Paths().journalPath = folder.File(L"no such folder\\journal.txt");
+
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kJournalFileNotOpened);
+
+    EXPECT_THAT(Calls(), ElementsAreArray(Join(Opening(), {L"ClosePort"})));
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Не могу открыть файл на запись журнала!"));
+}
+
+TEST_F(JournalExchangeTest, LinesAreConvertedToWindows1251AndLongLinesAreWrittenWhole)
+{
+    const std::wstring longLine = L"Ш" + std::wstring(1500, L'ж') + L";end";
+    Journal(3, {L"Штрихкод;Кол-во", longLine, L"Not in 1251: \x4E2D"});
+
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kExchangeSuccess);
+
+    EXPECT_EQ(JournalFile(), Cp1251(L"Штрихкод;Кол-во") + "\r\n" + Cp1251(longLine) + "\r\nNot in 1251: ?\r\n");
+}
+
+struct FailingStep {
+    const wchar_t* call;
+    int occurrence;
+    const wchar_t* message;
+    size_t callsBeforeClose;  // calls made, the failing one included
+};
+
+TEST_F(JournalExchangeTest, EachStepThatFailsGivesFourWithItsMessage)
+{
+    const FailingStep cases[] = {
+        {L"SendCommand 998", 0, L"Ошибка обмена! Терминал не отвечает!", 3},
+        {L"Receive", 1, L"Ошибка обмена! Команда 998", 4},
+        {L"SendCommand 999", 0, L"Ошибка обмена! Терминал не отвечает!", 5},
+        {L"SendCommand 303", 0, L"Ошибка обмена! Терминал не отвечает на команду 303!", 6},
+        {L"SendData", 0, L"Ошибка обмена! Терминал не отвечает на команду 303(2)!", 7},
+        {L"SendCommand 020", 0, L"Ошибка обмена! Ошибка отправлении команды 020!", 8},
+        {L"Receive", 2, L"Ошибка обмена! Команда запроса кол-ва строк в журнале", 9},
+        {L"SendCommand 021", 0, L"Ошибка обмена! Ошибка в отправлении команды 021!", 10},
+        {L"Receive", 4, L"Ошибка обмена! Команда построчное получение журнала", 12},
+    };
+    for (const FailingStep& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(test.call)) + " #" + std::to_string(test.occurrence));
+        WriteFileBytes(Paths().journalPath, "");
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+        terminal.RepliesAfter(L"SendCommand 020", {L"2"});
+        terminal.RepliesAfter(L"SendCommand 021", {L"first", L"second", kEnd});
+        terminal.SetResult(test.call, 0, test.occurrence);
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+        JournalExchange one;
+        one.SetPause([](unsigned long) {});
+
+        EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, true), kTerminalNotAnswering);
+
+        ASSERT_EQ(terminal.Calls().size(), test.callsBeforeClose + 1);
+        EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(shown.Messages()[0].text, test.message);
+        EXPECT_EQ(shown.Messages()[0].flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        if (test.callsBeforeClose == 12) {
+            EXPECT_EQ(JournalFile(), "first\r\n") << "lines already written stay";
+        }
+    }
+}
+
+struct VersionCase {
+    std::wstring reply;
+    bool accepted;
+};
+
+TEST_F(JournalExchangeTest, FiltersNeedTheTerminalProgram435OrLater)
+{
+    const VersionCase cases[] = {
+        {L"Pelvor;4.3.4", false}, {L"Pelvor;4.3.5", true},   {L"Pelvor;4.4", true},
+        {L"Pelvor;5", true},      {L"Pelvor;4", false},      {L"Pelvor;4.2.9.9", false},
+        {L"Pelvor;4.3.10", true}, {L"Pelvor;3.9.9", false},  {L"Pelvor", false},
+        {L"", false},             {L"Pelvor;", false},       {L"Pelvor;4.3.5.0;x", true},
+    };
+    FilterSet wareOnly;
+    wareOnly.active = true;
+    wareOnly.ware = L"A-7";
+    for (const VersionCase& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.reply));
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+        terminal.RepliesAfter(L"SendCommand --s", {test.reply});
+        terminal.RepliesAfter(L"SendCommand 020", {L"1"});
+        terminal.RepliesAfter(L"SendCommand 021", {L"x", kEnd});
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+        JournalExchange one;
+        one.SetPause([](unsigned long) {});
+
+        const int code = one.DownloadJournal(L"COM3", false, false, wareOnly, true);
+
+        const std::vector<std::wstring> calls = CallsWithTime(terminal.Calls());
+        const std::vector<std::wstring> head = {L"OpenPort COM3",  L"WaitReady 3000",  L"SendCommand 998",
+                                                L"Receive",        L"SendCommand 999", L"SendCommand 303",
+                                                L"SendData <time>", L"SendCommand --s", L"Receive"};
+        if (test.accepted) {
+            EXPECT_EQ(code, kExchangeSuccess);
+            EXPECT_TRUE(one.VersionAccepted());
+            EXPECT_THAT(calls, ElementsAreArray(Join(head, {L"SendCommand 408", L"SendData A-7", L"WaitReady 15000",
+                                                            L"SendCommand 020", L"Receive", L"SendCommand 021",
+                                                            L"Receive", L"Receive", L"SendCommand 40R",
+                                                            L"SendCommand 004", L"ClosePort"})));
+        } else {
+            EXPECT_EQ(code, kTerminalProgramTooOld);
+            EXPECT_FALSE(one.VersionAccepted());
+            EXPECT_THAT(calls, ElementsAreArray(Join(head, {L"ClosePort"})));
+            EXPECT_THAT(shown.Messages(), IsEmpty());
+        }
+    }
+}
+
+TEST_F(JournalExchangeTest, SendsEveryGivenFilterInOrderAndClearsThemAfterTheDownload)
+{
+    Journal(1, {L"x"});
+    FilterSet all;
+    all.active = true;
+    all.operation = 5;
+    all.employee = -7;
+    all.address = 12;
+    all.document = 3;
+    all.ware = L"Молоко 1";
+    all.barcode = L"4600001";
+
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, all, true), kExchangeSuccess);
+
+    const std::vector<std::wstring> calls = Calls();
+    EXPECT_THAT(std::vector<std::wstring>(calls.begin() + 7, calls.end()),
+                ElementsAre(L"SendCommand --s", L"Receive", L"SendCommand 401", L"SendData 5", L"SendCommand 403",
+                            L"SendData -7", L"SendCommand 405", L"SendData 12", L"SendCommand 407", L"SendData 3",
+                            L"SendCommand 408", L"SendData Молоко 1", L"SendCommand 409", L"SendData 4600001",
+                            L"WaitReady 15000", L"SendCommand 020", L"Receive", L"SendCommand 021", L"Receive",
+                            L"Receive", L"SendCommand 40R", L"SendCommand 004", L"ClosePort"));
+}
+
+TEST_F(JournalExchangeTest, ActiveSetWithNothingGivenOnlyWaitsAndTheCountOnlyRunClearsToo)
+{
+    fake.RepliesAfter(L"SendCommand 020", {L"4"});
+    FilterSet empty;
+    empty.active = true;
+
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, true, empty, true), kExchangeSuccess);
+
+    const std::vector<std::wstring> calls = Calls();
+    EXPECT_THAT(std::vector<std::wstring>(calls.begin() + 7, calls.end()),
+                ElementsAre(L"SendCommand --s", L"Receive", L"WaitReady 15000", L"SendCommand 020", L"Receive",
+                            L"SendCommand 40R", L"ClosePort"));
+    EXPECT_EQ(JournalFile(), "4");
+}
+
+TEST_F(JournalExchangeTest, VersionIsCheckedOncePerObjectAsLongAsItPasses)
+{
+    FilterSet inactive;
+    EXPECT_EQ(journal.SetJournalFilters(L"USB", inactive), kExchangeSuccess);
+    EXPECT_EQ(journal.SetJournalFilters(L"USB", inactive), kExchangeSuccess);
+
+    EXPECT_THAT(fake.Calls(), ElementsAre(L"OpenPort \\\\.\\WCEUSBSH001", L"WaitReady 3000", L"SendCommand --s",
+                                          L"Receive", L"SendCommand 40R", L"ClosePort",
+                                          L"OpenPort \\\\.\\WCEUSBSH001", L"WaitReady 3000", L"SendCommand 40R",
+                                          L"ClosePort"));
+    ExpectReleased();
+
+    FakeTelecom old;
+    old.RepliesAfter(L"SendCommand --s", {L"Pelvor;4.3.4"});
+    ScopedTelecomFactory use(old);
+    JournalExchange tooOld;
+    EXPECT_EQ(tooOld.SetJournalFilters(L"COM1", inactive), kTerminalProgramTooOld);
+    EXPECT_EQ(tooOld.SetJournalFilters(L"COM1", inactive), kTerminalProgramTooOld);
+    EXPECT_EQ(std::count(old.Calls().begin(), old.Calls().end(), L"SendCommand --s"), 2) << "checked again";
+    EXPECT_EQ(std::count(old.Calls().begin(), old.Calls().end(), L"SendCommand 40R"), 0);
+}
+
+struct FilterFailure {
+    std::wstring call;
+    const wchar_t* message;
+};
+
+TEST_F(JournalExchangeTest, FilterCommandOrValueNotTakenGivesFour)
+{
+    const FilterFailure cases[] = {
+        {L"SendCommand 401", L"Ошибка обмена! Команда фильтр по операции"},
+        {L"SendData 5", L"Ошибка обмена! Терминал не отвечает на команду 401!"},
+        {L"SendCommand 403", L"Ошибка обмена! Команда фильтр по исполнителю"},
+        {L"SendData 6", L"Ошибка обмена! Терминал не отвечает на команду 403!"},
+        {L"SendCommand 405", L"Ошибка обмена! Команда фильтр по адресу"},
+        {L"SendData 7", L"Ошибка обмена! Терминал не отвечает на команду 405!"},
+        {L"SendCommand 407", L"Ошибка обмена! Команда фильтр по документу"},
+        {L"SendData 8", L"Ошибка обмена! Терминал не отвечает на команду 407!"},
+        {L"SendCommand 408", L"Ошибка обмена! Команда фильтр по товару"},
+        {L"SendData w", L"Ошибка обмена! Терминал не отвечает на команду 408!"},
+        {L"SendCommand 409", L"Ошибка обмена! Команда фильтр по ш/к"},
+        {L"SendData b", L"Ошибка обмена! Терминал не отвечает на команду 409!"},
+        {L"SendCommand 40R", L"Ошибка обмена! Терминал не отвечает на команду 40R!"},
+    };
+    FilterSet all;
+    all.active = true;
+    all.operation = 5;
+    all.employee = 6;
+    all.address = 7;
+    all.document = 8;
+    all.ware = L"w";
+    all.barcode = L"b";
+    for (const FilterFailure& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.call));
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand --s", {L"Pelvor;4.3.5"});
+        terminal.SetResult(test.call, 0);
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+        JournalExchange one;
+        one.SetPause([](unsigned long) {});
+
+        const bool clearing = test.call == L"SendCommand 40R";
+        EXPECT_EQ(one.SetJournalFilters(L"COM1", clearing ? FilterSet() : all), kTerminalNotAnswering);
+
+        EXPECT_EQ(terminal.Calls()[terminal.Calls().size() - 2], test.call);
+        EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(shown.Messages()[0].text, test.message);
+    }
+}
+
+TEST_F(JournalExchangeTest, FilterFailureDuringTheDownloadEndsItWithThatCode)
+{
+    fake.RepliesAfter(L"SendCommand --s", {L"Pelvor;4.3"});
+    FilterSet operation;
+    operation.active = true;
+    operation.operation = 9;
+
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, operation, true), kTerminalProgramTooOld);
+    EXPECT_EQ(fake.Calls().back(), L"ClosePort");
+    EXPECT_EQ(std::count(fake.Calls().begin(), fake.Calls().end(), L"SendCommand 020"), 0);
+    EXPECT_EQ(::GetFileAttributesW(Paths().journalPath.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace

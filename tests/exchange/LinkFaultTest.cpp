@@ -1,0 +1,142 @@
+// Every step of every exchange in turn: the simulator answers that request NO, or
+// drops the link at it. Each run must end with the code of that step, at once (no
+// step waits for the component's time limit).
+#include "exchange/DirectoryUpload.h"
+#include "exchange/ExchangeCodes.h"
+#include "exchange/JournalExchange.h"
+#include "exchange/MaintenanceCommands.h"
+
+#include "ExchangeTestSupport.h"
+#include "TermSim.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace {
+
+using exchange_tests::ScopedPaths;
+using testing_support::MessageBoxRecorder;
+using testing_support::TempFolder;
+using testing_support::TermSim;
+using testing_support::WriteFileBytes;
+
+// One request of an exchange and the codes the exchange ends with when the terminal
+// answers it NO or drops the link at it.
+struct Step {
+    const char* request;  // as in the transcript; "DATA <time>" for the time stamp
+    int codeWhenRefused;
+    int codeWhenDropped;
+};
+
+using Exchange = std::function<int(const std::wstring& port)>;
+
+// A step that is not reached in time would wait for the component's 10 s limit.
+constexpr ULONGLONG kQuickMs = 4000;
+
+void WalkThroughEveryStep(const std::vector<Step>& steps, const Exchange& exchange,
+                          const std::function<void(const TermSim&)>& prepare = nullptr)
+{
+    for (size_t index = 0; index < steps.size(); ++index) {
+        const Step& step = steps[index];
+        for (const bool drop : {false, true}) {
+            SCOPED_TRACE(std::string(drop ? "drop at " : "refuse ") + step.request + " (request " +
+                         std::to_string(index + 1) + ")");
+            TempFolder folder;
+            const std::string scenario =
+                (drop ? "drop_after=" : "refuse_request=") + std::to_string(index + 1) + "\n";
+            TermSim terminal(folder, scenario);
+            ASSERT_TRUE(terminal.Listening());
+            if (prepare)
+                prepare(terminal);
+            MessageBoxRecorder messages;
+
+            const ULONGLONG start = ::GetTickCount64();
+            const int code = exchange(terminal.PortText());
+            const ULONGLONG elapsed = ::GetTickCount64() - start;
+
+            EXPECT_EQ(code, drop ? step.codeWhenDropped : step.codeWhenRefused);
+            EXPECT_LT(elapsed, kQuickMs);
+            const std::vector<std::string> requests = terminal.Requests();
+            ASSERT_GT(requests.size(), index);
+            const std::string seen = requests[index];
+            EXPECT_EQ(seen.compare(0, 7, "DATA 20") == 0 && seen.size() == 19 ? "DATA <time>" : seen, step.request);
+        }
+    }
+}
+
+class LinkFault : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
+    TempFolder folder;
+    ScopedPaths paths{folder};
+};
+
+TEST_F(LinkFault, DirectoryUpload)
+{
+    WriteFileBytes(Paths().operationsPath, "5;3;Shipping;1;29\r\n");
+    const std::vector<Step> steps = {
+        {"PING", 4, 4},    {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 002", 4, 4},
+        {"CMD 111", 4, 4}, {"DATA 5;3;Shipping;1;29", 4, 4},        {"END", 0, 4},
+        {"CMD 003", 4, 4}, {"RECV", 4, 4},    {"RECV", 4, 4},        {"RECV", 4, 4},
+        {"RECV", 4, 4},    {"CMD 004", 0, 0},
+    };
+    WalkThroughEveryStep(steps, [](const std::wstring& port) {
+        DirectoryUpload upload;
+        upload.SetPause([](unsigned long) {});
+        upload.Select(UploadDirectory::Operations);
+        return upload.UploadDirectories(port);
+    });
+}
+
+TEST_F(LinkFault, JournalDownload)
+{
+    const std::vector<Step> steps = {
+        {"PING", 4, 4},    {"CMD 998", 4, 4}, {"RECV", 4, 4}, {"CMD 999", 4, 4}, {"CMD 303", 4, 4},
+        {"DATA <time>", 4, 4}, {"CMD 020", 4, 4}, {"RECV", 4, 4}, {"CMD 021", 4, 4}, {"RECV", 4, 4},
+        {"RECV", 4, 4},    {"CMD 004", 0, 0},
+    };
+    WalkThroughEveryStep(
+        steps,
+        [](const std::wstring& port) {
+            JournalExchange journal;
+            journal.SetPause([](unsigned long) {});
+            return journal.DownloadJournal(port, false, false, FilterSet(), true);
+        },
+        [](const TermSim& terminal) { WriteFileBytes(terminal.StateFile(L"journal.txt"), "4600001;1;5\n"); });
+}
+
+TEST_F(LinkFault, JournalFilters)
+{
+    // The version is asked for with results ignored: a lost reply reads as too old.
+    const std::vector<Step> steps = {
+        {"PING", 4, 4}, {"CMD --s", 57, 57}, {"RECV", 57, 57}, {"CMD 408", 4, 4}, {"DATA A-7", 4, 4}, {"PING", 0, 0},
+    };
+    WalkThroughEveryStep(steps, [](const std::wstring& port) {
+        JournalExchange journal;
+        FilterSet ware;
+        ware.active = true;
+        ware.ware = L"A-7";
+        return journal.SetJournalFilters(port, ware);
+    });
+}
+
+TEST_F(LinkFault, MaintenanceCommands)
+{
+    DirectoryUpload exchange;
+    WalkThroughEveryStep({{"PING", 4, 4}, {"CMD 001", 4, 4}},
+                         [&exchange](const std::wstring& port) { return ClearJournal(exchange, port); });
+
+    // The value's own result is not looked at; the wait after it tells a lost link.
+    SelectionSet address;
+    address.address = {true, 12};
+    WalkThroughEveryStep({{"PING", 4, 4}, {"CMD 885", 4, 4}, {"DATA 12", 0, 4}, {"PING", 4, 4}},
+                         [&](const std::wstring& port) { return SetCurrentSelection(exchange, port, address); });
+
+    WalkThroughEveryStep(
+        {{"PING", 4, 4}, {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 1F2", 4, 4}, {"RECV", 4, 4}, {"RECV", 4, 4}},
+        [&exchange](const std::wstring& port) { return DownloadInfoTable(exchange, port); },
+        [](const TermSim& terminal) { WriteFileBytes(terminal.StateFile(L"info.txt"), "line\n"); });
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// Journal clearing, current selection and the info table download against the fake
+// component.
+#include "exchange/DirectoryUpload.h"
+#include "exchange/ExchangeCodes.h"
+#include "exchange/JournalExchange.h"
+#include "exchange/MaintenanceCommands.h"
+
+#include "ExchangeTestSupport.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using exchange_tests::CallsWithTime;
+using exchange_tests::Cp1251;
+using exchange_tests::ExchangeTest;
+using testing_support::FakeTelecom;
+using testing_support::ReadFileBytes;
+using testing_support::ScopedTelecomFactory;
+using testing_support::WriteFileBytes;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+const std::wstring kEnd(1, L'\x0004');
+
+class MaintenanceTest : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        exchange.SetCaption(L"Dravlink");
+    }
+    JournalExchange exchange;
+};
+
+TEST_F(MaintenanceTest, ClearJournalSendsOneCommandOnTheTranslatedPort)
+{
+    EXPECT_EQ(ClearJournal(exchange, L"USB"), kExchangeSuccess);
+    EXPECT_THAT(fake.Calls(),
+                ElementsAre(L"OpenPort \\\\.\\WCEUSBSH001", L"WaitReady 3000", L"SendCommand 001", L"ClosePort"));
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+    ExpectReleased();
+}
+
+TEST_F(MaintenanceTest, RejectedClearGivesFourAndShowsNothingWhenQuiet)
+{
+    fake.SetResult(L"SendCommand 001", 0);
+    DirectoryUpload quiet;  // any exchange object serves
+    quiet.SetQuiet();
+    EXPECT_EQ(ClearJournal(quiet, L"COM2"), kTerminalNotAnswering);
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+
+    EXPECT_EQ(ClearJournal(exchange, L"COM2"), kTerminalNotAnswering);
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена! Терминал не отвечает!"));
+    EXPECT_EQ(fake.Calls().back(), L"ClosePort");
+}
+
+TEST_F(MaintenanceTest, ConnectionFailuresUseTheCommonWording)
+{
+    fake.SetResult(L"OpenPort", 0);
+    EXPECT_EQ(ClearJournal(exchange, L"COM2"), kPortNotOpened);
+    EXPECT_EQ(SetCurrentSelection(exchange, L"COM2", SelectionSet()), kPortNotOpened);
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM2"), kPortNotOpened);
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Не могу открыть порт!", L"Ошибка! Не могу открыть порт!",
+                                            L"Ошибка! Не могу открыть порт!"));
+}
+
+TEST_F(MaintenanceTest, SelectionSendsOnlyTheGivenValuesEachFollowedByAShortWait)
+{
+    SelectionSet addressOnly;
+    addressOnly.address = {true, 12};
+    EXPECT_EQ(SetCurrentSelection(exchange, L"COM1", addressOnly), kExchangeSuccess);
+    EXPECT_THAT(fake.Calls(), ElementsAre(L"OpenPort COM1", L"WaitReady 3000", L"SendCommand 885", L"SendData 12",
+                                          L"WaitReady 1000", L"ClosePort"));
+
+    FakeTelecom terminal;
+    ScopedTelecomFactory use(terminal);
+    EXPECT_EQ(SetCurrentSelection(exchange, L"COM1", SelectionSet()), kExchangeSuccess);
+    SelectionSet all;
+    all.operation = {true, 7};
+    all.employee = {true, 0};
+    all.address = {false, 99};
+    all.document = {true, -2};
+    EXPECT_EQ(SetCurrentSelection(exchange, L"COM1", all), kExchangeSuccess);
+    EXPECT_THAT(terminal.Calls(),
+                ElementsAre(L"OpenPort COM1", L"WaitReady 3000", L"ClosePort", L"OpenPort COM1", L"WaitReady 3000",
+                            L"SendCommand 881", L"SendData 7", L"WaitReady 1000", L"SendCommand 883", L"SendData 0",
+                            L"WaitReady 1000", L"SendCommand 887", L"SendData -2", L"WaitReady 1000", L"ClosePort"));
+}
+
+TEST_F(MaintenanceTest, SelectionFailsOnARefusedCommandOrAWaitButNotOnItsValue)
+{
+    SelectionSet two;
+    two.operation = {true, 1};
+    two.document = {true, 2};
+    const struct {
+        const wchar_t* call;
+        int occurrence;
+        int code;
+        size_t calls;
+    } cases[] = {
+        {L"SendCommand 881", 0, kTerminalNotAnswering, 4},
+        {L"SendCommand 887", 0, kTerminalNotAnswering, 7},
+        {L"WaitReady", 2, kTerminalNotAnswering, 6},
+        {L"SendData 1", 0, kExchangeSuccess, 9},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(test.call)));
+        FakeTelecom terminal;
+        terminal.SetResult(test.call, 0, test.occurrence);
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+        EXPECT_EQ(SetCurrentSelection(exchange, L"COM1", two), test.code);
+        EXPECT_EQ(terminal.Calls().size(), test.calls);
+        EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
+        EXPECT_EQ(shown.Messages().size(), test.code == 0 ? 0u : 1u);
+    }
+}
+
+TEST_F(MaintenanceTest, InfoTableLinesAreWrittenInWindows1251)
+{
+    fake.RepliesAfter(L"SendCommand 1F2", {L"Склад №3", L"", L"tail", kEnd, L"after the end"});
+    WriteFileBytes(Paths().infoTablePath, "old content that goes\r\n");
+
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kExchangeSuccess);
+
+    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), Cp1251(L"Склад №3") + "\r\n\r\ntail\r\n");
+    EXPECT_THAT(CallsWithTime(fake.Calls()),
+                ElementsAre(L"OpenPort COM1", L"WaitReady 3000", L"SendCommand 303", L"SendData <time>",
+                            L"SendCommand 1F2", L"Receive", L"Receive", L"Receive", L"Receive", L"ClosePort"));
+}
+
+TEST_F(MaintenanceTest, InfoTableThatStartsWithTheEndLeavesAnEmptyFile)
+{
+    fake.RepliesAfter(L"SendCommand 1F2", {kEnd + L"whatever"});
+    WriteFileBytes(Paths().infoTablePath, "old");
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "");
+}
+
+TEST_F(MaintenanceTest, InfoTableFailures)
+{
+    const struct {
+        const wchar_t* call;
+        int occurrence;
+        int code;
+        const wchar_t* message;
+        const char* file;  // nullptr: the file is not touched
+    } cases[] = {
+        {L"SendCommand 303", 0, kTerminalNotAnswering, L"Ошибка обмена! Терминал не отвечает!", nullptr},
+        {L"SendData", 0, kTerminalNotAnswering, L"Ошибка обмена! Терминал не отвечает на команду 303(2)!", nullptr},
+        {L"SendCommand 1F2", 0, kTerminalNotAnswering, L"Ошибка обмена! Ошибка в отправлении команды 1F2!", ""},
+        {L"Receive", 2, kTerminalNotAnswering, L"Ошибка обмена!", "first\r\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(test.call)));
+        WriteFileBytes(Paths().infoTablePath, "old");
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand 1F2", {L"first", L"second", kEnd});
+        terminal.SetResult(test.call, 0, test.occurrence);
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+
+        EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), test.code);
+
+        EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), test.file ? test.file : "old");
+        EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(shown.Messages()[0].text, test.message);
+    }
+
+    Paths().infoTablePath = folder.File(L"missing folder\\info.txt");
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kInfoTableFileNotOpened);
+    EXPECT_EQ(CallsWithTime(fake.Calls()).back(), L"ClosePort");
+    EXPECT_EQ(std::count(fake.Calls().begin(), fake.Calls().end(), L"SendCommand 1F2"), 0);
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Не удается открыть файл таблицы информации на запись!"));
+}
+
+}  // namespace

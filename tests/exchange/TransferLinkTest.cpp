@@ -1,0 +1,407 @@
+// The upload, journal and maintenance exchanges through the registered telecom.dll
+// against termsim.exe over loopback: result codes, the files on the PC, the
+// simulator's state folder and its transcript.
+#include "exchange/DirectoryUpload.h"
+#include "exchange/ExchangeCodes.h"
+#include "exchange/JournalExchange.h"
+#include "exchange/MaintenanceCommands.h"
+
+#include "ExchangeTestSupport.h"
+#include "TermSim.h"
+#include "Utf8.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using exchange_tests::Cp1251;
+using exchange_tests::ScopedPaths;
+using testing_support::MessageBoxRecorder;
+using testing_support::ReadFileBytes;
+using testing_support::TempFolder;
+using testing_support::TermSim;
+using testing_support::WriteFileBytes;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+
+class TransferLink : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
+
+    std::vector<std::wstring> MessageTexts() const
+    {
+        std::vector<std::wstring> texts;
+        for (const auto& message : messages.Messages())
+            texts.push_back(message.text);
+        return texts;
+    }
+
+    // The simulator's requests with the time stamp as "DATA <time>".
+    static std::vector<std::string> Requests(const TermSim& terminal)
+    {
+        std::vector<std::string> requests = terminal.Requests();
+        for (size_t i = 1; i < requests.size(); ++i) {
+            if (requests[i - 1] == "CMD 303" && requests[i].size() == 19 && requests[i].compare(0, 5, "DATA ") == 0)
+                requests[i] = "DATA <time>";
+        }
+        return requests;
+    }
+
+    TempFolder folder;
+    ScopedPaths paths{folder};
+    MessageBoxRecorder messages;
+};
+
+// Records in the PC's directory files, Windows-1251.
+struct DirectoryFile {
+    UploadDirectory kind;
+    std::wstring PathValues::*path;
+    const char* command;
+    const wchar_t* stateFile;
+    std::vector<std::wstring> records;
+};
+
+const DirectoryFile kFiles[] = {
+    {UploadDirectory::Operations, &PathValues::operationsPath, "111", L"operations.txt",
+     {L"5;3;Отгрузка;1;2900000000051", L"6;3;Приёмка;1;2900000000068;Д"}},
+    {UploadDirectory::Employees, &PathValues::employeesPath, "121", L"employees.txt", {L"1;Иванов И.И.;2100001"}},
+    {UploadDirectory::Addresses, &PathValues::addressesPath, "131", L"addresses.txt", {L"12;Склад №3, ряд 4;2200012"}},
+    {UploadDirectory::Documents, &PathValues::documentsPath, "141", L"documents.txt",
+     {L"7;Накладная 7;от поставщика;2300007"}},
+    {UploadDirectory::Wares, &PathValues::waresPath, "151", L"wares.txt",
+     {L"A-7;Молоко 3,2% «Домик»;4600001000017", L"B-1;Хлеб;4600002"}},
+    {UploadDirectory::WaresSN, &PathValues::waresSnPath, "161", L"wares_sn.txt", {L"4600001000017;A-7;1;партия 5"}},
+    {UploadDirectory::DocumentPlan, &PathValues::documentPlanPath, "171", L"document_plan.txt",
+     {L"7;A-7;10;1;взять со склада"}},
+    {UploadDirectory::InfoTable, &PathValues::infoTablePath, "1F1", L"info.txt", {L"Версия справочников: 12", L"ok"}},
+};
+
+std::string FileBytes(const std::vector<std::wstring>& records)
+{
+    std::string bytes;
+    for (const std::wstring& record : records)
+        bytes += Cp1251(record) + "\r\n";
+    return bytes;
+}
+
+std::string StateText(const std::vector<std::wstring>& records)
+{
+    std::string text;
+    for (const std::wstring& record : records)
+        text += ToUtf8(record) + "\n";
+    return text;
+}
+
+TEST_F(TransferLink, UploadsEveryDirectoryIntoTheTerminal)
+{
+    TermSim terminal(folder);
+    ASSERT_TRUE(terminal.Listening());
+    DirectoryUpload upload;
+    std::vector<std::string> expected = {"PING", "CMD 303", "DATA <time>", "CMD 002"};
+    for (const DirectoryFile& file : kFiles) {
+        WriteFileBytes(Paths().*file.path, FileBytes(file.records) + "\r\n");
+        upload.Select(file.kind);
+        expected.push_back(std::string("CMD ") + file.command);
+        for (const std::wstring& record : file.records)
+            expected.push_back("DATA " + ToUtf8(record));
+        expected.push_back("END");
+    }
+    expected.insert(expected.end(), {"CMD 003", "RECV", "RECV", "RECV", "RECV", "CMD 004", "BYE"});
+
+    ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
+
+    for (const DirectoryFile& file : kFiles)
+        EXPECT_EQ(ReadFileBytes(terminal.StateFile(file.stateFile)), StateText(file.records)) << file.command;
+    EXPECT_THAT(ReadFileBytes(terminal.StateFile(L"time.txt")), MatchesRegex("[0-9]{14}\n"));
+    ASSERT_TRUE(terminal.WaitForRequest("BYE"));
+    EXPECT_THAT(Requests(terminal), ElementsAreArray(expected));
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+}
+
+TEST_F(TransferLink, LongRecordsAreJoinedAgainOnTheTerminal)
+{
+    TermSim terminal(folder);
+    ASSERT_TRUE(terminal.Listening());
+    const std::wstring long450 = L"9;3;" + std::wstring(440, L'Ж') + L";1;29";
+    const std::wstring exact200 = L"8;3;" + std::wstring(190, L'ы') + L";1;29";
+    ASSERT_EQ(exact200.size(), 200u);
+    WriteFileBytes(Paths().operationsPath, FileBytes({long450, exact200, L"10;3;x;1;2"}));
+    WriteFileBytes(Paths().infoTablePath, std::string(1500, 'i') + "\n");
+    DirectoryUpload upload;
+    upload.Select(UploadDirectory::Operations);
+    upload.Select(UploadDirectory::InfoTable);
+
+    ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
+
+    EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"operations.txt")), StateText({long450, exact200, L"10;3;x;1;2"}));
+    EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"info.txt")),
+              std::string(1023, 'i') + "\n" + std::string(477, 'i') + "\n");
+}
+
+TEST_F(TransferLink, MalformedDirectoryIsRefusedWithCodeTwoHundredAndNotTakenOver)
+{
+    TermSim terminal(folder);
+    ASSERT_TRUE(terminal.Listening());
+    WriteFileBytes(terminal.StateFile(L"operations.txt"), "1;1;old;1;1\n");
+    WriteFileBytes(Paths().operationsPath, FileBytes({L"5;3;Отгрузка;1;29", L"пять;3;Отгрузка;1;29"}));
+    DirectoryUpload upload;
+    upload.SetCaption(L"Dravlink");
+    upload.Select(UploadDirectory::Operations);
+
+    EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), 200);
+
+    EXPECT_EQ(upload.DiagnosticText(), L"Неверная запись 2 справочника 111");
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Неверная запись 2 справочника 111\nЗагрузка справочников отменена!"));
+    EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"operations.txt")), "1;1;old;1;1\n");
+    ASSERT_TRUE(terminal.WaitForRequest("BYE"));
+    const std::vector<std::string> requests = terminal.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "CMD 004"), 0);
+}
+
+struct RefusalCase {
+    const char* scenario;
+    int code;
+    std::wstring diagnosticText;
+};
+
+TEST_F(TransferLink, TerminalsSynchronisationReplyGivesTheUploadsCode)
+{
+    const RefusalCase cases[] = {
+        {"sync_reply=ERR;3;Нет данных\n", 203, L"Нет данных"},
+        {"sync_reply=ERR\nsync_polls=0\n", 110, L""},
+        {"sync_reply=SYNC\\r\\n\n", 110, L""},
+        {"sync_reply=SYNC\nsync_polls=20\n", 0, L""},
+    };
+    for (const RefusalCase& test : cases) {
+        SCOPED_TRACE(test.scenario);
+        TempFolder own;
+        TermSim terminal(own, test.scenario);
+        ASSERT_TRUE(terminal.Listening());
+        WriteFileBytes(Paths().employeesPath, FileBytes({L"1;Петров;21"}));
+        DirectoryUpload upload;
+        upload.SetQuiet();
+        upload.Select(UploadDirectory::Employees);
+
+        EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), test.code);
+
+        EXPECT_EQ(upload.DiagnosticText(), test.diagnosticText);
+        EXPECT_EQ(::GetFileAttributesW(terminal.StateFile(L"employees.txt").c_str()) != INVALID_FILE_ATTRIBUTES,
+                  test.code == 0)
+            << "taken over only when confirmed";
+    }
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+}
+
+TEST_F(TransferLink, TerminalThatNeverConfirmsGivesFiveAfterTheLastPoll)
+{
+    TermSim terminal(folder, "sync_reply=\n");
+    ASSERT_TRUE(terminal.Listening());
+    DirectoryUpload upload;
+    upload.SetPause([](unsigned long) {});  // the polls without their 50 ms: 3,736 round trips
+
+    EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), kSynchronisationTimedOut);
+
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена! Ошибка синхронизации!"));
+    ASSERT_TRUE(terminal.WaitForRequest("BYE"));
+    const std::vector<std::string> requests = terminal.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "RECV"), 3736);
+}
+
+TEST_F(TransferLink, TerminalThatStopsAnsweringThePollsGivesFourAfterTheComponentsLimit)
+{
+    TermSim terminal(folder, "silent=RECV\n");
+    ASSERT_TRUE(terminal.Listening());
+    DirectoryUpload upload;
+
+    const ULONGLONG start = ::GetTickCount64();
+    EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), kTerminalNotAnswering);
+    EXPECT_LT(::GetTickCount64() - start, 15000u);
+
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена! Ошибка синхронизации!"));
+}
+
+// The journal of the simulator: nine fields a line, UTF-8.
+const std::vector<std::wstring> kJournal = {
+    L"4600001000017;1;5;1;12;7;A-7;20240115103000;",
+    L"4600002;2;5;2;12;7;B-1;20240115103100;Брак",
+    L"4600001000017;3;6;1;13;8;A-7;20240115103200;",
+    L"2900000000051;1;5;1;12;7;Ж-1;20240115103300;Пересорт",
+};
+
+std::string JournalBytes(const std::vector<std::wstring>& lines)
+{
+    return FileBytes(lines);
+}
+
+TEST_F(TransferLink, DownloadsTheJournalInWindows1251)
+{
+    TermSim terminal(folder);
+    ASSERT_TRUE(terminal.Listening());
+    WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
+    JournalExchange journal;
+
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);
+
+    EXPECT_EQ(ReadFileBytes(Paths().journalPath), JournalBytes(kJournal));
+    ASSERT_TRUE(terminal.WaitForRequest("BYE"));
+    EXPECT_THAT(Requests(terminal),
+                ElementsAre("PING", "CMD 998", "RECV", "CMD 999", "CMD 303", "DATA <time>", "CMD 020", "RECV",
+                            "CMD 021", "RECV", "RECV", "RECV", "RECV", "RECV", "CMD 004", "BYE"));
+
+    TempFolder other;
+    ScopedPaths otherPaths(other);
+    journal.SetPause([](unsigned long) {});
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), true, false, FilterSet(), true), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(Paths().journalPath),
+              JournalBytes({L"1;" + kJournal[0], L"2;" + kJournal[1], L"3;" + kJournal[2], L"4;" + kJournal[3]}));
+}
+
+TEST_F(TransferLink, FiltersSelectTheLinesAndAreClearedAfterTheDownload)
+{
+    TermSim terminal(folder);
+    ASSERT_TRUE(terminal.Listening());
+    WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
+    JournalExchange journal;
+    journal.SetPause([](unsigned long) {});
+    FilterSet filters;
+    filters.active = true;
+    filters.operation = 5;
+    filters.address = 12;
+    filters.ware = L"A-7";
+
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, filters, true), kExchangeSuccess);
+
+    EXPECT_EQ(ReadFileBytes(Paths().journalPath), JournalBytes({kJournal[0]}));
+    EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"filters.txt")), "") << "cleared with 40R";
+
+    FilterSet cyrillicWare;
+    cyrillicWare.active = true;
+    cyrillicWare.ware = L"Ж-1";
+    ASSERT_EQ(journal.SetJournalFilters(terminal.PortText(), cyrillicWare), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"filters.txt")), ToUtf8(L"ware=Ж-1\n"));
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, true, FilterSet(), true), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(Paths().journalPath), "1") << "the terminal's filter stays set";
+
+    ASSERT_EQ(journal.SetJournalFilters(terminal.PortText(), FilterSet()), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"filters.txt")), "");
+    ASSERT_TRUE(terminal.WaitForRequest("CMD 40R"));
+    const std::vector<std::string> requests = terminal.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "CMD --s"), 1) << "the version is checked once";
+}
+
+TEST_F(TransferLink, OldTerminalProgramRefusesFilters)
+{
+    TermSim terminal(folder, "version=4.3.4.9\n");
+    ASSERT_TRUE(terminal.Listening());
+    JournalExchange journal;
+    FilterSet filters;
+    filters.active = true;
+    filters.barcode = L"4600002";
+
+    EXPECT_EQ(journal.SetJournalFilters(terminal.PortText(), filters), kTerminalProgramTooOld);
+
+    ASSERT_TRUE(terminal.WaitForRequest("BYE"));
+    EXPECT_THAT(terminal.Requests(), ElementsAre("PING", "CMD --s", "RECV", "BYE"));
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+}
+
+struct JournalScenario {
+    const char* scenario;
+    bool countOnly;
+    int code;
+    std::string file;
+    std::vector<std::wstring> shown;
+};
+
+TEST_F(TransferLink, JournalFailuresOfTheTerminal)
+{
+    const JournalScenario cases[] = {
+        {"ready=0;Терминал занят\n", false, kTerminalNotReady, "before", {L"Терминал занят"}},
+        {"journal_short=2\n", false, kJournalLinesMissing, "before" + JournalBytes({kJournal[0], kJournal[1]}),
+         {L"Внимание! Ошибка обмена - выгружено штрихкодов меньше заявленного!"}},
+        {"journal_short=2\n", true, kExchangeSuccess, "before4", {}},
+    };
+    for (const JournalScenario& test : cases) {
+        SCOPED_TRACE(test.scenario);
+        TempFolder own;
+        TermSim terminal(own, test.scenario);
+        ASSERT_TRUE(terminal.Listening());
+        WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
+        WriteFileBytes(Paths().journalPath, "before");
+        MessageBoxRecorder shown;
+        JournalExchange journal;
+        journal.SetPause([](unsigned long) {});
+
+        EXPECT_EQ(journal.DownloadJournal(terminal.PortText(), false, test.countOnly, FilterSet(), false), test.code);
+
+        EXPECT_EQ(ReadFileBytes(Paths().journalPath), test.file);
+        std::vector<std::wstring> texts;
+        for (const auto& message : shown.Messages())
+            texts.push_back(message.text);
+        EXPECT_THAT(texts, ElementsAreArray(test.shown));
+    }
+
+    TermSim empty(folder);
+    ASSERT_TRUE(empty.Listening());
+    ::DeleteFileW(Paths().journalPath.c_str());
+    JournalExchange journal;
+    journal.SetQuiet();
+    journal.SetPause([](unsigned long) {});
+    EXPECT_EQ(journal.DownloadJournal(empty.PortText(), false, false, FilterSet(), true), kJournalEmpty);
+    EXPECT_EQ(::GetFileAttributesW(Paths().journalPath.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(TransferLink, MaintenanceCommandsChangeTheTerminalsState)
+{
+    TermSim terminal(folder);
+    ASSERT_TRUE(terminal.Listening());
+    WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
+    WriteFileBytes(terminal.StateFile(L"info.txt"), StateText({L"Смена 2", L"", L"конец"}));
+    DirectoryUpload exchange;
+
+    EXPECT_EQ(ClearJournal(exchange, terminal.PortText()), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"journal.txt")), "");
+
+    SelectionSet selection;
+    selection.operation = {true, 5};
+    selection.address = {true, 12};
+    EXPECT_EQ(SetCurrentSelection(exchange, terminal.PortText(), selection), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"selection.txt")), "operation=5\naddress=12\n");
+
+    WriteFileBytes(Paths().infoTablePath, "old\r\n");
+    EXPECT_EQ(DownloadInfoTable(exchange, terminal.PortText()), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), FileBytes({L"Смена 2", L"", L"конец"}));
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+}
+
+TEST_F(TransferLink, CyrillicRecordsComeBackUnchanged)
+{
+    TermSim terminal(folder);
+    ASSERT_TRUE(terminal.Listening());
+    std::vector<std::wstring> wares;
+    for (wchar_t c = L'А'; c <= L'я'; ++c)
+        wares.push_back(std::wstring(L"W") + c + L";Товар «" + c + L"» №1;460" + std::to_wstring(c));
+    wares.push_back(L"Ё-1;Ёлка ёжик;4601");
+    const std::string original = FileBytes(wares);
+    WriteFileBytes(Paths().waresPath, original);
+    WriteFileBytes(Paths().infoTablePath, original);
+    DirectoryUpload upload;
+    upload.Select(UploadDirectory::Wares);
+    upload.Select(UploadDirectory::InfoTable);
+    ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
+
+    // The terminal scans what it was given: its journal holds the ware records.
+    WriteFileBytes(terminal.StateFile(L"journal.txt"), ReadFileBytes(terminal.StateFile(L"wares.txt")));
+    JournalExchange journal;
+    journal.SetPause([](unsigned long) {});
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(Paths().journalPath), original);
+
+    Paths().infoTablePath = folder.File(L"info back.txt");
+    ASSERT_EQ(DownloadInfoTable(journal, terminal.PortText()), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), original);
+}
+
+}  // namespace
