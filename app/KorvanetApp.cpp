@@ -1,8 +1,12 @@
 #include "KorvanetApp.h"
 
+#include "CommandLine.h"
 #include "Paths.h"
+#include "ResultReport.h"
 #include "Settings.h"
+#include "SilentExchanges.h"
 #include "loader/DirsDlg.h"
+#include "sqlite/SQLiteException.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -11,14 +15,19 @@ namespace {
 
 CDirsDlg* g_loaderWindow = nullptr;
 
-std::wstring ProgramPathFromCommandLine()
+// The process command line split by the system's rule; element 0 is the program path.
+std::vector<std::wstring> CommandLineArguments()
 {
     int count = 0;
     LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    std::wstring programPath = arguments && count > 0 ? arguments[0] : L"";
+    std::vector<std::wstring> list;
+    for (int i = 0; arguments && i < count; ++i)
+        list.emplace_back(arguments[i]);
     ::LocalFree(arguments);
-    return programPath;
+    return list;
 }
+
+const int kConfigurationNotLoaded = 150;
 
 HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* faceName)
 {
@@ -47,7 +56,8 @@ BOOL CKorvanetApp::InitInstance()
 
     CWinApp::InitInstance();
 
-    SetProgramPaths(ProgramPathFromCommandLine());
+    const std::vector<std::wstring> arguments = CommandLineArguments();
+    SetProgramPaths(arguments.empty() ? std::wstring() : arguments[0]);
 
     HFONT dialogFont = CreatePointFont(100, L"Tahoma");
     CDirsDlg loaderWindow(dialogFont);
@@ -58,6 +68,7 @@ BOOL CKorvanetApp::InitInstance()
 
     if (HasCommandLineArguments()) {
         PrepareCommandLineRun(startup);
+        RunCommandLine(arguments, startup, loaderWindow);
         loaderWindow.SetCommandLineMode(true);
     } else {
         loaderWindow.DoModal();
@@ -72,6 +83,9 @@ BOOL CKorvanetApp::InitInstance()
 int CKorvanetApp::ExitInstance()
 {
     CWinApp::ExitInstance();
+    // A report file that cannot be created is skipped: the exit code still tells.
+    if (!m_reportPath.empty())
+        WriteWindows1251TextFile(m_reportPath, ReportLine(m_resultCode, m_diagnosticText), true);
     return m_resultCode;
 }
 
@@ -109,4 +123,29 @@ void CKorvanetApp::PrepareCommandLineRun(const StartupSettings& startup)
 {
     CreateProjectFilesFolder(startup.config);
     SetProjectPaths(startup.config);
+}
+
+void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, const StartupSettings& startup,
+                                  CDirsDlg& loaderWindow)
+{
+    if (!loaderWindow.LoadConfigFileFMT()) {
+        m_resultCode = kConfigurationNotLoaded;
+        return;
+    }
+    CommandLineSettings settings;
+    settings.port = startup.port;
+    settings.overwriteJournal = startup.overwriteJournal;
+    // An unattended run shows no database error: an unreadable option counts as off.
+    settings.journalIdsEnabled = [&loaderWindow] {
+        try {
+            return loaderWindow.Project().IsJournalUploadIdEnabled();
+        } catch (const SQLite3::CSQLiteException&) {
+            return false;
+        }
+    };
+    CSilentExchanges exchanges;
+    CCommandLine commandLine(arguments, settings, exchanges);
+    m_resultCode = commandLine.Run();
+    m_reportPath = commandLine.ReportPath();
+    m_diagnosticText = commandLine.DiagnosticText();
 }

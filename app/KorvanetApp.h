@@ -2,6 +2,7 @@
 #include "framework/Application.h"
 
 #include <string>
+#include <vector>
 
 class CDirsDlg;
 
@@ -29,4 +30,6 @@ private:
     static StartupSettings ReadStartupSettings();
     static bool HasCommandLineArguments();
     void PrepareCommandLineRun(const StartupSettings& startup);
+    void RunCommandLine(const std::vector<std::wstring>& arguments, const StartupSettings& startup,
+                        CDirsDlg& loaderWindow);
 };

@@ -1,5 +1,7 @@
 #include "DirsDlg.h"
 
+#include "RecvJournalDlg.h"
+#include "UploadingDirDlg.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
 #include "config/ProjectCommands.h"
@@ -64,6 +66,8 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
         Map::Command(IDC_DIRS_SELECT_ALL, &CDirsDlg::OnSelectAll),
         Map::Command(IDC_DIRS_VIEW_JOURNAL, &CDirsDlg::OnViewJournal),
         Map::Command(IDC_DIRS_CHECK_TERMINAL, &CDirsDlg::OnCheckTerminal),
+        Map::Command(IDC_DIRS_UPLOAD, &CDirsDlg::OnUpload),
+        Map::Command(IDC_DIRS_DOWNLOAD_JOURNAL, &CDirsDlg::OnDownloadJournal),
         Map::Command(IDC_DIRS_CONFIG_OPEN, &CDirsDlg::OnOpenProject),
         Map::Command(IDC_DIRS_CONFIG_CREATE, &CDirsDlg::OnCreateProject),
         Map::Command(IDC_DIRS_CONFIG_EDITOR, &CDirsDlg::OnConfigurator),
@@ -260,6 +264,42 @@ void CDirsDlg::OnEditDirectory(UINT)
 void CDirsDlg::OnViewJournal()
 {
     HasCurrentProject();
+}
+
+void CDirsDlg::OnUpload()
+{
+    if (!HasCurrentProject())
+        return;
+    SavePort();
+    // The rows in the order of the upload's selection.
+    const int checks[] = {IDC_DIRS_CHECK_OPERATIONS, IDC_DIRS_CHECK_EMPLOYEES, IDC_DIRS_CHECK_ADDRESSES,
+                          IDC_DIRS_CHECK_DOCUMENTS,  IDC_DIRS_CHECK_WARES,     IDC_DIRS_CHECK_WARES_SN,
+                          IDC_DIRS_CHECK_DOCUMENT_PLAN};
+    CUploadingDirDlg::Selection selection{};
+    for (size_t i = 0; i < selection.size(); ++i)
+        selection[i] = SendDlgItemMessage(checks[i], BM_GETCHECK) == BST_CHECKED;
+
+    CUploadingDirDlg upload;
+    upload.SetSelection(selection);
+    const INT_PTR result = upload.DoModal();
+    if (result == CUploadingDirDlg::kNothingSelected)
+        framework::ShowMessageBox(nullptr, L"Выберите галочками справочники, которые необходимо загрузить!",
+                                  L"Ошибка!", MB_OK | MB_ICONEXCLAMATION);
+    else if (result == IDOK)
+        framework::ShowMessageBox(nullptr, L"Справочники загружены успешно!", L"Сообщение",
+                                  MB_OK | MB_ICONINFORMATION);
+}
+
+void CDirsDlg::OnDownloadJournal()
+{
+    if (!HasCurrentProject())
+        return;
+    SavePort();
+    CRecvJournalDlg download(*this);
+    download.SetCaption(kCaptionDravlink);
+    if (download.DoModal() == IDOK)
+        framework::ShowMessageBox(nullptr, L"Журнал выгружен в " + Paths().journalPath + L"!", kCaptionDravlink,
+                                  MB_OK | MB_ICONINFORMATION);
 }
 
 void CDirsDlg::OnCheckTerminal()

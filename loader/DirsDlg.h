@@ -49,6 +49,8 @@ private:
     void OnEditDirectory(UINT id);
     void OnViewJournal();
     void OnCheckTerminal();
+    void OnUpload();
+    void OnDownloadJournal();
     void OnOpenProject();
     void OnCreateProject();
     void OnConfigurator();

@@ -52,6 +52,16 @@
 #define IDC_DIRS_CHECK_TERMINAL 1020
 #define IDM_DIRS_ABOUT 16
 
+// Upload progress dialog
+#define IDD_UPLOADING_DIR 110
+#define IDC_UPLOADING_OVERALL 1025
+#define IDC_UPLOADING_CURRENT 1026
+#define IDC_UPLOADING_STAGE 1033
+
+// Journal download progress dialog
+#define IDD_RECV_JOURNAL 132
+#define IDC_RECV_JOURNAL_PROGRESS 1025
+
 // Private window messages (each sent or posted to a window of the program itself)
 #define WM_PROGRESS_CURRENT_RANGE (WM_USER + 1)
 #define WM_PROGRESS_CURRENT_STEP (WM_USER + 2)

@@ -1,0 +1,44 @@
+#pragma once
+#include "framework/Dialog.h"
+#include "framework/MessageMap.h"
+
+#include <array>
+#include <string>
+
+// Runs the directory upload on a worker thread and shows its progress. Ends with
+// IDOK (uploaded), IDCANCEL (failed; the upload has said why) or kNothingSelected.
+class CUploadingDirDlg : public framework::CMapped<CUploadingDirDlg, framework::CDialog> {
+public:
+    static constexpr INT_PTR kNothingSelected = 103;
+
+    // In the order operations, employees, addresses, documents, wares, wares S/N, document plan.
+    using Selection = std::array<bool, 7>;
+
+    CUploadingDirDlg();
+
+    static const framework::CMessageMap<CUploadingDirDlg>& GetMessageMap();
+
+    void SetSelection(const Selection& selection) { m_selection = selection; }
+    // Empty: the "port" setting is read when the upload starts.
+    void SetPort(const std::wstring& port) { m_port = port; }
+
+protected:
+    BOOL OnInitDialog() override;
+    // Nothing ends the dialog but the end of the upload.
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    static DWORD WINAPI WorkerThread(void* dialog);
+    DWORD RunUpload();
+
+    LRESULT OnCurrentRange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCurrentStep(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOverallRange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnOverallStep(WPARAM wParam, LPARAM lParam);
+    LRESULT OnStageText(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFinished(WPARAM wParam, LPARAM lParam);
+
+    Selection m_selection{};
+    std::wstring m_port;
+};
