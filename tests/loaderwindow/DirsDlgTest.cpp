@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <string>
@@ -286,6 +289,147 @@ TEST_F(LoaderWindowTest, CheckAgainstNothingListeningShowsTheExchangesOwnMessage
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].text, L"Ошибка! Не удается открыть порт!");
     EXPECT_EQ(m_boxes[1].text, L"Вы уверены, что хотите выйти из приложения?");
+}
+
+// Sees the messages that reach the windows of this thread, sent ones included, so a
+// test can follow what the exchanges tell the progress dialogs.
+class MessageWatch {
+public:
+    using Observer = std::function<void(const CWPSTRUCT&)>;
+    explicit MessageWatch(Observer observer)
+    {
+        s_observer = std::move(observer);
+        m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &MessageWatch::Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~MessageWatch()
+    {
+        ::UnhookWindowsHookEx(m_hook);
+        s_observer = nullptr;
+    }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HC_ACTION && s_observer)
+            s_observer(*reinterpret_cast<const CWPSTRUCT*>(lParam));
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline Observer s_observer;
+    HHOOK m_hook;
+};
+
+std::wstring TitleOf(HWND window)
+{
+    wchar_t title[128] = {};
+    ::GetWindowTextW(::GetAncestor(window, GA_ROOT), title, 128);
+    return title;
+}
+
+void PostKey(HWND window, UINT key)
+{
+    ::PostMessageW(window, WM_KEYDOWN, key, 1);
+    ::PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+TEST_F(LoaderWindowTest, UploadOfThreeDirectoriesShowsProgressAndEndsWithSuccess)
+{
+    const PathValues& paths = Paths();
+    testing_support::WriteFileBytes(paths.operationsPath, "1;1;Priemka;1;2001\r\n2;1;Otgruzka;1;2002\r\n");
+    for (const std::wstring* path : {&paths.employeesPath, &paths.waresPath})
+        WriteLines(*path, 3);
+    testing_support::TempFolder simulatorFolder;
+    testing_support::TermSim terminal(simulatorFolder, "sync_polls=10\n");
+    ASSERT_TRUE(terminal.Listening());
+    WriteSetting(paths.loaderSettingsFile, settings::kPort, terminal.PortText());
+
+    std::vector<int> overallRanges;
+    std::vector<std::wstring> stages;
+    MessageWatch watch([&](const CWPSTRUCT& m) {
+        if (TitleOf(m.hwnd) != L"Загрузка справочников")
+            return;
+        if (m.message == PBM_SETRANGE && ::GetDlgCtrlID(m.hwnd) == IDC_UPLOADING_OVERALL)
+            overallRanges.push_back(HIWORD(m.lParam));
+        if (m.message == WM_PROGRESS_STAGE_TEXT) {
+            stages.push_back(reinterpret_cast<const wchar_t*>(m.lParam));
+            if (stages.back() == L"Синхронизация") {
+                testing_support::SaveWindowScreenshot(m.hwnd, testing_support::ScreenshotFolder() + L"upload.png");
+                // Neither key may end the dialog while the upload runs.
+                PostKey(m.hwnd, VK_ESCAPE);
+                PostKey(m.hwnd, VK_RETURN);
+            }
+        }
+    });
+    Run([&](CDirsDlg& d) {
+        Click(d, IDC_DIRS_CHECK_OPERATIONS);
+        Click(d, IDC_DIRS_CHECK_EMPLOYEES);
+        Click(d, IDC_DIRS_CHECK_WARES);
+        Click(d, IDC_DIRS_UPLOAD);
+        Leave(d);
+    });
+
+    ASSERT_FALSE(overallRanges.empty());
+    EXPECT_EQ(overallRanges.front(), 4);
+    EXPECT_EQ(stages, (std::vector<std::wstring>{L"Справочник операций", L"Справочник сотрудников",
+                                                 L"Справочник товаров", L"Синхронизация"}));
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, L"Справочники загружены успешно!");
+    EXPECT_EQ(m_boxes[0].caption, L"Сообщение");
+    EXPECT_FALSE(testing_support::ReadFileBytes(terminal.StateFile(L"wares.txt")).empty());
+}
+
+TEST_F(LoaderWindowTest, JournalDownloadShowsProgressAndTellsWhereTheJournalWent)
+{
+    testing_support::TempFolder simulatorFolder;
+    testing_support::TermSim terminal(simulatorFolder);
+    ASSERT_TRUE(terminal.Listening());
+    testing_support::WriteFileBytes(terminal.StateFile(L"journal.txt"),
+                                    "4601234567893;2;1;1;1;501;100;15.12.2026 10:00:00;\n"
+                                    "4601234567800;1;1;1;1;501;101;15.12.2026 10:01:00;\n"
+                                    "2000000000015;5;2;2;3;0;;15.12.2026 10:02:00;\n");
+    WriteSetting(Paths().loaderSettingsFile, settings::kPort, terminal.PortText());
+
+    int steps = 0;
+    MessageWatch watch([&](const CWPSTRUCT& m) {
+        if (TitleOf(m.hwnd) == L"Выгрузка журнала" && m.message == WM_PROGRESS_CURRENT_STEP && ++steps == 2)
+            testing_support::SaveWindowScreenshot(m.hwnd, testing_support::ScreenshotFolder() + L"journal.png");
+    });
+    Run([&](CDirsDlg& d) {
+        Click(d, IDC_DIRS_DOWNLOAD_JOURNAL);
+        Leave(d);
+    });
+    EXPECT_GE(steps, 3);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, L"Журнал выгружен в " + Paths().journalPath + L"!");
+    EXPECT_EQ(m_boxes[0].caption, L"Dravlink");
+    EXPECT_EQ(testing_support::ReadFileBytes(Paths().journalPath),
+              "4601234567893;2;1;1;1;501;100;15.12.2026 10:00:00;\r\n"
+              "4601234567800;1;1;1;1;501;101;15.12.2026 10:01:00;\r\n"
+              "2000000000015;5;2;2;3;0;;15.12.2026 10:02:00;\r\n");
+}
+
+TEST_F(LoaderWindowTest, JournalWithFewerLinesThanAnnouncedEndsWithoutTheSuccessMessage)
+{
+    testing_support::TempFolder simulatorFolder;
+    testing_support::TermSim terminal(simulatorFolder, "journal_short=1\n");
+    ASSERT_TRUE(terminal.Listening());
+    testing_support::WriteFileBytes(terminal.StateFile(L"journal.txt"), "1;1;1;1;1;1;1;1;\n2;1;1;1;1;1;1;1;\n");
+    WriteSetting(Paths().loaderSettingsFile, settings::kPort, terminal.PortText());
+
+    MessageWatch watch([&](const CWPSTRUCT& m) {
+        // In the 100 ms before the download starts neither key may end the dialog.
+        if (m.message == WM_INITDIALOG && TitleOf(m.hwnd) == L"Выгрузка журнала") {
+            PostKey(m.hwnd, VK_ESCAPE);
+            PostKey(m.hwnd, VK_RETURN);
+        }
+    });
+    Run([&](CDirsDlg& d) {
+        Click(d, IDC_DIRS_DOWNLOAD_JOURNAL);
+        Leave(d);
+    });
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, L"Внимание! Ошибка обмена - выгружено штрихкодов меньше заявленного!");
+    EXPECT_EQ(m_boxes[1].text, L"Вы уверены, что хотите выйти из приложения?");
+    EXPECT_TRUE(terminal.WaitForRequest("CMD 021"));
 }
 
 TEST_F(LoaderWindowTest, EnterDoesNothing)
