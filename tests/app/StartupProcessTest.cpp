@@ -1,7 +1,4 @@
-#include "Programs.h"
-#include "TempFolder.h"
-#include "app/Settings.h"
-#include "config/ConfigProject.h"
+#include "ProgramFolderCopy.h"
 
 #include <windows.h>
 
@@ -12,36 +9,6 @@
 namespace {
 
 using namespace testing_support;
-
-// A program folder of its own: dravlink.exe with its library, template and settings.
-class ProgramFolderCopy {
-public:
-    ProgramFolderCopy()
-    {
-        for (const wchar_t* file : {L"dravlink.exe", L"sqlite_dll.dll", L"KorvanetFMT.db"})
-            ::CopyFileW((ProgramFolder() + file).c_str(), m_folder.File(file).c_str(), FALSE);
-    }
-    std::wstring Program() const { return m_folder.File(L"dravlink.exe"); }
-    std::wstring File(const std::wstring& name) const { return m_folder.File(name); }
-    void SetConfig(const std::wstring& project) const
-    {
-        settings::WriteText(File(L"dravlink.ini"), settings::kConfig, project);
-    }
-    // A new project "shop.kvc" in the folder, named by the settings.
-    std::wstring CreateProject() const
-    {
-        const std::wstring project = File(L"shop.kvc");
-        CConfigProject maker;
-        EXPECT_TRUE(maker.OpenTemplate(File(L"KorvanetFMT.db")));
-        EXPECT_TRUE(maker.CreateProject(project));
-        maker.Close();
-        SetConfig(project);
-        return project;
-    }
-
-private:
-    TempFolder m_folder;
-};
 
 // Anything after the program name selects the command-line run, which shows no window:
 // these tests run without a display.

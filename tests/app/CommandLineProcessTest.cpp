@@ -1,0 +1,167 @@
+#include "ProgramFolderCopy.h"
+#include "TermSim.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace testing_support;
+
+std::string Windows1251(const std::wstring& text)
+{
+    std::string bytes(text.size() * 2 + 1, '\0');
+    const int length = ::WideCharToMultiByte(1251, 0, text.data(), static_cast<int>(text.size()), &bytes[0],
+                                             static_cast<int>(bytes.size()), nullptr, nullptr);
+    bytes.resize(static_cast<size_t>(length));
+    return bytes;
+}
+
+bool Exists(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+size_t IndexOf(const std::vector<std::string>& requests, const std::string& request)
+{
+    return static_cast<size_t>(std::find(requests.begin(), requests.end(), request) - requests.begin());
+}
+
+// dravlink.exe run with keys, as another program runs it: no display, a project, the
+// port set to a simulator.
+class CommandLineRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_program.CreateProject();
+        WriteFileBytes(m_program.DataFile(L"ops.ux3"), Windows1251(L"1;1;Приёмка;1;2001\r\n2;1;Отгрузка;1;2002\r\n"));
+    }
+
+    void StartTerminal(const std::string& scenario = std::string())
+    {
+        m_terminal = std::make_unique<TermSim>(m_simulatorFolder, scenario);
+        ASSERT_TRUE(m_terminal->Listening());
+        WriteFileBytes(m_terminal->StateFile(L"journal.txt"),
+                       "4601234567893;2;1;1;1;501;100;15.12.2026 10:00:00;\n"
+                       "\xD0\x9C\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE;1;1;1;1;501;101;15.12.2026 10:01:00;\n");
+        m_program.SetPort(m_terminal->PortText());
+    }
+
+    DWORD Run(const std::wstring& keys)
+    {
+        const ProgramRun run = RunProgram(m_program.Program(), keys, 120000);
+        EXPECT_TRUE(run.finished) << "still running";
+        return run.exitCode;
+    }
+
+    std::string Report() const { return ReadFileBytes(m_program.DataFile(L"errors.txt")); }
+
+    ProgramFolderCopy m_program;
+    TempFolder m_simulatorFolder;
+    std::unique_ptr<TermSim> m_terminal;
+};
+
+TEST_F(CommandLineRun, JournalFirstThenTheDeferredUploadAndTheReport)
+{
+    StartTerminal();
+    EXPECT_EQ(Run(L"/x /o ops.ux3 /j"), 0u);
+    EXPECT_EQ(Report(), Windows1251(L"0;Нет ошибок;\r\n"));
+    EXPECT_EQ(ReadFileBytes(m_program.DataFile(L"journal.txt")),
+              Windows1251(L"4601234567893;2;1;1;1;501;100;15.12.2026 10:00:00;\r\n"
+                          L"Молоко;1;1;1;1;501;101;15.12.2026 10:01:00;\r\n"));
+    const std::vector<std::string> requests = m_terminal->Requests();
+    ASSERT_LT(IndexOf(requests, "CMD 111"), requests.size());
+    EXPECT_LT(IndexOf(requests, "CMD 021"), IndexOf(requests, "CMD 111"));
+    EXPECT_EQ(ReadFileBytes(m_terminal->StateFile(L"operations.txt")).empty(), false);
+}
+
+TEST_F(CommandLineRun, CyrillicFileNamesAndRecordsReachTheTerminal)
+{
+    StartTerminal();
+    WriteFileBytes(m_program.DataFile(L"товары.ux7"), Windows1251(L"100;Молоко 3,2%;4601234567893\r\n"));
+    EXPECT_EQ(Run(L"/w товары.ux7 /j журнал.txt"), 0u);
+    EXPECT_TRUE(Exists(m_program.DataFile(L"журнал.txt")));
+    EXPECT_NE(ReadFileBytes(m_terminal->StateFile(L"wares.txt")).find("\xD0\x9C\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE"),
+              std::string::npos);
+}
+
+TEST_F(CommandLineRun, EdgeCasesOfTheKeys)
+{
+    StartTerminal();
+    struct Case {
+        const wchar_t* keys;
+        DWORD code;
+        const wchar_t* report;  // nullptr: no report file
+    };
+    const Case cases[] = {
+        {L"/o ops.ux3 /J", 105, nullptr},
+        {L"/x /q", 100, L"100;Ошибка в параметрах командной строки Dravlink;\r\n"},
+        {L"/x /j out.txt o=5", 100, L"100;Ошибка в параметрах командной строки Dravlink;\r\n"},
+        {L"/x /s", 100, L"100;Ошибка в параметрах командной строки Dravlink;\r\n"},
+        {L"/x /f x=1", 100, L"100;Ошибка в параметрах командной строки Dravlink;\r\n"},
+        {L"/x /s o=7 e=3", 0, L"0;Нет ошибок;\r\n"},
+        {L"/x /f", 0, L"0;Нет ошибок;\r\n"},
+        {L"/c", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        ::DeleteFileW(m_program.DataFile(L"errors.txt").c_str());
+        EXPECT_EQ(Run(c.keys), c.code) << c.keys;
+        if (c.report)
+            EXPECT_EQ(Report(), Windows1251(c.report)) << c.keys;
+        else
+            EXPECT_FALSE(Exists(m_program.DataFile(L"errors.txt"))) << c.keys;
+    }
+    // Neither the unknown key nor the syntax errors sent a directory.
+    EXPECT_EQ(IndexOf(m_terminal->Requests(), "CMD 111"), m_terminal->Requests().size());
+}
+
+TEST_F(CommandLineRun, CountAndIdentificationFiles)
+{
+    StartTerminal("program=Pelvor\nversion=4.3.5.0\nterminal=T-100\ndevice=00123\n");
+    EXPECT_EQ(Run(L"/n /i терминал.txt"), 0u);
+    EXPECT_EQ(ReadFileBytes(m_program.DataFile(L"j_count.txt")), "2");
+    const std::string identification = ReadFileBytes(m_program.DataFile(L"терминал.txt"));
+    EXPECT_EQ(identification.rfind(Windows1251(L"Программа: Pelvor\r\nВерсия программы: 4.3.5.0\r\n\r\nТерминал: T-100\r\n"
+                                               L"DeviceID: 00123\r\n\r\nВерсия telecom.dll: "),
+                                   0),
+              0u);
+    EXPECT_NE(identification.back(), '\n');
+}
+
+TEST_F(CommandLineRun, RefusedSynchronisationReportsTheTerminalsText)
+{
+    StartTerminal("sync_reply=ERR;3;Нет данных\n");
+    EXPECT_EQ(Run(L"/o ops.ux3 /x"), 203u);
+    EXPECT_EQ(Report(), Windows1251(L"203;Неизвестный код ошибки;Нет данных\r\n"));
+}
+
+TEST_F(CommandLineRun, LinkFailuresEndWithTheExchangesCode)
+{
+    struct Case {
+        const char* scenario;  // nullptr: nothing listens
+        const wchar_t* keys;
+        DWORD code;
+    };
+    const Case cases[] = {
+        {nullptr, L"/x /c", 3},
+        {nullptr, L"/o ops.ux3 /x", 3},
+        {"silent=PING\n", L"/x /c", 4},
+        {"silent=PING\n", L"/o ops.ux3 /x", 4},
+    };
+    for (const Case& c : cases) {
+        ::DeleteFileW(m_program.DataFile(L"errors.txt").c_str());
+        if (c.scenario)
+            StartTerminal(c.scenario);
+        else
+            m_program.SetPort(L"tcp:127.0.0.1:1");
+        EXPECT_EQ(Run(c.keys), c.code) << c.keys;
+        EXPECT_EQ(Report().substr(0, 2), std::to_string(c.code) + ";") << c.keys;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+#include "Programs.h"
+#include "TempFolder.h"
+#include "app/Settings.h"
+#include "config/ConfigProject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace testing_support {
+
+// A program folder of its own: dravlink.exe with its library, template and settings.
+class ProgramFolderCopy {
+public:
+    ProgramFolderCopy()
+    {
+        for (const wchar_t* file : {L"dravlink.exe", L"sqlite_dll.dll", L"KorvanetFMT.db"})
+            ::CopyFileW((ProgramFolder() + file).c_str(), m_folder.File(file).c_str(), FALSE);
+    }
+    std::wstring Program() const { return m_folder.File(L"dravlink.exe"); }
+    std::wstring File(const std::wstring& name) const { return m_folder.File(name); }
+    void SetConfig(const std::wstring& project) const
+    {
+        settings::WriteText(File(L"dravlink.ini"), settings::kConfig, project);
+    }
+    void SetPort(const std::wstring& port) const
+    {
+        settings::WriteText(File(L"dravlink.ini"), settings::kPort, port);
+    }
+    // A file in the project's data folder.
+    std::wstring DataFile(const std::wstring& name) const { return File(L"files\\" + name); }
+    // A new project "shop.kvc" in the folder, named by the settings.
+    std::wstring CreateProject() const
+    {
+        const std::wstring project = File(L"shop.kvc");
+        CConfigProject maker;
+        EXPECT_TRUE(maker.OpenTemplate(File(L"KorvanetFMT.db")));
+        EXPECT_TRUE(maker.CreateProject(project));
+        maker.Close();
+        SetConfig(project);
+        ::CreateDirectoryW(File(L"files").c_str(), nullptr);
+        return project;
+    }
+
+private:
+    TempFolder m_folder;
+};
+
+}  // namespace testing_support
