@@ -1,0 +1,24 @@
+#pragma once
+#include "app/TerminalExchanges.h"
+#include "exchange/JournalExchange.h"
+
+// The command line's exchanges on the real exchange objects, every one silent. One
+// journal object serves the whole run, so the terminal program's version is checked
+// once; the short maintenance exchanges run on it too.
+class CTerminalExchanges : public ITerminalExchanges {
+public:
+    CTerminalExchanges();
+
+    int IdentifyTerminal(const std::wstring& port, TerminalTexts& texts) override;
+    int UploadDirectories(const std::wstring& port, const PendingUploadSet& pending,
+                          std::wstring& diagnosticText) override;
+    int DownloadJournal(const std::wstring& port, bool withIds, bool countOnly, const FilterSet& filters,
+                        int overwrite) override;
+    int SetJournalFilters(const std::wstring& port, const FilterSet& filters) override;
+    int ClearJournal(const std::wstring& port) override;
+    int SetCurrentSelection(const std::wstring& port, const SelectionSet& selection) override;
+    int DownloadInfoTable(const std::wstring& port) override;
+
+private:
+    JournalExchange m_journal;
+};
