@@ -4,7 +4,7 @@
 #include "Paths.h"
 #include "ResultReport.h"
 #include "Settings.h"
-#include "SilentExchanges.h"
+#include "TerminalExchangesImpl.h"
 #include "loader/DirsDlg.h"
 #include "sqlite/SQLiteException.h"
 
@@ -143,7 +143,7 @@ void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, co
             return false;
         }
     };
-    CSilentExchanges exchanges;
+    CTerminalExchanges exchanges;
     CCommandLine commandLine(arguments, settings, exchanges);
     m_resultCode = commandLine.Run();
     m_reportPath = commandLine.ReportPath();

@@ -24,7 +24,6 @@ using testing_support::WriteFileBytes;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using ::testing::MatchesRegex;
 
 class TransferLink : public ::testing::Test {
 protected:
@@ -114,7 +113,7 @@ TEST_F(TransferLink, UploadsEveryDirectoryIntoTheTerminal)
 
     for (const DirectoryFile& file : kFiles)
         EXPECT_EQ(ReadFileBytes(terminal.StateFile(file.stateFile)), StateText(file.records)) << file.command;
-    EXPECT_THAT(ReadFileBytes(terminal.StateFile(L"time.txt")), MatchesRegex("[0-9]{14}\n"));
+    EXPECT_TRUE(std::regex_match(ReadFileBytes(terminal.StateFile(L"time.txt")), std::regex("[0-9]{14}\n")));
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
     EXPECT_THAT(Requests(terminal), ElementsAreArray(expected));
     EXPECT_THAT(MessageTexts(), IsEmpty());
@@ -125,7 +124,7 @@ TEST_F(TransferLink, LongRecordsAreJoinedAgainOnTheTerminal)
     TermSim terminal(folder);
     ASSERT_TRUE(terminal.Listening());
     const std::wstring long450 = L"9;3;" + std::wstring(440, L'Ж') + L";1;29";
-    const std::wstring exact200 = L"8;3;" + std::wstring(190, L'ы') + L";1;29";
+    const std::wstring exact200 = L"8;3;" + std::wstring(191, L'ы') + L";1;29";
     ASSERT_EQ(exact200.size(), 200u);
     WriteFileBytes(Paths().operationsPath, FileBytes({long450, exact200, L"10;3;x;1;2"}));
     WriteFileBytes(Paths().infoTablePath, std::string(1500, 'i') + "\n");

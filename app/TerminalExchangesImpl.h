@@ -1,10 +1,14 @@
 #pragma once
-#include "TerminalExchanges.h"
+#include "app/TerminalExchanges.h"
+#include "exchange/JournalExchange.h"
 
-// The command line's exchanges: the real ones, each on its own exchange object with
-// its messages turned off, so that an unattended run never waits for a user.
-class CSilentExchanges : public ITerminalExchanges {
+// The command line's exchanges on the real exchange objects, every one silent. One
+// journal object serves the whole run, so the terminal program's version is checked
+// once; the short maintenance exchanges run on it too.
+class CTerminalExchanges : public ITerminalExchanges {
 public:
+    CTerminalExchanges();
+
     int IdentifyTerminal(const std::wstring& port, std::wstring& identificationText) override;
     int UploadDirectories(const std::wstring& port, const PendingUploadSet& pending,
                           std::wstring& diagnosticText) override;
@@ -14,4 +18,7 @@ public:
     int ClearJournal(const std::wstring& port) override;
     int SetCurrentSelection(const std::wstring& port, const SelectionSet& selection) override;
     int DownloadInfoTable(const std::wstring& port) override;
+
+private:
+    JournalExchange m_journal;
 };

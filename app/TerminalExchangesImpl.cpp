@@ -1,0 +1,60 @@
+#include "TerminalExchangesImpl.h"
+
+#include "exchange/DirectoryUpload.h"
+#include "exchange/ExchangeCodes.h"
+#include "exchange/MaintenanceCommands.h"
+#include "exchange/TerminalIdentity.h"
+
+CTerminalExchanges::CTerminalExchanges()
+{
+    m_journal.SetCaption(L"Dravlink");
+    m_journal.SetQuiet();
+}
+
+int CTerminalExchanges::IdentifyTerminal(const std::wstring& port, std::wstring& identificationText)
+{
+    TerminalIdentity identity;
+    identity.SetQuiet();
+    const int code = identity.IdentifyTerminal(port);
+    if (code == kExchangeSuccess)
+        identificationText = FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId);
+    return code;
+}
+
+int CTerminalExchanges::UploadDirectories(const std::wstring& port, const PendingUploadSet& pending,
+                                          std::wstring& diagnosticText)
+{
+    DirectoryUpload upload;
+    upload.SetCaption(L"Dravlink");
+    upload.SetQuiet();
+    upload.SetPendingUploads(pending);
+    const int code = upload.UploadDirectories(port);
+    diagnosticText = upload.DiagnosticText();
+    return code;
+}
+
+int CTerminalExchanges::DownloadJournal(const std::wstring& port, bool withIds, bool countOnly,
+                                        const FilterSet& filters, int overwrite)
+{
+    return m_journal.DownloadJournal(port, withIds, countOnly, filters, overwrite != 0);
+}
+
+int CTerminalExchanges::SetJournalFilters(const std::wstring& port, const FilterSet& filters)
+{
+    return m_journal.SetJournalFilters(port, filters);
+}
+
+int CTerminalExchanges::ClearJournal(const std::wstring& port)
+{
+    return ::ClearJournal(m_journal, port);
+}
+
+int CTerminalExchanges::SetCurrentSelection(const std::wstring& port, const SelectionSet& selection)
+{
+    return ::SetCurrentSelection(m_journal, port, selection);
+}
+
+int CTerminalExchanges::DownloadInfoTable(const std::wstring& port)
+{
+    return ::DownloadInfoTable(m_journal, port);
+}
