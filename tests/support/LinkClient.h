@@ -11,8 +11,8 @@ namespace testing_support {
 // response as "VERB[ payload]", or "none" when nothing came in time.
 class LinkClient {
 public:
-    explicit LinkClient(const TermSim& terminal)
-        : m_session(TcpTransport::Connect("127.0.0.1", std::to_string(terminal.Port()), 5000))
+    explicit LinkClient(const TermSim& terminal, unsigned long connectTimeoutMs = 5000)
+        : m_session(TcpTransport::Connect("127.0.0.1", std::to_string(terminal.Port()), connectTimeoutMs))
     {
     }
 

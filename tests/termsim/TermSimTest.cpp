@@ -1,8 +1,6 @@
 // The terminal simulator as a program: its answers, its scenario, its state folder
 // and its transcript, driven frame by frame over loopback.
-#include "LinkSession.h"
-#include "TcpTransport.h"
-
+#include "LinkClient.h"
 #include "Programs.h"
 #include "TempFolder.h"
 #include "TermSim.h"
@@ -25,30 +23,8 @@ using testing_support::WriteFileBytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// One connection to the simulator; each call gives the response as "VERB[ payload]",
-// or "none" when nothing came in time.
-class Connection {
-public:
-    explicit Connection(const TermSim& terminal)
-        : m_session(TcpTransport::Connect("127.0.0.1", std::to_string(terminal.Port()), 5000))
-    {
-    }
-
-    std::string Ask(const std::string& verb, const std::string& payload = std::string(),
-                    unsigned long timeoutMs = 5000)
-    {
-        LinkFrame response;
-        if (!m_session.Request(verb, payload, timeoutMs, response))
-            return "none";
-        return response.payload.empty() ? response.verb : response.verb + " " + response.payload;
-    }
-
-    bool IsOpen() const { return m_session.IsOpen(); }
-    void Close() { m_session.Close(); }
-
-private:
-    LinkSession m_session;
-};
+// One connection to the simulator, request by request.
+using Connection = testing_support::LinkClient;
 
 class TermSimTest : public ::testing::Test {
 protected:

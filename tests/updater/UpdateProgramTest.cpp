@@ -1,8 +1,6 @@
 // The simulated terminal's switch into its update program and the update program
 // itself, driven frame by frame over loopback.
-#include "LinkSession.h"
-#include "TcpTransport.h"
-
+#include "LinkClient.h"
 #include "Programs.h"
 #include "TempFolder.h"
 #include "TermSim.h"
@@ -28,23 +26,10 @@ using ::testing::HasSubstr;
 // The second reply of every answer and status.
 const std::string kListEnd = "LINE \x04";
 
-// One connection to the simulator; each call gives the response as "VERB[ payload]",
-// or "none" when nothing came in time.
-class Connection {
+// One connection to the update program, with the steps of its file sessions.
+class Connection : public testing_support::LinkClient {
 public:
-    explicit Connection(const TermSim& terminal, unsigned long timeoutMs = 5000)
-        : m_session(TcpTransport::Connect("127.0.0.1", std::to_string(terminal.Port()), timeoutMs))
-    {
-    }
-
-    std::string Ask(const std::string& verb, const std::string& payload = std::string(),
-                    unsigned long timeoutMs = 5000)
-    {
-        LinkFrame response;
-        if (!m_session.Request(verb, payload, timeoutMs, response))
-            return "none";
-        return response.payload.empty() ? response.verb : response.verb + " " + response.payload;
-    }
+    using LinkClient::LinkClient;
 
     // "BEG", its text and the end of data.
     void OpenSession()
@@ -72,11 +57,6 @@ public:
             replies.push_back(reply);
         return replies;
     }
-
-    bool IsOpen() const { return m_session.IsOpen(); }
-
-private:
-    LinkSession m_session;
 };
 
 // Every file below a folder, as paths relative to it with '/' between the parts.
