@@ -3,6 +3,7 @@
 #include "app/Paths.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
+#include "exchange/ReplyList.h"
 #include "exchange/SplitString.h"
 #include "exchange/TelecomConnection.h"
 #include "exchange/TextFile.h"
@@ -165,16 +166,14 @@ int JournalExchange::Download(TelecomConnection& link, bool withIds, bool countO
     }
     Progress(WM_PROGRESS_CURRENT_RANGE, announced);
     int received = 0;
-    for (;;) {
-        if (!link.Receive(reply)) {
-            ShowError(L"Ошибка обмена! Команда построчное получение журнала");
-            return kTerminalNotAnswering;
-        }
-        if (EndsReplyList(reply))
-            break;
-        WriteWindows1251Line(file.get(), reply);
+    const ReplyListEnd end = ReceiveReplyList(link, [&](const std::wstring& line) {
+        WriteWindows1251Line(file.get(), line);
         Progress(WM_PROGRESS_CURRENT_STEP);
         ++received;
+    });
+    if (end != ReplyListEnd::Complete) {
+        ShowError(L"Ошибка обмена! Команда построчное получение журнала");
+        return kTerminalNotAnswering;
     }
     file.reset();
 

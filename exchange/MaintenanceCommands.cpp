@@ -3,6 +3,7 @@
 #include "app/Paths.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
+#include "exchange/ReplyList.h"
 #include "exchange/TelecomConnection.h"
 #include "exchange/TextFile.h"
 
@@ -73,14 +74,11 @@ int DownloadInfoTable(const ExchangeObject& exchange, const std::wstring& port)
         exchange.ShowError(L"Ошибка обмена! Ошибка в отправлении команды 1F2!");
         return kTerminalNotAnswering;
     }
-    for (;;) {
-        std::wstring reply;
-        if (!link.Receive(reply)) {
-            exchange.ShowError(L"Ошибка обмена!");
-            return kTerminalNotAnswering;
-        }
-        if (EndsReplyList(reply))
-            return kExchangeSuccess;
-        WriteWindows1251Line(file.get(), reply);
+    const ReplyListEnd end =
+        ReceiveReplyList(link, [&file](const std::wstring& line) { WriteWindows1251Line(file.get(), line); });
+    if (end != ReplyListEnd::Complete) {
+        exchange.ShowError(L"Ошибка обмена!");
+        return kTerminalNotAnswering;
     }
+    return kExchangeSuccess;
 }

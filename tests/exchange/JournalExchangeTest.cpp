@@ -1,6 +1,7 @@
 // The journal download and the journal filters against the fake component.
 #include "exchange/ExchangeCodes.h"
 #include "exchange/JournalExchange.h"
+#include "exchange/ReplyList.h"
 #include "exchange/TelecomConnection.h"
 
 #include "ExchangeTestSupport.h"
@@ -242,6 +243,20 @@ TEST_F(JournalExchangeTest, LinesAreConvertedToWindows1251AndLongLinesAreWritten
     EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kExchangeSuccess);
 
     EXPECT_EQ(JournalFile(), Cp1251(L"Штрихкод;Кол-во") + "\r\n" + Cp1251(longLine) + "\r\nNot in 1251: ?\r\n");
+}
+
+TEST_F(JournalExchangeTest, TerminalThatStopsSendingBeforeTheEndLineGivesFourWithTheLinesKept)
+{
+    fake.RepliesAfter(L"SendCommand 020", {L"3"});
+    fake.RepliesAfter(L"SendCommand 021", {L"a", L"", L"b"});  // then nothing but empty replies
+
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kTerminalNotAnswering);
+
+    EXPECT_EQ(JournalFile(), "a\r\n\r\nb\r\n") << "the blank line inside the list is kept, the trailing run is not";
+    const std::vector<std::wstring>& calls = fake.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), L"Receive"), 2 + 3 + kMaxEmptyReplies);
+    EXPECT_EQ(calls.back(), L"ClosePort");
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена! Команда построчное получение журнала"));
 }
 
 struct FailingStep {

@@ -138,6 +138,16 @@ TEST_F(MaintenanceTest, InfoTableThatStartsWithTheEndLeavesAnEmptyFile)
     EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "");
 }
 
+TEST_F(MaintenanceTest, InfoTableThatNeverEndsGivesFour)
+{
+    fake.RepliesAfter(L"SendCommand 1F2", {L"only line"});
+
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kTerminalNotAnswering);
+
+    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "only line\r\n");
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена!"));
+}
+
 TEST_F(MaintenanceTest, InfoTableFailures)
 {
     const struct {

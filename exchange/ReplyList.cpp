@@ -1,0 +1,24 @@
+#include "ReplyList.h"
+
+#include "exchange/ExchangeText.h"
+#include "exchange/TelecomConnection.h"
+
+ReplyListEnd ReceiveReplyList(TelecomConnection& link, const std::function<void(const std::wstring&)>& onLine)
+{
+    int emptyReplies = 0;
+    for (;;) {
+        std::wstring reply;
+        if (!link.Receive(reply))
+            return ReplyListEnd::NotReceived;
+        if (reply.empty()) {
+            if (++emptyReplies >= kMaxEmptyReplies)
+                return ReplyListEnd::StoppedSending;
+            continue;
+        }
+        for (; emptyReplies > 0; --emptyReplies)
+            onLine(std::wstring());
+        if (EndsReplyList(reply))
+            return ReplyListEnd::Complete;
+        onLine(reply);
+    }
+}
