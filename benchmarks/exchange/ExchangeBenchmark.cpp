@@ -2,8 +2,9 @@
 // on loopback, in one run: bare PING round trips, the upload of 100,000 ware records
 // and the download of 100,000 journal lines. Each rate is also given as a share of
 // the bare round-trip rate, since every record or line costs one round trip. The
-// round trips are measured before, between and after the transfers, and the fastest
-// of the three is the reference, so that a busy machine does not flatter the ratios.
+// round trips are measured before, between and after the transfers; each transfer is
+// compared with the mean of the two measurements around it, so that both sides of a
+// ratio see the same load of the machine.
 #include <windows.h>
 
 #include "app/Paths.h"
@@ -19,7 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -27,7 +27,7 @@ using testing_support::TempFolder;
 using testing_support::TermSim;
 using testing_support::WriteFileBytes;
 
-constexpr int kPings = 10000;
+constexpr int kPings = 20000;
 constexpr int kRecords = 100000;
 
 double Seconds(std::chrono::steady_clock::time_point start)
@@ -86,18 +86,19 @@ std::string JournalState()
     return text;
 }
 
-struct Measured {
-    const char* what;
-    double rate;
-};
-
-bool MeasurePing(const std::wstring& port, double& fastest)
+double MeasurePing(const std::wstring& port)
 {
     const double rate = PingRate(port);
     std::printf("%-34s %10.0f /s\n", "PING round trips", rate);
     std::fflush(stdout);
-    fastest = rate > fastest ? rate : fastest;
-    return rate > 0;
+    return rate;
+}
+
+void Report(const char* what, double rate, double pingBefore, double pingAfter)
+{
+    const double reference = (pingBefore + pingAfter) / 2;
+    std::printf("%-34s %10.0f /s   PING around it %.0f /s   ratio %.2f (goal at least 0.8)\n", what, rate,
+                reference, rate / reference);
 }
 
 }  // namespace
@@ -111,10 +112,9 @@ int wmain()
         return 1;
     }
     const std::wstring port = terminal.PortText();
-    double pingRate = 0;
-    std::vector<Measured> transfers;
 
-    if (!MeasurePing(port, pingRate)) {
+    const double pingFirst = MeasurePing(port);
+    if (pingFirst <= 0) {
         std::fputs("exchange benchmark: PING round trips failed\n", stderr);
         return 1;
     }
@@ -127,33 +127,29 @@ int wmain()
     upload.Select(UploadDirectory::Wares);
     auto start = std::chrono::steady_clock::now();
     int code = upload.UploadDirectories(port);
-    const double uploadSeconds = Seconds(start);
+    const double uploadRate = kRecords / Seconds(start);
     if (code != kExchangeSuccess) {
         std::fprintf(stderr, "exchange benchmark: upload ended with %d\n", code);
         return 1;
     }
-    std::printf("upload of %d ware records:        %.2f s\n", kRecords, uploadSeconds);
-    transfers.push_back({"records uploaded", kRecords / uploadSeconds});
-    MeasurePing(port, pingRate);
+    std::printf("upload of %d ware records:        %.2f s\n", kRecords, kRecords / uploadRate);
+    const double pingSecond = MeasurePing(port);
 
     WriteFileBytes(terminal.StateFile(L"journal.txt"), JournalState());
     JournalExchange journal;
     journal.SetQuiet();
     start = std::chrono::steady_clock::now();
     code = journal.DownloadJournal(port, false, false, FilterSet(), true);
-    const double downloadSeconds = Seconds(start);
+    const double downloadRate = kRecords / Seconds(start);
     if (code != kExchangeSuccess) {
         std::fprintf(stderr, "exchange benchmark: journal download ended with %d\n", code);
         return 1;
     }
-    std::printf("download of %d journal lines:     %.2f s\n", kRecords, downloadSeconds);
-    transfers.push_back({"journal lines downloaded", kRecords / downloadSeconds});
-    MeasurePing(port, pingRate);
+    std::printf("download of %d journal lines:     %.2f s\n", kRecords, kRecords / downloadRate);
+    const double pingThird = MeasurePing(port);
 
-    std::printf("\nfastest PING round trips:          %10.0f /s\n", pingRate);
-    for (const Measured& transfer : transfers) {
-        std::printf("%-34s %10.0f /s   ratio %.2f (goal at least 0.8)\n", transfer.what, transfer.rate,
-                    transfer.rate / pingRate);
-    }
+    std::printf("\n");
+    Report("records uploaded", uploadRate, pingFirst, pingSecond);
+    Report("journal lines downloaded", downloadRate, pingSecond, pingThird);
     return 0;
 }
