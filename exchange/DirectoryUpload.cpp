@@ -3,6 +3,7 @@
 #include "app/Paths.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
+#include "exchange/Progress.h"
 #include "exchange/TelecomConnection.h"
 #include "loader/LineReader.h"
 #include "util/CodePage.h"
@@ -183,7 +184,7 @@ int DirectoryUpload::SendDirectory(const UploadDirectoryRow& directory, TelecomC
 int DirectoryUpload::SendInChunks(size_t chunkLength, const std::wstring& text, TelecomConnection& link, bool step)
 {
     if (step)
-        SendProgress(*this, m_progressWindow, WM_PROGRESS_CURRENT_STEP);
+        Progress(WM_PROGRESS_CURRENT_STEP);
     size_t position = 0;
     do {
         if (!link.SendData(text.substr(position, chunkLength)))
@@ -228,4 +229,9 @@ int DirectoryUpload::Refused(const std::wstring& reply)
     m_diagnosticText = tokens.size() > 2 ? tokens[2] : std::wstring();
     ShowWarning(m_diagnosticText + L"\nЗагрузка справочников отменена!");
     return kTerminalRefusalBase + terminalCode;
+}
+
+void DirectoryUpload::Progress(UINT message, LPARAM value) const
+{
+    SendProgress(*this, m_progressWindow, message, value);
 }

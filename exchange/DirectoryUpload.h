@@ -1,7 +1,7 @@
 #pragma once
 #include "exchange/ExchangeObject.h"
 #include "exchange/PendingUploadSet.h"
-#include "exchange/Progress.h"
+#include "exchange/Pause.h"
 
 #include <windows.h>
 
@@ -49,7 +49,7 @@ private:
     int SendDirectory(const UploadDirectoryRow& directory, TelecomConnection& link);
     int WaitForSynchronisation(TelecomConnection& link);
     int Refused(const std::wstring& reply);
-    void Progress(UINT message, LPARAM value = 0) const { SendProgress(*this, m_progressWindow, message, value); }
+    void Progress(UINT message, LPARAM value = 0) const;
 
     HWND m_progressWindow = nullptr;
     PendingUploadSet m_pending;

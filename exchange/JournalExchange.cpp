@@ -3,6 +3,7 @@
 #include "app/Paths.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
+#include "exchange/Progress.h"
 #include "exchange/ReplyList.h"
 #include "exchange/SplitString.h"
 #include "exchange/TelecomConnection.h"
@@ -233,4 +234,9 @@ int JournalExchange::AcceptProgramVersion(TelecomConnection& link)
         return kTerminalProgramTooOld;
     m_versionAccepted = true;
     return kExchangeSuccess;
+}
+
+void JournalExchange::Progress(UINT message, LPARAM value) const
+{
+    SendProgress(*this, m_progressWindow, message, value);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "exchange/ExchangeObject.h"
 #include "exchange/FilterSet.h"
-#include "exchange/Progress.h"
+#include "exchange/Pause.h"
 
 #include <windows.h>
 
@@ -47,7 +47,7 @@ public:
 private:
     int AcceptProgramVersion(TelecomConnection& link);
     int Download(TelecomConnection& link, bool withIds, bool countOnly, const FilterSet& filters, bool overwrite);
-    void Progress(UINT message, LPARAM value = 0) const { SendProgress(*this, m_progressWindow, message, value); }
+    void Progress(UINT message, LPARAM value = 0) const;
 
     HWND m_progressWindow = nullptr;
     bool m_versionAccepted = false;

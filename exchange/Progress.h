@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <functional>
-
 // A progress message to the exchange's progress window, sent synchronously so that a
 // label text handed over in lParam stays valid; only while the exchange shows its
 // messages and has a window.
@@ -13,12 +11,4 @@ inline void SendProgress(const ExchangeObject& exchange, HWND window, UINT messa
 {
     if (exchange.ShowsMessages() && window)
         ::SendMessageW(window, message, 0, value);
-}
-
-// How an exchange waits between two steps; tests replace the wall-clock pause.
-using PauseFunction = std::function<void(unsigned long milliseconds)>;
-
-inline void SleepPause(unsigned long milliseconds)
-{
-    ::Sleep(milliseconds);
 }
