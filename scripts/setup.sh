@@ -5,21 +5,58 @@ set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-# deb-src entry so that the SQLite amalgamation can be generated from Debian's source package
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    $SUDO sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
-  else
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    echo "deb-src http://deb.debian.org/debian $codename main" | $SUDO tee /etc/apt/sources.list.d/dravlink-src.list >/dev/null
-  fi
-  stamp_update=1
+# deb-src entries, so that the SQLite amalgamation can be generated from Debian's source
+# package: copies of the machine's own Debian entries (their deb lines and Types: deb
+# stanzas of this release), so the sources come from the mirror the machine already uses.
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+shopt -s nullglob
+list_files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
+stanza_files=(/etc/apt/sources.list.d/*.sources)
+shopt -u nullglob
+if ! grep -qs '^[[:space:]]*deb-src[[:space:]]' "${list_files[@]}" &&
+   ! grep -qsi '^Types:.*deb-src' "${stanza_files[@]}"; then
+  # One-line form: "deb [options] uri suite components"
+  { cat "${list_files[@]}" 2>/dev/null || true; } | awk -v release="$codename" '
+    $1 == "deb" {
+      i = 2
+      if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+      suite = $(i + 1)
+      if (suite == release || index(suite, release "-") == 1 || index(suite, release "/") == 1) {
+        sub(/^deb/, "deb-src"); print
+      }
+    }' > /tmp/dravlink-src.list
+  # deb822 form: stanzas separated by blank lines
+  { cat "${stanza_files[@]}" 2>/dev/null || true; } | awk -v release="$codename" '
+    function flush() {
+      if (types ~ /(^| )deb( |$)/ && enabled != "no" && ours) {
+        print stanza; print ""
+      }
+      stanza = ""; types = ""; enabled = ""; ours = 0
+    }
+    /^[[:space:]]*$/ { flush(); next }
+    {
+      line = $0
+      if (tolower($1) == "types:") { types = $0; sub(/^[^:]*:[[:space:]]*/, "", types); line = "Types: deb-src" }
+      stanza = stanza (stanza == "" ? "" : "\n") line
+      if (tolower($1) == "enabled:") enabled = tolower($2)
+      if (tolower($1) == "suites:")
+        for (i = 2; i <= NF; i++)
+          if ($i == release || index($i, release "-") == 1) ours = 1
+    }
+    END { flush() }' > /tmp/dravlink-src.sources
+  for form in list sources; do
+    if [ -s "/tmp/dravlink-src.$form" ]; then
+      $SUDO cp "/tmp/dravlink-src.$form" "/etc/apt/sources.list.d/dravlink-src.$form"
+      stamp_update=1
+    fi
+    rm -f "/tmp/dravlink-src.$form"
+  done
 fi
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine64 wine xvfb xauth x11-apps tcl cmake make googletest imagemagick dpkg-dev gcc libc6-dev
-  fonts-wine fonts-dejavu-core sqlite3 python3 locales
+  fonts-wine fonts-dejavu-core sqlite3 python3 locales nsis
 )
 
 missing=()
