@@ -1,9 +1,14 @@
+#include "DravlinkVersion.h"
 #include "TestFolder.h"
 #include "util/FileVersionInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#define DRAVLINK_WIDEN2(text) L##text
+#define DRAVLINK_WIDEN(text) DRAVLINK_WIDEN2(text)
+#define DRAVLINK_VERSION_WIDE DRAVLINK_WIDEN(DRAVLINK_VERSION_TEXT)
 
 namespace {
 
@@ -64,6 +69,23 @@ TEST(FileVersionInfo, FileWithoutVersionInformationShowsZero)
     EXPECT_EQ(running.GetText(CFileVersionInfo::ProductName), L"");
 
     EXPECT_EQ(CFileVersionInfo(TestProgramFolder() + L"no_such_module.dll").GetVersionText(), L"0.0.0");
+}
+
+}  // namespace
+
+namespace {
+
+// Every file that ships carries the project's one version.
+TEST(FileVersionInfo, ShippedFilesCarryTheProjectVersion)
+{
+    const std::wstring programFolder = TestProgramFolder() + L"..\\dist\\";
+    const std::wstring version = DRAVLINK_VERSION_WIDE;
+    for (const wchar_t* file : {L"dravlink.exe", L"dravpush_pc.exe", L"telecom.dll", L"termsim.exe"}) {
+        const CFileVersionInfo info(programFolder + file);
+        EXPECT_EQ(info.GetVersionText(), version) << file;
+        EXPECT_EQ(info.GetText(CFileVersionInfo::ProductVersion), version) << file;
+        EXPECT_EQ(info.GetText(CFileVersionInfo::ProductName), L"Dravlink") << file;
+    }
 }
 
 }  // namespace

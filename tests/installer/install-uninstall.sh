@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The real installer in a fresh Wine prefix: silent per-user installation with the
+# simulator, files, registration of telecom.dll for the user only, Start-menu entry and
+# uninstall entry; the installed dravlink.exe identifies the installed simulator through
+# the component; silent uninstallation removes all of it and the settings files, and
+# leaves the project alone. Then once more into a folder given with /D=.
+# install-uninstall.sh <setup.exe> <makeproject.exe> <KorvanetFMT.db> <work folder>
+set -euo pipefail
+
+setup=$1 makeproject=$2 template=$3 work=$4
+export WINEPREFIX=$work/prefix WINEDEBUG=-all LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY
+wine=/usr/lib/wine/wine64
+
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
+winpath() { echo "Z:${1//\//\\}"; }
+unixpath() { $wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+# A value of a key (its default value for the name ""); reg prints in the OEM code page.
+regvalue() {
+  { $wine reg query "$1" 2>/dev/null || true; } | iconv -f CP866 -t UTF-8 | tr -d '\r' |
+    awk -F '    ' -v name="$2" 'NF >= 4 && ($2 == name || (name == "" && $2 ~ /^\(.*\)$/)) { print $4 }'
+}
+absent_key() { ! $wine reg query "$1" >/dev/null 2>&1; }
+finish() { /usr/lib/wine/wineserver -k 2>/dev/null || true; }
+trap finish EXIT
+
+rm -rf "$work"
+mkdir -p "$work"
+$wine wineboot -i >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+
+local_appdata=$($wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+appdata=$($wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+program=$(unixpath "$local_appdata\\Programs\\Dravlink")
+shortcut=$(unixpath "$appdata\\Microsoft\\Windows\\Start Menu\\Programs")/Dravlink.lnk
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dravlink'
+progid_key='HKCU\Software\Classes\KVC.TelecomX2'
+shipped=(dravlink.exe dravpush_pc.exe sqlite_dll.dll KorvanetFMT.db telecom.dll termsim.exe uninstall.exe)
+version=$(basename "$setup" .exe); version=${version#dravlink-setup-}
+
+echo "== silent installation with the simulator into $local_appdata\\Programs\\Dravlink"
+$wine "$setup" /S /Simulator
+/usr/lib/wine/wineserver -w
+for file in "${shipped[@]}"; do check "installed $file" test -f "$program/$file"; done
+check "Start-menu shortcut" test -f "$shortcut"
+clsid=$(regvalue "$progid_key\\CLSID" "")
+check "ProgID registered for the user" test "$clsid" = "{F9C835FE-F957-4745-A206-A44EE27163CB}"
+server=$(regvalue "HKCU\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" "")
+check "class served by the installed telecom.dll" test "$server" = "$local_appdata\\Programs\\Dravlink\\telecom.dll"
+check "nothing registered for the machine" absent_key "HKLM\\Software\\Classes\\KVC.TelecomX2"
+check "uninstall entry name" test "$(regvalue "$uninstall_key" DisplayName)" = "Dravlink"
+check "uninstall entry version $version" test "$(regvalue "$uninstall_key" DisplayVersion)" = "$version"
+check "uninstall entry publisher" test "$(regvalue "$uninstall_key" Publisher)" = "Korvanet"
+size=$(regvalue "$uninstall_key" EstimatedSize)
+installed_kb=$(( $(du -sk --apparent-size "$program" | cut -f1) ))
+check "uninstall entry size $size ~ ${installed_kb} KB" test $((size)) -gt $((installed_kb / 2)) -a $((size)) -le $((installed_kb + 64))
+check "uninstall entry command" test "$(regvalue "$uninstall_key" UninstallString)" = "\"$local_appdata\\Programs\\Dravlink\\uninstall.exe\""
+
+echo "== the installed dravlink.exe /i /x against the installed simulator"
+# Windows merges the user's HKCU\Software\Classes into HKCR; Wine's COM reads only the
+# machine's classes. So the user's entries, as the installer wrote them, are mirrored there.
+threading=$(regvalue "HKCU\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" ThreadingModel)
+$wine reg add "HKLM\\Software\\Classes\\KVC.TelecomX2\\CLSID" /ve /d "$clsid" /f >/dev/null
+$wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$server" /f >/dev/null
+$wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /v ThreadingModel /d "$threading" /f >/dev/null
+project=$work/projects/Склад
+mkdir -p "$project/files" "$work/terminal"
+WINEPATH=$(winpath "$(dirname "$template")") $wine "$makeproject" "$(winpath "$template")" "$(winpath "$project/demo.kvc")" >/dev/null
+coproc TERMSIM { exec $wine "$program/termsim.exe" --listen tcp:127.0.0.1:0 --state "$(winpath "$work/terminal")"; }
+read -r -t 60 port <&"${TERMSIM[0]}" || port=
+port=${port%$'\r'}
+check "simulator listening" test -n "$port"
+# Settings files are in the ANSI code page.
+printf '[dravlink.exe]\r\nport=tcp:127.0.0.1:%s\r\nconfig=%s\r\n' "$port" "$(winpath "$project/demo.kvc")" |
+  iconv -t CP1251 > "$program/dravlink.ini"
+printf '[dravlink.exe]\r\nsetedit=1\r\n' > "$program/korvanet.ini"
+set +e
+(cd "$work" && timeout 120 $wine "$program/dravlink.exe" /i /x)
+code=$?
+set -e
+kill "$TERMSIM_PID" 2>/dev/null || true
+wait "$TERMSIM_PID" 2>/dev/null || true
+check "dravlink.exe exit code 0 (was $code)" test "$code" -eq 0
+check "identification file written" grep -q "DeviceID" "$project/files/id_term.txt"
+check "report: no errors" grep -q "^0;" "$project/files/errors.txt"
+before=$(cd "$work/projects" && find . -type f -exec md5sum {} + | sort)
+
+echo "== silent uninstallation"
+$wine "$program/uninstall.exe" /S
+/usr/lib/wine/wineserver -w
+check "program folder removed" test ! -e "$program"
+check "Start-menu shortcut removed" test ! -e "$shortcut"
+check "ProgID removed" absent_key "$progid_key"
+check "class removed" absent_key "HKCU\\Software\\Classes\\CLSID\\{F9C835FE-F957-4745-A206-A44EE27163CB}"
+check "uninstall entry removed" absent_key "$uninstall_key"
+after=$(cd "$work/projects" && find . -type f -exec md5sum {} + | sort)
+$wine reg delete "HKLM\\Software\\Classes\\KVC.TelecomX2" /f >/dev/null
+$wine reg delete "HKLM\\Software\\Classes\\CLSID\\$clsid" /f >/dev/null
+check "project folder untouched" test "$before" = "$after" -a -n "$after"
+
+echo "== silent installation without the simulator into a folder given with /D="
+$wine "$setup" /S '/D=C:\Программы\Dravlink'
+/usr/lib/wine/wineserver -w
+elsewhere=$(unixpath 'C:\Программы\Dravlink')
+check "installed into the /D= folder" test -f "$elsewhere/dravlink.exe" -a -f "$elsewhere/telecom.dll"
+check "simulator left out by default" test ! -e "$elsewhere/termsim.exe"
+check "default folder not used" test ! -e "$program"
+check "install location recorded" test "$(regvalue "$uninstall_key" InstallLocation)" = 'C:\Программы\Dravlink'
+touch "$elsewhere/dravlink.ini" "$elsewhere/korvanet.ini"
+$wine "$elsewhere/uninstall.exe" /S
+/usr/lib/wine/wineserver -w
+check "/D= folder removed" test ! -e "$elsewhere"
+check "uninstall entry removed again" absent_key "$uninstall_key"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+rm -rf "$work"
+echo "all checks passed"
