@@ -25,3 +25,13 @@ function(add_gui_gtest name)
   endif()
   set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_gui)
 endfunction()
+
+# The same window test once more on a screen at 144 DPI (150 %), as <name>_144dpi.
+function(add_high_dpi_variant name)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name}_144dpi
+      COMMAND env DRAV_WINE_ROOT=${WINE_ROOT} WINEPATH=Z:${DIST_DIR} DRAV_DPI=144
+              ${CMAKE_SOURCE_DIR}/cmake/wine-gui.sh $<TARGET_FILE:${name}> --gtest_color=no)
+    set_tests_properties(${name}_144dpi PROPERTIES RESOURCE_LOCK wine_gui)
+  endif()
+endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the build tree's private prefix.
-# WINE_PREFIX_NAME picks another prefix in the same place (the window tests use their own).
+# WINE_PREFIX_NAME picks another prefix in the same place (the window tests use their own),
+# DRAV_DPI the screen's DPI of a new prefix.
 set -euo pipefail
 
 wine_root=${DRAV_WINE_ROOT:-$(cd "$(dirname "$0")/.." && pwd)/build/wine}
@@ -17,6 +18,10 @@ mkdir -p "$wine_root"
     # Wine draws captions and frames itself: screenshots then show them without a window manager.
     /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
     /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    # DRAV_DPI: the screen's DPI for the programs of this prefix (Wine reads it at start).
+    if [ -n "${DRAV_DPI:-}" ]; then
+      /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DRAV_DPI" /f >/dev/null 2>&1
+    fi
     /usr/lib/wine/wineserver -w
   fi
   # Our Telecom component is registered in every prefix, again whenever the build renews it.

@@ -132,4 +132,13 @@ bool SaveWindowScreenshot(HWND window, const std::wstring& pngPath)
     return WritePng(pngPath, width, height, pixels);
 }
 
+bool SaveScreenshot(HWND window, const std::wstring& name)
+{
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    const std::wstring suffix = dpi == 96 ? L"" : L"-" + std::to_wstring(dpi) + L"dpi";
+    return SaveWindowScreenshot(window, ScreenshotFolder() + name + suffix + L".png");
+}
+
 }  // namespace testing_support

@@ -11,4 +11,8 @@ bool SaveWindowScreenshot(HWND window, const std::wstring& pngPath);
 // The build tree's screenshot folder (build\screenshots\), found from the test binary.
 std::wstring ScreenshotFolder();
 
+// Saves the window as build\screenshots\<name>.png, or <name>-<dpi>dpi.png when the
+// screen is not at 96 DPI.
+bool SaveScreenshot(HWND window, const std::wstring& name);
+
 }  // namespace testing_support

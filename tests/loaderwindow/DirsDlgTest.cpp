@@ -2,6 +2,7 @@
 #include "Programs.h"
 #include "TempFolder.h"
 #include "TermSim.h"
+#include "Layout.h"
 #include "Screenshot.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
@@ -203,7 +204,8 @@ TEST_F(LoaderWindowTest, RecordCountsLabelsAndRowStates)
         EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_EDIT_OPERATIONS), L"Редакт.");
         EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_EDIT_EMPLOYEES), L"Создать");
         EXPECT_FALSE(Enabled(d, IDC_DIRS_UPLOAD));
-        testing_support::SaveWindowScreenshot(d, testing_support::ScreenshotFolder() + L"loader-counts.png");
+        testing_support::SaveScreenshot(d, L"loader-counts");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
         Leave(d);
     });
 }
@@ -352,7 +354,8 @@ TEST_F(LoaderWindowTest, UploadOfThreeDirectoriesShowsProgressAndEndsWithSuccess
         if (m.message == WM_PROGRESS_STAGE_TEXT) {
             stages.push_back(reinterpret_cast<const wchar_t*>(m.lParam));
             if (stages.back() == L"Синхронизация") {
-                testing_support::SaveWindowScreenshot(m.hwnd, testing_support::ScreenshotFolder() + L"upload.png");
+                testing_support::SaveScreenshot(m.hwnd, L"upload");
+                EXPECT_EQ(testing_support::LayoutProblems(m.hwnd), std::vector<std::wstring>{});
                 // Neither key may end the dialog while the upload runs.
                 PostKey(m.hwnd, VK_ESCAPE);
                 PostKey(m.hwnd, VK_RETURN);
@@ -390,8 +393,10 @@ TEST_F(LoaderWindowTest, JournalDownloadShowsProgressAndTellsWhereTheJournalWent
 
     int steps = 0;
     MessageWatch watch([&](const CWPSTRUCT& m) {
-        if (TitleOf(m.hwnd) == L"Выгрузка журнала" && m.message == WM_PROGRESS_CURRENT_STEP && ++steps == 2)
-            testing_support::SaveWindowScreenshot(m.hwnd, testing_support::ScreenshotFolder() + L"journal.png");
+        if (TitleOf(m.hwnd) == L"Выгрузка журнала" && m.message == WM_PROGRESS_CURRENT_STEP && ++steps == 2) {
+            testing_support::SaveScreenshot(m.hwnd, L"journal");
+            EXPECT_EQ(testing_support::LayoutProblems(m.hwnd), std::vector<std::wstring>{});
+        }
     });
     Run([&](CDirsDlg& d) {
         Click(d, IDC_DIRS_DOWNLOAD_JOURNAL);

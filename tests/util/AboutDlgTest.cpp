@@ -1,4 +1,5 @@
-#include "TestFolder.h"
+#include "Layout.h"
+#include "Screenshot.h"
 #include "resource.h"
 #include "util/AboutDlg.h"
 #include "util/FileVersionInfo.h"
@@ -7,7 +8,6 @@
 
 #include <windows.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@ struct Inspection {
     std::wstring label;
     std::wstring version;
     bool saved = false;
+    std::vector<std::wstring> layoutProblems;
 };
 
 Inspection g_inspection;
@@ -43,48 +44,6 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM found)
     return FALSE;
 }
 
-// Copies the window as it is on the screen into a 24-bit BMP file.
-bool SaveScreenshot(HWND window, const std::wstring& path)
-{
-    RECT rect;
-    ::GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    const HDC screen = ::GetDC(nullptr);
-    const HDC memory = ::CreateCompatibleDC(screen);
-    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    const HGDIOBJ previous = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    ::SelectObject(memory, previous);
-
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof(info);
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<char> pixels(static_cast<size_t>(stride) * height);
-    const int lines = ::GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
-                                  DIB_RGB_COLORS);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
-    if (lines != height)
-        return false;
-
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&info), sizeof(info));
-    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
-    return out.good();
-}
-
 void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR timer, DWORD)
 {
     ::KillTimer(nullptr, timer);
@@ -101,9 +60,8 @@ void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR timer, DWORD)
     g_inspection.label = ItemText(dialog, IDC_ABOUT_LABEL);
     g_inspection.version = ItemText(dialog, IDC_ABOUT_VERSION);
 
-    const std::wstring folder = TestProgramFolder() + L"..\\screenshots\\";
-    ::CreateDirectoryW(folder.c_str(), nullptr);
-    g_inspection.saved = SaveScreenshot(dialog, folder + L"about.bmp");
+    g_inspection.saved = testing_support::SaveScreenshot(dialog, L"about");
+    g_inspection.layoutProblems = testing_support::LayoutProblems(dialog);
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
@@ -122,6 +80,7 @@ TEST(AboutDlg, ShowsTheProgramNameAndVersion)
     EXPECT_EQ(g_inspection.version, CFileVersionInfo().GetVersionText());
     EXPECT_NE(g_inspection.version, L"0.0.0");
     EXPECT_TRUE(g_inspection.saved);
+    EXPECT_EQ(g_inspection.layoutProblems, std::vector<std::wstring>{});
 }
 
 }  // namespace
