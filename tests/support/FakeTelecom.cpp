@@ -64,6 +64,8 @@ long FakeTelecom::Record(const std::wstring& method, const std::wstring& argumen
     if (after != m_repliesAfter.end())
         QueueReplies(after->second);
 
+    if (failWhen && failWhen(call))
+        return 0;
     const int callCount = ++m_occurrences[call];
     const int methodCount = call == method ? callCount : ++m_occurrences[method];
     for (const auto& key : {std::pair{call, callCount}, std::pair{call, 0}, std::pair{method, methodCount},
@@ -123,7 +125,9 @@ HRESULT FakeTelecom::SendData(BSTR data, long* result)
 
 HRESULT FakeTelecom::Receive(BSTR* reply, long* result)
 {
-    const long outcome = Record(L"Receive");
+    long outcome = Record(L"Receive");
+    if (receiveFailsWithoutReply && m_replies.empty())
+        outcome = 0;
     std::wstring text;
     if (outcome >= 1 && !m_replies.empty()) {
         text = m_replies.front();

@@ -2,6 +2,7 @@
 #include "exchange/ITelecom.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,7 +31,13 @@ public:
     // Replies queued when a call happens, as a terminal answers a command.
     void RepliesAfter(const std::wstring& call, const std::vector<std::wstring>& replies);
 
+    // Decides before the rules: a call for which it gives true fails with 0.
+    std::function<bool(const std::wstring& call)> failWhen;
+    // A Receive with no reply left fails instead of giving an empty reply.
+    bool receiveFailsWithoutReply = false;
+
     const std::vector<std::wstring>& Calls() const { return m_calls; }
+    size_t PendingReplies() const { return m_replies.size(); }
     // The test holds one reference; an exchange must give back all of its own.
     ULONG References() const { return m_references; }
     // What CoInitializeEx said when the link was opened: S_FALSE means COM was

@@ -36,6 +36,13 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(std::filesystem::path(m_path), ignored);
 }
 
+std::wstring TempFolder::Write(const std::wstring& name, const std::string& bytes) const
+{
+    const std::wstring path = File(name);
+    WriteFileBytes(path, bytes);
+    return path;
+}
+
 std::string ReadFileBytes(const std::wstring& path)
 {
     std::ifstream file(std::filesystem::path(path), std::ios::binary);

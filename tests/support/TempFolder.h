@@ -14,6 +14,8 @@ public:
     const std::wstring& Path() const { return m_path; }
     // A path inside the folder.
     std::wstring File(const std::wstring& name) const { return m_path + L"\\" + name; }
+    // Writes the bytes into the named file and returns its full path.
+    std::wstring Write(const std::wstring& name, const std::string& bytes) const;
 
 private:
     std::wstring m_path;

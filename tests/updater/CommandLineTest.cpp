@@ -2,7 +2,7 @@
 #include "updater/Text.h"
 #include "updater/UpdateRun.h"
 
-#include "FakeTelecom.h"
+#include "UpdaterFakes.h"
 
 #include <gtest/gtest.h>
 

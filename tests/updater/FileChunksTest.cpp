@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 namespace {
 
 std::wstring Repeat(const std::wstring& piece, size_t times)
@@ -33,7 +35,7 @@ TEST(HexChunks, EmptyFileGivesNoChunks)
 
 TEST(ReadWholeFile, ReadsEveryByteOfALargeFile)
 {
-    CTempFolder folder;
+    testing_support::TempFolder folder;
     std::string written(1024 * 1024 + 7, '\0');
     for (size_t i = 0; i < written.size(); ++i)
         written[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
@@ -46,7 +48,7 @@ TEST(ReadWholeFile, ReadsEveryByteOfALargeFile)
 
 TEST(ReadWholeFile, MissingLockedAndFolderPathsCannotBeRead)
 {
-    CTempFolder folder;
+    testing_support::TempFolder folder;
     const std::wstring locked = folder.Write(L"locked.bin", "data");
     const HANDLE exclusive =
         ::CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -63,7 +65,7 @@ TEST(ReadWholeFile, MissingLockedAndFolderPathsCannotBeRead)
 
 TEST(FileExists, OnlyFilesCount)
 {
-    CTempFolder folder;
+    testing_support::TempFolder folder;
     EXPECT_TRUE(updater::FileExists(folder.Write(L"empty.bin", "")));
     EXPECT_FALSE(updater::FileExists(folder.File(L"missing.bin")));
     EXPECT_FALSE(updater::FileExists(folder.Path()));

@@ -2,11 +2,14 @@
 
 #include "FakeTelecom.h"
 #include "TempFolder.h"
+#include "UpdaterFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -14,8 +17,9 @@ const std::wstring kMob = L"DRAVPUSH_MOB;1.0.0";
 const std::wstring kPelvor = L"Pelvor;4.3.5.0";
 const std::wstring kWait = L"FILESAVING. WAIT...";
 const std::wstring kDone = L"FILESAVING THREAD DONE";
-const std::wstring kCom1 = L"OpenPort:\\\\.\\COM1";
+const std::wstring kCom1 = L"OpenPort \\\\.\\COM1";
 const std::wstring kStarting = L"starting\r\n";
+const std::wstring kWaitReady = L"WaitReady ";
 
 // Runs the program in a folder of its own, holding "a.bin" (5 bytes), "empty.bin" and
 // "big.bin" (201 bytes), against the fake component and the fake clock.
@@ -29,7 +33,15 @@ protected:
         folder_.Write(L"a.bin", std::string("\x00\x0F\xA5\xFF\x41", 5));
         folder_.Write(L"empty.bin", "");
         folder_.Write(L"big.bin", std::string(201, '\xAB'));
+        NewTelecom();
         ASSERT_TRUE(::SetCurrentDirectoryW(folder_.Path().c_str()));
+    }
+
+    // A terminal without a reply left does not answer.
+    void NewTelecom()
+    {
+        telecom.emplace();
+        telecom->receiveFailsWithoutReply = true;
     }
 
     void TearDown() override { ::SetCurrentDirectoryW(previousDirectory_.c_str()); }
@@ -42,8 +54,8 @@ protected:
             ++factoryCalls;
             if (!created)
                 return nullptr;
-            telecom.AddRef();
-            return &telecom;
+            telecom->AddRef();
+            return &*telecom;
         };
         return updater::RunProgram(keys, factory, out, clock);
     }
@@ -57,25 +69,35 @@ protected:
         const std::wstring call = failing.substr(0, hash);
         const int only = hash == std::wstring::npos ? 0 : std::stoi(failing.substr(hash + 1));
         auto seen = std::make_shared<int>(0);
-        telecom.fails = [call, only, seen](const std::wstring& made) {
-            return made == call && (only == 0 || ++*seen == only);
+        FailWhen([call, only, seen](const std::wstring& made) { return made == call && (only == 0 || ++*seen == only); });
+    }
+
+    // Calls fail where `fails` says so; a failing WaitReady takes its whole timeout.
+    void FailWhen(std::function<bool(const std::wstring& call)> fails)
+    {
+        telecom->failWhen = [this, fails](const std::wstring& call) {
+            const bool failed = fails(call);
+            if (failed && call.rfind(kWaitReady, 0) == 0)
+                clock.now += std::stoul(call.substr(kWaitReady.size()));
+            return failed;
         };
     }
 
     std::vector<std::wstring> LastCalls(size_t count) const
     {
-        const std::vector<std::wstring>& calls = telecom.calls;
+        const std::vector<std::wstring>& calls = telecom->Calls();
         return {calls.end() - static_cast<std::ptrdiff_t>(std::min(count, calls.size())), calls.end()};
     }
 
-    CFakeTelecom telecom;
+    // Emplaced again for each case of a table.
+    std::optional<testing_support::FakeTelecom> telecom;
     CFakeClock clock;
     CCapturedOutput out;
     bool created = true;
     int factoryCalls = 0;
 
 private:
-    CTempFolder folder_;
+    testing_support::TempFolder folder_;
     std::wstring previousDirectory_;
 };
 
@@ -98,75 +120,75 @@ TEST_F(UpdaterRun, EdgeCasesGiveTheirTextAndCode)
     const EdgeCase cases[] = {
         {"component not created", kSendA, {}, L"", L"Error update! Code: 1\n", 1, {}, false},
         {"port does not open", kSendA, {}, kCom1, L"Error update! Code: 2\n", 2, {kCom1}},
-        {"terminal silent", kSendA, {}, L"WaitReady:3000", L"Error update! Code: 2\n", 2,
-         {kCom1, L"WaitReady:3000", L"ClosePort"}},
-        {"identification refused", kSendA, {}, L"SendCommand:--s", L"Error update! Code: 5\n", 5,
-         {L"SendCommand:--s", L"ClosePort"}},
+        {"terminal silent", kSendA, {}, L"WaitReady 3000", L"Error update! Code: 2\n", 2,
+         {kCom1, L"WaitReady 3000", L"ClosePort"}},
+        {"identification refused", kSendA, {}, L"SendCommand --s", L"Error update! Code: 5\n", 5,
+         {L"SendCommand --s", L"ClosePort"}},
         {"no identification reply", kSendA, {}, L"", L"Error update! Code: 5\n", 5,
-         {L"SendCommand:--s", L"Receive", L"ClosePort"}},
+         {L"SendCommand --s", L"Receive", L"ClosePort"}},
         {"identification of one field", kSendA, {L"DRAVPUSH_MOB"}, L"", L"Error update! Code: 5\n", 5,
-         {L"SendCommand:--s", L"Receive", L"ClosePort"}},
+         {L"SendCommand --s", L"Receive", L"ClosePort"}},
         {"empty identification", kSendA, {L""}, L"", L"Error update! Code: 5\n", 5, {L"Receive", L"ClosePort"}},
         {"Pelvor 4.2", kSendA, {L"Pelvor;4.2.9.0"}, L"", L"Error update! Code: 7\n", 7,
-         {L"SendCommand:--s", L"Receive", L"ClosePort"}},
+         {L"SendCommand --s", L"Receive", L"ClosePort"}},
         {"Pelvor 3.9", kSendA, {L"Pelvor;3.9"}, L"", L"Error update! Code: 7\n", 7, {L"Receive", L"ClosePort"}},
         {"other program", kSendA, {L"Scan;4.3.5"}, L"", L"Error update! Code: 8\n", 8,
-         {L"SendCommand:--s", L"Receive", L"ClosePort"}},
+         {L"SendCommand --s", L"Receive", L"ClosePort"}},
         {"update program in lower case", kSendA, {L"dravpush_mob;1.0"}, L"", L"Error update! Code: 8\n", 8,
          {L"Receive", L"ClosePort"}},
         {"still Pelvor after the switch", kSendA, {kPelvor, L"", kPelvor}, L"", L"Error update! Code: 8\n", 8,
-         {L"SendCommand:UPD", kCom1, L"WaitReady:3000", L"SendCommand:--s", L"Receive", L"ClosePort"}},
-        {"CFG refused", kSendA, {kPelvor}, L"SendCommand:CFG", L"Error update! Code: 3\n", 3,
-         {L"SendCommand:CFG", L"ClosePort"}},
+         {L"SendCommand UPD", kCom1, L"WaitReady 3000", L"SendCommand --s", L"Receive", L"ClosePort"}},
+        {"CFG refused", kSendA, {kPelvor}, L"SendCommand CFG", L"Error update! Code: 3\n", 3,
+         {L"SendCommand CFG", L"ClosePort"}},
         {"no reply to CFG", kSendA, {kPelvor}, L"", L"Error update! Code: 3\n", 3,
-         {L"SendCommand:CFG", L"Receive", L"ClosePort"}},
-        {"UPD refused", kSendA, {kPelvor, L""}, L"SendCommand:UPD", L"Error update! Code: 3\n", 3,
-         {L"SendCommand:UPD", L"ClosePort"}},
+         {L"SendCommand CFG", L"Receive", L"ClosePort"}},
+        {"UPD refused", kSendA, {kPelvor, L""}, L"SendCommand UPD", L"Error update! Code: 3\n", 3,
+         {L"SendCommand UPD", L"ClosePort"}},
         {"no identification after the switch", kSendA, {kPelvor, L""}, L"", L"Error update! Code: 5\n", 5,
-         {L"SendCommand:UPD", kCom1, L"WaitReady:3000", L"SendCommand:--s", L"Receive", L"ClosePort"}},
-        {"BEG refused", kSendA, {kMob}, L"SendCommand:BEG", L"Error update! Code: 3\n", 3,
-         {L"SendCommand:BEG", L"ClosePort"}},
-        {"sequence text refused", kSendA, {kMob}, L"SendData:Идет обновление", L"Error update! Code: 3\n", 3,
-         {L"SendCommand:BEG", L"SendData:Идет обновление", L"ClosePort"}},
+         {L"SendCommand UPD", kCom1, L"WaitReady 3000", L"SendCommand --s", L"Receive", L"ClosePort"}},
+        {"BEG refused", kSendA, {kMob}, L"SendCommand BEG", L"Error update! Code: 3\n", 3,
+         {L"SendCommand BEG", L"ClosePort"}},
+        {"sequence text refused", kSendA, {kMob}, L"SendData Идет обновление", L"Error update! Code: 3\n", 3,
+         {L"SendCommand BEG", L"SendData Идет обновление", L"ClosePort"}},
         {"sequence end of data refused", kSendA, {kMob}, L"EndData#1", L"Error update! Code: 3\n", 3,
-         {L"SendData:Идет обновление", L"EndData", L"ClosePort"}},
+         {L"SendData Идет обновление", L"EndData", L"ClosePort"}},
         {"missing PC file",
          {L"/p", L"COM1", L"/u", L"missing.bin", L"\\T\\m.db"},
          {kMob},
          L"",
          L"UPDATE;missing.bin;\\T\\m.db\nError update! Code: 9\n",
          9,
-         {L"SendData:Идет обновление", L"EndData", L"SendCommand:END", L"EndData", L"ClosePort"}},
+         {L"SendData Идет обновление", L"EndData", L"SendCommand END", L"EndData", L"ClosePort"}},
         {"disc full", kSendA, {kMob, L"DISC_FULL", L""}, L"",
          kUpdateA + L"Disc is full on device!\nError update! Code: 10\n", 10,
-         {L"SendData:\\T\\a.db;1", L"EndData", L"Receive", L"Receive", L"SendCommand:END", L"EndData", L"ClosePort"}},
+         {L"SendData \\T\\a.db;1", L"EndData", L"Receive", L"Receive", L"SendCommand END", L"EndData", L"ClosePort"}},
         {"file refused", kSendA, {kMob, L"NO", L""}, L"", kUpdateA + L"Cannot save file on device!\nError update! Code: 11\n",
-         11, {L"Receive", L"Receive", L"SendCommand:END", L"EndData", L"ClosePort"}},
-        {"SND refused", kSendA, {kMob}, L"SendCommand:SND", kUpdateA + L"Error update! Code: 3\n", 3,
-         {L"EndData", L"SendCommand:SND", L"ClosePort"}},
-        {"announcement refused", kSendA, {kMob}, L"SendData:\\T\\a.db;1", kUpdateA + L"Error update! Code: 3\n", 3,
-         {L"SendCommand:SND", L"SendData:\\T\\a.db;1", L"ClosePort"}},
+         11, {L"Receive", L"Receive", L"SendCommand END", L"EndData", L"ClosePort"}},
+        {"SND refused", kSendA, {kMob}, L"SendCommand SND", kUpdateA + L"Error update! Code: 3\n", 3,
+         {L"EndData", L"SendCommand SND", L"ClosePort"}},
+        {"announcement refused", kSendA, {kMob}, L"SendData \\T\\a.db;1", kUpdateA + L"Error update! Code: 3\n", 3,
+         {L"SendCommand SND", L"SendData \\T\\a.db;1", L"ClosePort"}},
         {"announcement end of data is not tested", kSendA, {kMob, L"OK", L"", kDone, L""}, L"EndData#2",
-         kUpdateA + L"Update successfull!\n", 0, {L"Receive", L"Receive", L"SendCommand:END", L"ClosePort"}},
+         kUpdateA + L"Update successfull!\n", 0, {L"Receive", L"Receive", L"SendCommand END", L"ClosePort"}},
         {"second reply to the announcement missing", kSendA, {kMob, L"OK"}, L"", kUpdateA + L"Error update! Code: 3\n",
          3, {L"EndData", L"Receive", L"Receive", L"ClosePort"}},
-        {"chunk refused", kSendA, {kMob, L"OK", L""}, L"SendData:000FA5FF41", kUpdateA + L"Error update! Code: 3\n", 3,
-         {L"Receive", L"SendData:000FA5FF41", L"ClosePort"}},
+        {"chunk refused", kSendA, {kMob, L"OK", L""}, L"SendData 000FA5FF41", kUpdateA + L"Error update! Code: 3\n", 3,
+         {L"Receive", L"SendData 000FA5FF41", L"ClosePort"}},
         {"end of chunks refused", kSendA, {kMob, L"OK", L""}, L"EndData#3", kUpdateA + L"Error update! Code: 3\n", 3,
-         {L"SendData:000FA5FF41", L"EndData", L"ClosePort"}},
+         {L"SendData 000FA5FF41", L"EndData", L"ClosePort"}},
         {"no saving status", kSendA, {kMob, L"OK", L""}, L"", kUpdateA + L"Error update! Code: 3\n", 3,
-         {L"SendData:000FA5FF41", L"EndData", L"Receive", L"ClosePort"}},
+         {L"SendData 000FA5FF41", L"EndData", L"Receive", L"ClosePort"}},
         {"status without its second reply", kSendA, {kMob, L"OK", L"", kDone}, L"",
          kUpdateA + L"Error update! Code: 3\n", 3, {L"EndData", L"Receive", L"Receive", L"ClosePort"}},
-        {"END refused", kSendA, {kMob, L"OK", L"", kDone, L""}, L"SendCommand:END", kUpdateA + L"Error update! Code: 3\n",
-         3, {L"Receive", L"Receive", L"SendCommand:END", L"ClosePort"}},
+        {"END refused", kSendA, {kMob, L"OK", L"", kDone, L""}, L"SendCommand END", kUpdateA + L"Error update! Code: 3\n",
+         3, {L"Receive", L"Receive", L"SendCommand END", L"ClosePort"}},
         {"file sent", kSendA, {kMob, L"OK", L"", kDone, L""}, L"", kUpdateA + L"Update successfull!\n", 0,
-         {L"SendData:000FA5FF41", L"EndData", L"Receive", L"Receive", L"SendCommand:END", L"ClosePort"}},
+         {L"SendData 000FA5FF41", L"EndData", L"Receive", L"Receive", L"SendCommand END", L"ClosePort"}},
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        telecom = CFakeTelecom();
-        telecom.replies.assign(c.replies.begin(), c.replies.end());
+        NewTelecom();
+        telecom->QueueReplies(c.replies);
         Fail(c.failing);
         out.text.clear();
         created = c.created;
@@ -174,17 +196,17 @@ TEST_F(UpdaterRun, EdgeCasesGiveTheirTextAndCode)
         EXPECT_EQ(Run(c.keys), c.code);
         EXPECT_EQ(out.text, kStarting + c.output);
         if (c.lastCalls.empty())
-            EXPECT_TRUE(telecom.calls.empty());
+            EXPECT_TRUE(telecom->Calls().empty());
         else
             EXPECT_EQ(LastCalls(c.lastCalls.size()), c.lastCalls);
-        EXPECT_EQ(telecom.RefCount(), 1u) << "the instance is released once";
+        EXPECT_EQ(telecom->References(), 1u) << "the instance is released once";
     }
 }
 
 TEST_F(UpdaterRun, PelvorIsSwitchedAndTwoFilesGoInOneSequence)
 {
-    telecom.replies = {kPelvor, L"cfg", kMob,  L"OK", L"", kWait, L"", kDone, L"",
-                       L"OK",   L"",    kDone, L""};
+    telecom->QueueReplies({kPelvor, L"cfg", kMob,  L"OK", L"", kWait, L"", kDone, L"",
+                       L"OK",   L"",    kDone, L""});
 
     EXPECT_EQ(Run({L"/P", L"usb", L"/U", L"a.bin", L"\\Application\\Pelvor\\a.db", L"/u", L"empty.bin",
                    L"\\Application\\e.db"}),
@@ -195,29 +217,29 @@ TEST_F(UpdaterRun, PelvorIsSwitchedAndTwoFilesGoInOneSequence)
                         L"UPDATE;empty.bin;\\Application\\e.db\n"
                         L"Update successfull!\n");
     const std::vector<std::wstring> expected = {
-        L"OpenPort:\\\\.\\WCEUSBSH001", L"WaitReady:3000", L"SendCommand:--s", L"Receive",
+        L"OpenPort \\\\.\\WCEUSBSH001", L"WaitReady 3000", L"SendCommand --s", L"Receive",
         // switch into the update program and back
-        L"SendCommand:CFG", L"Receive", L"SendCommand:UPD", L"OpenPort:\\\\.\\WCEUSBSH001", L"WaitReady:3000",
-        L"SendCommand:--s", L"Receive",
+        L"SendCommand CFG", L"Receive", L"SendCommand UPD", L"OpenPort \\\\.\\WCEUSBSH001", L"WaitReady 3000",
+        L"SendCommand --s", L"Receive",
         // sequence start
-        L"SendCommand:BEG", L"SendData:Идет обновление", L"EndData",
+        L"SendCommand BEG", L"SendData Идет обновление", L"EndData",
         // first file: announcement, one chunk, one "wait" pair, then "done"
-        L"SendCommand:SND", L"SendData:\\Application\\Pelvor\\a.db;1", L"EndData", L"Receive", L"Receive",
-        L"SendData:000FA5FF41", L"EndData", L"Receive", L"Receive", L"Receive", L"Receive",
+        L"SendCommand SND", L"SendData \\Application\\Pelvor\\a.db;1", L"EndData", L"Receive", L"Receive",
+        L"SendData 000FA5FF41", L"EndData", L"Receive", L"Receive", L"Receive", L"Receive",
         // empty file: announced with 0 chunks, no data strings
-        L"SendCommand:SND", L"SendData:\\Application\\e.db;0", L"EndData", L"Receive", L"Receive", L"EndData",
+        L"SendCommand SND", L"SendData \\Application\\e.db;0", L"EndData", L"Receive", L"Receive", L"EndData",
         L"Receive", L"Receive",
         // sequence end and release
-        L"SendCommand:END", L"ClosePort"};
-    EXPECT_EQ(telecom.calls, expected);
+        L"SendCommand END", L"ClosePort"};
+    EXPECT_EQ(telecom->Calls(), expected);
     EXPECT_EQ(clock.sleeps, (std::vector<unsigned>{1500, 250}));
-    EXPECT_TRUE(telecom.replies.empty());
-    EXPECT_EQ(telecom.RefCount(), 1u);
+    EXPECT_EQ(telecom->PendingReplies(), 0u);
+    EXPECT_EQ(telecom->References(), 1u);
 }
 
 TEST_F(UpdaterRun, UpdateProgramIsNotSwitchedAndLongFilesGoInChunks)
 {
-    telecom.replies = {kMob, L"OK", L"", L"", L"", L"?", L"", kWait, L"", kDone, L""};
+    telecom->QueueReplies({kMob, L"OK", L"", L"", L"", L"?", L"", kWait, L"", kDone, L""});
 
     EXPECT_EQ(Run({L"/u", L"big.bin", L"\\T\\big.db", L"/p", L"com12"}), 0);
 
@@ -225,49 +247,49 @@ TEST_F(UpdaterRun, UpdateProgramIsNotSwitchedAndLongFilesGoInChunks)
     for (int i = 0; i < 100; ++i)
         chunk += L"AB";
     const std::vector<std::wstring> expected = {
-        L"OpenPort:\\\\.\\com12", L"WaitReady:3000", L"SendCommand:--s", L"Receive",
-        L"SendCommand:BEG", L"SendData:Идет обновление", L"EndData",
-        L"SendCommand:SND", L"SendData:\\T\\big.db;3", L"EndData", L"Receive", L"Receive",
-        L"SendData:" + chunk, L"SendData:" + chunk, L"SendData:AB", L"EndData",
+        L"OpenPort \\\\.\\com12", L"WaitReady 3000", L"SendCommand --s", L"Receive",
+        L"SendCommand BEG", L"SendData Идет обновление", L"EndData",
+        L"SendCommand SND", L"SendData \\T\\big.db;3", L"EndData", L"Receive", L"Receive",
+        L"SendData " + chunk, L"SendData " + chunk, L"SendData AB", L"EndData",
         // statuses that are neither "wait" nor "done" are polled on without a pause
         L"Receive", L"Receive", L"Receive", L"Receive", L"Receive", L"Receive", L"Receive", L"Receive",
-        L"SendCommand:END", L"ClosePort"};
-    EXPECT_EQ(telecom.calls, expected);
+        L"SendCommand END", L"ClosePort"};
+    EXPECT_EQ(telecom->Calls(), expected);
     EXPECT_EQ(clock.sleeps, std::vector<unsigned>{250});
     EXPECT_EQ(out.text, L"starting\r\nUPDATE;big.bin;\\T\\big.db\nUpdate successfull!\n");
 }
 
 TEST_F(UpdaterRun, OnlyPortOpensAndClosesTheSequence)
 {
-    telecom.replies = {kMob};
+    telecom->QueueReplies({kMob});
 
     EXPECT_EQ(Run({L"/p", L"COM1"}), 0);
 
-    EXPECT_EQ(telecom.calls, (std::vector<std::wstring>{kCom1, L"WaitReady:3000", L"SendCommand:--s", L"Receive",
-                                                        L"SendCommand:BEG", L"SendData:Идет обновление", L"EndData",
-                                                        L"SendCommand:END", L"ClosePort"}));
+    EXPECT_EQ(telecom->Calls(), (std::vector<std::wstring>{kCom1, L"WaitReady 3000", L"SendCommand --s", L"Receive",
+                                                        L"SendCommand BEG", L"SendData Идет обновление", L"EndData",
+                                                        L"SendCommand END", L"ClosePort"}));
     EXPECT_EQ(out.text, L"starting\r\nUpdate successfull!\n");
 }
 
 TEST_F(UpdaterRun, FurtherPortKeysAreOnlyPrinted)
 {
-    telecom.replies = {kMob};
+    telecom->QueueReplies({kMob});
 
     EXPECT_EQ(Run({L"/p", L"COM1", L"/p", L"COM2"}), 0);
 
-    EXPECT_EQ(telecom.calls.front(), kCom1);
-    EXPECT_EQ(std::count(telecom.calls.begin(), telecom.calls.end(), L"OpenPort:\\\\.\\COM2"), 0);
+    EXPECT_EQ(telecom->Calls().front(), kCom1);
+    EXPECT_EQ(std::count(telecom->Calls().begin(), telecom->Calls().end(), L"OpenPort \\\\.\\COM2"), 0);
     EXPECT_EQ(out.text, L"starting\r\nSETPORT;\\\\.\\COM2\nUpdate successfull!\n");
 }
 
 TEST_F(UpdaterRun, WithoutPortKeyTheEmptyPortIsOpened)
 {
-    telecom.replies = {kMob};
-    Fail(L"OpenPort:");
+    telecom->QueueReplies({kMob});
+    Fail(L"OpenPort ");
 
     EXPECT_EQ(Run({L"/u", L"a.bin", L"\\T\\a.db"}), 2);
 
-    EXPECT_EQ(telecom.calls, std::vector<std::wstring>{L"OpenPort:"});
+    EXPECT_EQ(telecom->Calls(), std::vector<std::wstring>{L"OpenPort "});
 }
 
 TEST_F(UpdaterRun, AnUnreadableFileIsNotSentAsAnEmptyOne)
@@ -275,14 +297,14 @@ TEST_F(UpdaterRun, AnUnreadableFileIsNotSentAsAnEmptyOne)
     const HANDLE exclusive =
         ::CreateFileW(L"a.bin", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
-    telecom.replies = {kMob, L"OK", L"", kDone, L""};
+    telecom->QueueReplies({kMob, L"OK", L"", kDone, L""});
 
     const int code = Run(kSendA);
     ::CloseHandle(exclusive);
 
     EXPECT_EQ(code, 9);
-    EXPECT_EQ(std::count(telecom.calls.begin(), telecom.calls.end(), L"SendCommand:SND"), 0);
-    EXPECT_EQ(LastCalls(3), (std::vector<std::wstring>{L"SendCommand:END", L"EndData", L"ClosePort"}));
+    EXPECT_EQ(std::count(telecom->Calls().begin(), telecom->Calls().end(), L"SendCommand SND"), 0);
+    EXPECT_EQ(LastCalls(3), (std::vector<std::wstring>{L"SendCommand END", L"EndData", L"ClosePort"}));
     EXPECT_EQ(out.text, kStarting + kUpdateA + L"Error update! Code: 9\n");
 }
 
@@ -318,8 +340,7 @@ protected:
     void SetUp() override
     {
         UpdaterRun::SetUp();
-        telecom.clock = &clock;
-        telecom.replies = {kPelvor, L"", kMob, L"OK", L"", kDone, L""};
+        telecom->QueueReplies({kPelvor, L"", kMob, L"OK", L"", kDone, L""});
     }
 
     // The clock times of the OpenPort calls after the switch.
@@ -328,12 +349,12 @@ protected:
 
 TEST_F(Reconnect, TerminalThatNeverComesBackGives4)
 {
-    telecom.fails = [this](const std::wstring& call) {
+    FailWhen([this](const std::wstring& call) {
         if (call != kCom1)
             return false;
         attempts.push_back(clock.now);
         return attempts.size() > 1;
-    };
+    });
 
     EXPECT_EQ(Run(kSendA), 4);
 
@@ -347,17 +368,17 @@ TEST_F(Reconnect, TerminalThatNeverComesBackGives4)
     EXPECT_EQ(attempts.back() - attempts[1], 60000u);
     // The link stays marked open from the first open: it is closed once at the end.
     EXPECT_EQ(LastCalls(2), (std::vector<std::wstring>{kCom1, L"ClosePort"}));
-    EXPECT_EQ(telecom.RefCount(), 1u);
+    EXPECT_EQ(telecom->References(), 1u);
 }
 
 TEST_F(Reconnect, SilentTerminalIsClosedAfterEachAttempt)
 {
     int waits = 0;
-    telecom.fails = [this, &waits](const std::wstring& call) {
+    FailWhen([this, &waits](const std::wstring& call) {
         if (call == kCom1)
             attempts.push_back(clock.now);
-        return call == L"WaitReady:3000" && ++waits > 1;
-    };
+        return call == L"WaitReady 3000" && ++waits > 1;
+    });
 
     EXPECT_EQ(Run(kSendA), 4);
 
@@ -368,19 +389,19 @@ TEST_F(Reconnect, SilentTerminalIsClosedAfterEachAttempt)
     EXPECT_EQ(attempts[2] - attempts[1], 4000u);
     EXPECT_LE(attempts.back() - start, 60000u);
     EXPECT_GT(attempts.back() + 4000 - start, 60000u);
-    EXPECT_EQ(LastCalls(3), (std::vector<std::wstring>{kCom1, L"WaitReady:3000", L"ClosePort"}));
-    EXPECT_EQ(std::count(telecom.calls.begin(), telecom.calls.end(), L"ClosePort"),
+    EXPECT_EQ(LastCalls(3), (std::vector<std::wstring>{kCom1, L"WaitReady 3000", L"ClosePort"}));
+    EXPECT_EQ(std::count(telecom->Calls().begin(), telecom->Calls().end(), L"ClosePort"),
               static_cast<std::ptrdiff_t>(attempts.size() - 1));
 }
 
 TEST_F(Reconnect, TerminalThatComesBackIsIdentifiedAgain)
 {
-    telecom.fails = [this](const std::wstring& call) {
+    FailWhen([this](const std::wstring& call) {
         if (call != kCom1)
             return false;
         attempts.push_back(clock.now);
         return attempts.size() >= 2 && attempts.size() <= 4;
-    };
+    });
 
     EXPECT_EQ(Run(kSendA), 0);
 
