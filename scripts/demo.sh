@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: a project with sample directories in build/demo, the terminal simulator
-# listening on loopback, and dravlink's settings pointing at both. Then the loader
-# window opens (on Xvfb with a screenshot when there is no display).
+# listening on loopback, and a copy of the program folder in build/demo/program whose
+# settings point at both (build/dist stays as it ships). Then the loader window opens
+# (on Xvfb with a screenshot when there is no display).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +16,8 @@ winpath() { local p; p=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); echo "Z:
 export WINEPATH="$(winpath "$build/dist")"
 
 rm -rf "$demo"
-mkdir -p "$demo/files" "$demo/terminal"
+mkdir -p "$demo/files" "$demo/terminal" "$demo/program"
+cp "$build"/dist/* "$demo/program/"
 wine "$build/bin/makeproject.exe" "$(winpath "$build/dist/KorvanetFMT.db")" "$(winpath "$demo/demo.kvc")"
 
 # Sample directories in the Russian ANSI code page, lines ended by CR LF.
@@ -56,8 +58,8 @@ read -r port <&"${TERMSIM[0]}"
 port=${port%$'\r'}
 
 ini() { printf '[dravlink.exe]\r\n'; for kv in "$@"; do printf '%s\r\n' "$kv"; done; }
-ini "port=tcp:127.0.0.1:$port" "config=$(winpath "$demo/demo.kvc")" "OverwriteJournal=1" > "$build/dist/dravlink.ini"
-ini "setedit=1" > "$build/dist/korvanet.ini"
+ini "port=tcp:127.0.0.1:$port" "config=$(winpath "$demo/demo.kvc")" "OverwriteJournal=1" > "$demo/program/dravlink.ini"
+ini "setedit=1" > "$demo/program/korvanet.ini"
 
 echo "terminal simulator: tcp:127.0.0.1:$port (transcript $transcript)"
-bash "$root/scripts/show-loader.sh" --build "$build" "$@"
+bash "$root/scripts/show-loader.sh" --build "$build" --program "$demo/program" "$@"

@@ -2,37 +2,49 @@
 # Starts dravlink.exe under Wine (on Xvfb when there is no display), waits for its
 # window and saves a screenshot of it. With --close the window is closed afterwards
 # and the program's exit code checked; otherwise the program runs until it is closed.
+# The program runs from --program FOLDER, or from a fresh copy of build/dist in
+# build/loader-run/program: its settings files never land in the program folder build/dist.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 close=""
 screenshot=""
+program=""
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$2; shift 2 ;;
     --close) close=1; shift ;;
     --screenshot) screenshot=$2; shift 2 ;;
+    --program) program=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
 screenshot=${screenshot:-$build/screenshots/loader.png}
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --build "$build" --screenshot "$screenshot" ${close:+--close}
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --build "$build" --screenshot "$screenshot" \
+       ${program:+--program "$program"} ${close:+--close}
 fi
 
 export DRAV_WINE_ROOT=$build/wine WINE_PREFIX_NAME=prefix-gui
 wine() { "$root/cmake/wine-run.sh" "$@"; }
 
+if [ -z "$program" ]; then
+  program=$build/loader-run/program
+  rm -rf "$program"
+  mkdir -p "$program"
+  cp "$build"/dist/* "$program/"
+fi
+
 mkdir -p "$(dirname "$screenshot")"
-wine "$build/dist/dravlink.exe" &
-program=$!
+wine "$program/dravlink.exe" &
+running=$!
 
 title="Программа обмена данными Dravlink"
 if ! geometry=$(wine "$build/bin/windriver.exe" wait "$title" 60000); then
   echo "the loader window did not appear" >&2
-  kill $program 2>/dev/null || true
+  kill $running 2>/dev/null || true
   exit 1
 fi
 read -r x y w h <<<"$(echo "$geometry" | tr -d '\r')"
@@ -45,7 +57,7 @@ if [ -n "$close" ]; then
   wine "$build/bin/windriver.exe" answer "Dravlink" 6 20000
 fi
 set +e
-wait $program
+wait $running
 rc=$?
 set -e
 if [ -n "$close" ]; then

@@ -41,6 +41,10 @@ progid_key='HKCU\Software\Classes\KVC.TelecomX2'
 shipped=(dravlink.exe dravpush_pc.exe sqlite_dll.dll KorvanetFMT.db telecom.dll termsim.exe uninstall.exe)
 version=$(basename "$setup" .exe); version=${version#dravlink-setup-}
 
+dist=$(dirname "$template")
+check "build/dist holds only what ships" \
+  test "$(ls "$dist" | LC_ALL=C sort | tr '\n' ' ')" = "KorvanetFMT.db dravlink.exe dravpush_pc.exe sqlite_dll.dll telecom.dll termsim.exe "
+
 echo "== silent installation with the simulator into $local_appdata\\Programs\\Dravlink"
 $wine "$setup" /S /Simulator
 /usr/lib/wine/wineserver -w
