@@ -12,26 +12,43 @@ function(add_gtest name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
 endfunction()
 
-# A test binary that opens windows: it runs on its own Xvfb display, one at a time.
+# Runs slow cases of a test binary as CTest tests of their own (<name>_<label>), so that
+# they run beside the other tests; the binary's own test leaves them out. Arguments:
+# label and gtest filter pairs.
+function(gtest_cases_apart name)
+  set(apart "")
+  while(ARGN)
+    list(POP_FRONT ARGN label filter)
+    add_test(NAME ${name}_${label} COMMAND ${name} --gtest_color=no --gtest_filter=${filter})
+    list(APPEND apart ${filter})
+  endwhile()
+  string(JOIN ":" excluded ${apart})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "GTEST_FILTER=-${excluded}")
+endfunction()
+
+# Registers a run of a window test binary: on its own Xvfb display, one at a time.
+# Further arguments are environment settings for wine-gui.sh (DRAV_DPI=144).
+function(register_gui_test testname target)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${testname}
+      COMMAND env DRAV_WINE_ROOT=${WINE_ROOT} WINEPATH=Z:${DIST_DIR} ${ARGN}
+              ${CMAKE_SOURCE_DIR}/cmake/wine-gui.sh $<TARGET_FILE:${target}> --gtest_color=no)
+  else()
+    add_test(NAME ${testname} COMMAND ${target} --gtest_color=no)
+  endif()
+  set_tests_properties(${testname} PROPERTIES RESOURCE_LOCK wine_gui)
+endfunction()
+
+# A test binary that opens windows.
 function(add_gui_gtest name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
-  if(CMAKE_CROSSCOMPILING)
-    add_test(NAME ${name}
-      COMMAND env DRAV_WINE_ROOT=${WINE_ROOT} WINEPATH=Z:${DIST_DIR}
-              ${CMAKE_SOURCE_DIR}/cmake/wine-gui.sh $<TARGET_FILE:${name}> --gtest_color=no)
-  else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  endif()
-  set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_gui)
+  register_gui_test(${name} ${name})
 endfunction()
 
 # The same window test once more on a screen at 144 DPI (150 %), as <name>_144dpi.
 function(add_high_dpi_variant name)
   if(CMAKE_CROSSCOMPILING)
-    add_test(NAME ${name}_144dpi
-      COMMAND env DRAV_WINE_ROOT=${WINE_ROOT} WINEPATH=Z:${DIST_DIR} DRAV_DPI=144
-              ${CMAKE_SOURCE_DIR}/cmake/wine-gui.sh $<TARGET_FILE:${name}> --gtest_color=no)
-    set_tests_properties(${name}_144dpi PROPERTIES RESOURCE_LOCK wine_gui)
+    register_gui_test(${name}_144dpi ${name} DRAV_DPI=144)
   endif()
 endfunction()

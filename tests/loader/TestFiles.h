@@ -1,6 +1,6 @@
 #pragma once
+#include "TempFolder.h"
 #include "util/CodePage.h"
-#include "util/FormatString.h"
 
 #include <gtest/gtest.h>
 
@@ -31,23 +31,9 @@ inline std::string ReadBytes(const std::wstring& path)
 // A fresh temporary folder per test, removed with what is left in it.
 class TempFolderTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        wchar_t temp[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, temp);
-        static int serial = 0;
-        m_folder = FormatString(L"%sloader_%lu_%i", temp, ::GetCurrentProcessId(), ++serial);
-        ASSERT_TRUE(::CreateDirectoryW(m_folder.c_str(), nullptr));
-    }
+    void SetUp() override { ASSERT_FALSE(m_folder.Path().empty()); }
 
-    void TearDown() override
-    {
-        for (const std::wstring& name : FileNames())
-            ::DeleteFileW(Path(name).c_str());
-        ::RemoveDirectoryW(m_folder.c_str());
-    }
-
-    std::wstring Path(const std::wstring& name) const { return m_folder + L"\\" + name; }
+    std::wstring Path(const std::wstring& name) const { return m_folder.File(name); }
 
     std::vector<std::wstring> FileNames() const
     {
@@ -64,5 +50,5 @@ protected:
         return names;
     }
 
-    std::wstring m_folder;
+    testing_support::TempFolder m_folder;
 };

@@ -5,23 +5,6 @@
 
 namespace testsupport {
 
-TempFolder::TempFolder()
-{
-    wchar_t folder[MAX_PATH + 1] = {};
-    ::GetTempPathW(MAX_PATH + 1, folder);
-    wchar_t name[MAX_PATH] = {};
-    ::GetTempFileNameW(folder, L"tst", 0, name);
-    ::DeleteFileW(name);
-    ::CreateDirectoryW(name, nullptr);
-    m_path = std::wstring(name) + L"\\";
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(m_path), ignored);
-}
-
 MessageBoxRecorder::MessageBoxRecorder()
 {
     framework::SetMessageBoxResponder(

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the database, project and device database tests.
+#include "TempFolder.h"
 #include "framework/MessageBox.h"
 
 #include <windows.h>
@@ -11,20 +12,8 @@
 
 namespace testsupport {
 
-// A new folder in the temporary folder, removed with everything in it afterwards.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::wstring& Path() const { return m_path; }   // ends with a backslash
-    std::wstring File(const std::wstring& name) const { return m_path + name; }
-
-private:
-    std::wstring m_path;
-};
+// The one temporary-folder helper of the tests.
+using TempFolder = testing_support::TempFolder;
 
 struct ShownBox {
     std::wstring text;

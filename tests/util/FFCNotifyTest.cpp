@@ -1,6 +1,6 @@
+#include "TempFolder.h"
 #include "util/CodePage.h"
 #include "util/FFCNotify.h"
-#include "util/FormatString.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +77,7 @@ class FFCNotifyTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        wchar_t temp[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, temp);
-        m_folder = FormatString(L"%sнаблюдение_%lu_%lu", temp, ::GetCurrentProcessId(), ::GetTickCount());
+        m_folder = m_temp.File(L"наблюдение");
         ASSERT_TRUE(::CreateDirectoryW(m_folder.c_str(), nullptr));
         ASSERT_NE(m_sink.Window(), nullptr);
         m_watcher.SetNotifyTarget(m_sink.Window(), kChanged);
@@ -88,9 +86,6 @@ protected:
     void TearDown() override
     {
         m_watcher.Stop();
-        for (const std::wstring& file : m_files)
-            ::DeleteFileW(file.c_str());
-        ::RemoveDirectoryW(m_folder.c_str());
     }
 
     std::string AnsiFolder() const { return util::ToCodePage(m_folder, CP_ACP); }
@@ -98,7 +93,6 @@ protected:
     void Touch(const std::wstring& name)
     {
         const std::wstring path = m_folder + L"\\" + name;
-        m_files.push_back(path);
         const HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -135,8 +129,8 @@ protected:
         }
     }
 
+    testing_support::TempFolder m_temp;
     std::wstring m_folder;
-    std::vector<std::wstring> m_files;
     int m_probes = 0;
     CMessageSink m_sink;
     CFFCNotify m_watcher;
