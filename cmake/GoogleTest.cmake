@@ -5,11 +5,19 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+# A test binary passes only when it reaches GoogleTest's summary without a failure: Wine
+# ends a process whose stack overflows with exit code 0, which would otherwise pass.
+function(require_gtest_summary name)
+  set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]"
+                                          FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+endfunction()
+
 # One test binary per folder of tests; it runs under the emulator through CTest.
 function(add_gtest name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  require_gtest_summary(${name})
 endfunction()
 
 # Runs slow cases of a test binary as CTest tests of their own (<name>_<label>), so that
@@ -20,6 +28,7 @@ function(gtest_cases_apart name)
   while(ARGN)
     list(POP_FRONT ARGN label filter)
     add_test(NAME ${name}_${label} COMMAND ${name} --gtest_color=no --gtest_filter=${filter})
+    require_gtest_summary(${name}_${label})
     list(APPEND apart ${filter})
   endwhile()
   string(JOIN ":" excluded ${apart})
@@ -37,6 +46,7 @@ function(register_gui_test testname target)
     add_test(NAME ${testname} COMMAND ${target} --gtest_color=no)
   endif()
   set_tests_properties(${testname} PROPERTIES RESOURCE_LOCK wine_gui)
+  require_gtest_summary(${testname})
 endfunction()
 
 # A test binary that opens windows.
