@@ -24,9 +24,11 @@ regvalue() {
     awk -F '    ' -v name="$2" 'NF >= 4 && ($2 == name || (name == "" && $2 ~ /^\(.*\)$/)) { print $4 }'
 }
 absent_key() { ! $wine reg query "$1" >/dev/null 2>&1; }
-finish() { /usr/lib/wine/wineserver -k 2>/dev/null || true; }
-trap finish EXIT
+# Ends the prefix's Wine session and waits until nothing writes into the prefix any more.
+end_session() { /usr/lib/wine/wineserver -k 2>/dev/null || true; /usr/lib/wine/wineserver -w 2>/dev/null || true; }
+trap end_session EXIT
 
+end_session
 rm -rf "$work"
 mkdir -p "$work"
 $wine wineboot -i >/dev/null 2>&1
@@ -123,5 +125,6 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
+end_session
 rm -rf "$work"
 echo "all checks passed"
