@@ -1,5 +1,6 @@
 #include "UpdaterProcess.h"
 
+#include "util/CommandLineArgument.h"
 #include "util/Handle.h"
 
 const wchar_t kTerminalDatabasePath[] = L"\\Application\\Pelvor\\mainbase.db";
@@ -15,28 +16,10 @@ std::wstring Quoted(const std::wstring& path)
     return L"\"" + path + L"\"";
 }
 
-// Quoting by the rules of CommandLineToArgvW: backslashes double only before a quote.
-std::wstring QuotedArgument(const std::wstring& text)
-{
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : text) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 std::wstring PortArgument(const std::wstring& port)
 {
     const bool splits = port.empty() || port.find_first_of(L" \t\"") != std::wstring::npos;
-    return splits ? QuotedArgument(port) : port;
+    return splits ? util::QuoteArgument(port) : port;
 }
 
 // Handles what is queued for this thread; false when WM_QUIT came, which is put back

@@ -362,7 +362,8 @@ TEST_F(LoadConfigWindowTest, LoadDeliversTheProjectDatabaseToTheTerminal)
 TEST_F(LoadConfigWindowTest, TwoLoadsInARowUseTwoTemporaryFiles)
 {
     TempFolder simulatorFolder;
-    TermSim terminal(simulatorFolder, "start_program=update\n");
+    // Saving takes a second, so the watch sees each temporary file.
+    TermSim terminal(simulatorFolder, "start_program=update\nsaving_waits=4\n");
     ASSERT_TRUE(terminal.Listening());
 
     LoadWatch first, second;
@@ -384,24 +385,27 @@ TEST_F(LoadConfigWindowTest, UpdaterFailuresShowTheirCodeAndLeaveNoTemporaryFile
     struct Case {
         const char* name;
         std::string scenario;  // empty: no terminal at all
+        std::wstring port;     // typed into the field; empty: the simulator's
         int code;
     };
     const Case cases[] = {
-        {"disc full", "start_program=update\nannounce_answer=DISC_FULL\n", 10},
-        {"no terminal", "", 2},
+        {"disc full", "start_program=update\nannounce_answer=DISC_FULL\n", L"", 10},
+        {"nothing listening", "", L"tcp:127.0.0.1:1", 2},
+        {"COM12, no such port", "", L"COM12", 2},
     };
     for (const Case& c : cases) {
         m_boxes.clear();
         TempFolder simulatorFolder;
         std::unique_ptr<TermSim> terminal;
-        std::wstring port = L"tcp:127.0.0.1:1";
+        std::wstring port = c.port;
         if (!c.scenario.empty()) {
             terminal = std::make_unique<TermSim>(simulatorFolder, c.scenario);
             ASSERT_TRUE(terminal->Listening()) << c.name;
             port = terminal->PortText();
         }
         LoadWatch watch;
-        Run(port, [&](CLoadConfigToTerminalDlg& d) {
+        Run(L"COM1", [&](CLoadConfigToTerminalDlg& d) {
+            d.SetDlgItemText(IDC_LOAD_CONFIG_PORT, port);
             watch = Load(d, true);
             Click(d, IDCANCEL);
         });
