@@ -191,6 +191,7 @@ private:
 };
 
 // What a test sees of the wait dialog while the updater runs.
+// An updater that still runs by then would hold the test for ever.
 const int kUpdaterLimitTicks = 300;  // 30 s
 const UINT kKilledExitCode = 99;
 
@@ -276,7 +277,9 @@ protected:
 
     // "Загрузка", watched from a timer while the wait dialog is up. With answerEnter the
     // test presses Enter in the updater's console, as the operator does after a failure.
-    LoadWatch Load(CLoadConfigToTerminalDlg& d, bool answerEnter, const std::wstring& screenshot = std::wstring())
+    // An updater still running at killAtTick is ended from outside.
+    LoadWatch Load(CLoadConfigToTerminalDlg& d, bool answerEnter, const std::wstring& screenshot = std::wstring(),
+                   int killAtTick = kUpdaterLimitTicks)
     {
         LoadWatch watch;
         HWND invalidated = nullptr;
@@ -303,8 +306,7 @@ protected:
             const DWORD updater = UpdaterProcessId();
             if (answerEnter && !watch.enterPressed && updater)
                 watch.enterPressed = PressEnterInConsoleOf(updater);
-            // An updater that still waits by then would hold the test for ever.
-            if (watch.ticks == kUpdaterLimitTicks && updater)
+            if (watch.ticks == killAtTick && updater)
                 if (const HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, updater)) {
                     ::TerminateProcess(process, kKilledExitCode);
                     ::CloseHandle(process);
@@ -333,6 +335,8 @@ TEST_F(LoadConfigWindowTest, LoadDeliversTheProjectDatabaseToTheTerminal)
         // The port typed into the field is used unchanged.
         d.SetDlgItemText(IDC_LOAD_CONFIG_PORT, terminal.PortText());
         watch = Load(d, false, L"load-config-waiting.png");
+        // Once at rest on its first frame, the picture stays.
+        testing_support::PumpMessages(200);
         const std::vector<COLORREF> stopped = Picture(d.Animation());
         testing_support::PumpMessages(300);
         EXPECT_EQ(Picture(d.Animation()), stopped);
@@ -387,11 +391,13 @@ TEST_F(LoadConfigWindowTest, UpdaterFailuresShowTheirCodeAndLeaveNoTemporaryFile
         std::string scenario;  // empty: no terminal at all
         std::wstring port;     // typed into the field; empty: the simulator's
         int code;
+        int killAtTick = kUpdaterLimitTicks;
     };
     const Case cases[] = {
         {"disc full", "start_program=update\nannounce_answer=DISC_FULL\n", L"", 10},
         {"nothing listening", "", L"tcp:127.0.0.1:1", 2},
         {"COM12, no such port", "", L"COM12", 2},
+        {"updater killed", "restart_ms=never\n", L"", static_cast<int>(kKilledExitCode), 10},
     };
     for (const Case& c : cases) {
         m_boxes.clear();
@@ -406,7 +412,7 @@ TEST_F(LoadConfigWindowTest, UpdaterFailuresShowTheirCodeAndLeaveNoTemporaryFile
         LoadWatch watch;
         Run(L"COM1", [&](CLoadConfigToTerminalDlg& d) {
             d.SetDlgItemText(IDC_LOAD_CONFIG_PORT, port);
-            watch = Load(d, true);
+            watch = Load(d, true, std::wstring(), c.killAtTick);
             Click(d, IDCANCEL);
         });
         EXPECT_TRUE(watch.enterPressed) << c.name;
