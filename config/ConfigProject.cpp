@@ -1,56 +1,24 @@
 #include "ConfigProject.h"
 
+#include "MenuPoints.h"
+#include "TemplateTables.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
 
 #include <cwchar>
 
 using namespace SQLite3;
+using namespace config;
 
 namespace {
-
-const wchar_t kGlobal[] = L"NULL";
-const wchar_t kOperationNode[] = L"__OPERATION";
-const wchar_t kOperationList[] = L"listparams_operation";
-
-// Columns of the template's tables, by position.
-constexpr size_t kNodeName = 0;
-constexpr size_t kNodeChildren = 1;
-constexpr size_t kNodeParameters = 2;
-constexpr size_t kNodeColumns = 4;
-constexpr size_t kParamDefault = 3;
-constexpr size_t kParamId = 5;
-constexpr size_t kParamColumns = 6;
 
 bool FileExists(const std::wstring& path)
 {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The whole of a template table, with at least the columns the caller reads by position.
-CSQLiteTable ReadTemplateTable(CSQLiteConnection& connection, const std::wstring& table, size_t columns)
-{
-    CSQLiteTable content;
-    CSQLiteStatement(connection, L"SELECT * FROM " + QuoteIdentifier(table)).StepAll(content);
-    if (content.columnCount < static_cast<int>(columns)) {
-        throw CSQLiteException(-1, L"Error! Table " + table + L" has fewer than " + std::to_wstring(columns) +
-                                       L" columns!",
-                               L"SELECT * FROM " + table);
-    }
-    return content;
-}
-
-// Menu points of a new project: ChoiceNames in this order, then the menu itself.
-struct ChoiceName {
-    int pointId;
-    const wchar_t* name;
-};
-const ChoiceName kDefaultChoiceNames[] = {
-    {1, L"Операции"}, {2, L"Исполнители"}, {3, L"Адреса"},    {4, L"Документы"},    {5, L"Товары"},
-    {7, L"Информация"}, {6, L"Журнал"},    {8, L"Настройки"}, {9, L"Удаление шк"}, {10, L"Отчет факт/план"},
-};
+// The menu of a new project.
 const int kDefaultMenu[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
-constexpr int kSettingsPoint = 8;
 
 }  // namespace
 
@@ -145,9 +113,9 @@ void CConfigProject::CreateProjectTables()
     m_work.Exec(L"CREATE TABLE ChoiceNames(point_id VARCHAR, point_name VARCHAR)");
     {
         CSQLiteStatement insert(m_work, L"INSERT INTO ChoiceNames(point_id, point_name) VALUES(?1, ?2)");
-        for (const ChoiceName& choice : kDefaultChoiceNames) {
-            insert.BindText(1, std::to_wstring(choice.pointId));
-            insert.BindText(2, choice.name);
+        for (const config::MenuPoint& point : config::kMenuPoints) {
+            insert.BindText(1, std::to_wstring(point.pointId));
+            insert.BindText(2, point.defaultName);
             insert.StepAll();
         }
     }
@@ -160,7 +128,7 @@ void CConfigProject::CreateProjectTables()
             .StepAll(name);
         insert.BindInt(1, pointId);
         insert.BindText(2, name.rows.empty() ? std::wstring() : name.rows[0][0]);
-        insert.BindText(3, pointId == kSettingsPoint ? L"m_configmenu" : L"");
+        insert.BindText(3, pointId == config::kSettingsPoint ? config::kSettingsTarget : L"");
         insert.StepAll();
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "NodeTablePath.h"
 #include "sqlite/SQLiteConnection.h"
 
 #include <windows.h>
@@ -55,6 +56,26 @@ public:
     bool GetParamValue(const std::wstring& listTable, const std::wstring& paramId, const std::wstring& operTypeId,
                        std::wstring& value);
 
+    // The terminal's main menu (ConfigMenu.cpp). Each shows a database failure once, with
+    // empty context, and then returns false.
+    // Fills the list boxes with the points missing from the menu (a separator first) and the
+    // menu in its order; on failure both keep what they showed.
+    bool LoadMenuLists(HWND available, HWND menu, bool clearFirst);
+    // Stores the menu list as m_mainmenu in one transaction: a failure leaves it as it was.
+    bool SaveMenu(HWND menu);
+    bool GetChoiceName(int pointId, std::wstring& name);
+    // Also adds the point's row when the project lacks it.
+    bool SetChoiceName(int pointId, const std::wstring& name);
+
+    // The configuration printout (ConfigPrintout.cpp), opened in Notepad when written. False
+    // when the report file cannot be written; a database failure raises
+    // SQLite3::CSQLiteException. Either way an earlier report at path stays whole.
+    bool PrintConfiguration(const std::wstring& path);
+    void PrintNodeTable(const std::wstring& nodeTable, const std::wstring& operTypeName,
+                        const std::wstring& operTypeId, int depth);
+    // Two spaces per depth level, the text whole however long, CR LF; in code page 1251.
+    void WriteReportLine(const std::wstring& text, int depth);
+
 private:
     void InsertPageDefaults(const std::wstring& nodeTable);
     void CreateProjectTables();
@@ -68,4 +89,6 @@ private:
     std::wstring m_projectPath;
     std::wstring m_workingCopyPath;
     bool m_modified = false;
+    std::string m_report;  // the printout until it is written whole
+    CNodeTablePath m_reportPath;
 };

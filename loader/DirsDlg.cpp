@@ -4,6 +4,7 @@
 #include "UploadingDirDlg.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
+#include "config/PrintCommand.h"
 #include "config/ProjectCommands.h"
 #include "deploy/ConfigurationExport.h"
 #include "exchange/TerminalIdentity.h"
@@ -329,7 +330,7 @@ void CDirsDlg::OnCreateProject()
     WatchDataFolder();
 }
 
-// The configurator, the printout and the configuration load are windows still to come.
+// The configurator and the configuration load are windows still to come.
 void CDirsDlg::OnConfigurator()
 {
     HasCurrentProject();
@@ -337,7 +338,7 @@ void CDirsDlg::OnConfigurator()
 
 void CDirsDlg::OnPrint()
 {
-    HasCurrentProject();
+    OnPrintConfiguration(m_project);
 }
 
 void CDirsDlg::OnConfigurationLoad()
