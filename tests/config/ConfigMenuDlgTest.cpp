@@ -354,7 +354,8 @@ TEST_F(ConfigMenuDlgTest, RenameQuestionCancelledOrNamesCancelledStoresNoName)
 TEST_F(ConfigMenuDlgTest, OddMenuRowsAreShownAndKeptWhenTheMenuIsStored)
 {
     m_project.WorkConnection().Exec(L"DELETE FROM m_mainmenu");
-    m_project.WorkConnection().Exec(L"DELETE FROM ChoiceNames WHERE point_id = '4'");
+    // Without their ChoiceNames rows, point 4 shows its stored name, point 7 its default one.
+    m_project.WorkConnection().Exec(L"DELETE FROM ChoiceNames WHERE point_id IN ('4', '7')");
     m_project.WorkConnection().Exec(L"INSERT INTO m_mainmenu VALUES (3, 'Адреса', ''), (42, 'Чужой пункт', 'x'),"
                                     L" (3, 'Адреса', ''), (4, 'Старое имя', ''), (0, 'что угодно', '')");
     Lines available;
