@@ -77,7 +77,7 @@ public:
     void WriteReportLine(const std::wstring& text, int depth);
 
 private:
-    void InsertPageDefaults(const std::wstring& nodeTable);
+    void InsertPageDefaults(const std::wstring& nodeTable, CNodeTablePath& path);
     void CreateProjectTables();
     void OpenProjectFile(const std::wstring& path);
     void ReturnToProjectFile(const std::wstring& path);
