@@ -1,5 +1,6 @@
 // The configuration printout against a small template of its own: the whole report byte
 // for byte, printing again, a locked report and a damaged template.
+#include "FullDisk.h"
 #include "app/Paths.h"
 #include "config/Notepad.h"
 #include "config/PrintCommand.h"
@@ -231,6 +232,27 @@ TEST_F(ConfigPrintoutTest, LockedReportStaysAsItWasAndNotepadIsNotStarted)
     EXPECT_EQ(testsupport::ReadBytes(m_reportPath), "earlier report\r\n");
     EXPECT_TRUE(m_notepad.empty());
     EXPECT_TRUE(LeftoverFiles().empty());
+}
+
+TEST_F(ConfigPrintoutTest, FullDiskLeavesTheEarlierReportWhole)
+{
+    testing_support::FullDisk disk;
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason();
+    const std::wstring report = disk.File(L"configuration.txt");
+    ASSERT_TRUE(m_project.PrintConfiguration(report));
+    const std::string earlier = testsupport::ReadBytes(report);
+    ASSERT_TRUE(disk.Fill());
+
+    EXPECT_FALSE(m_project.PrintConfiguration(report));
+
+    EXPECT_EQ(testsupport::ReadBytes(report), earlier);
+    EXPECT_EQ(m_notepad, std::vector<std::wstring>{report});
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(disk.File(L"*.tmp").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file was left behind";
+    if (search != INVALID_HANDLE_VALUE)
+        ::FindClose(search);
 }
 
 // The cases run in this order: each keeps what the one before it changed.
