@@ -401,8 +401,10 @@ TEST(StdInputDlgTest, ShowsTitlePromptAndPictureAndReturnsTheTypedText)
             prompt = dialog.GetDlgItemText(IDC_STD_INPUT_PROMPT);
             picture = dialog.SendDlgItemMessage(IDC_STD_INPUT_PICTURE, STM_GETIMAGE, IMAGE_BITMAP);
             dialog.SetDlgItemText(IDC_STD_INPUT_EDIT, L"Инвентаризация");
-            if (c.button == IDOK)
-                testing_support::SaveWindowScreenshot(dialog, testing_support::ScreenshotFolder() + L"std-input.png");
+            if (c.button == IDOK) {
+                testing_support::PumpLikeTheDialog(dialog, 300);
+                testing_support::SavePaintedScreenshot(dialog, L"std-input.png");
+            }
             dialog.SendDlgItemMessage(c.button, BM_CLICK);
         });
         EXPECT_EQ(dialog.DoModal(), c.result);
@@ -448,7 +450,7 @@ TEST(DoubleBufferTest, ListAndTreePaintTheirBackgroundAndLeaveTheHeaderAlone)
         treeBackground = TreeView_GetBkColor(host.tree.GetHandle());
         if (treeBackground == static_cast<COLORREF>(-1))
             treeBackground = ::GetSysColor(COLOR_WINDOW);
-        testing_support::SaveWindowScreenshot(host, testing_support::ScreenshotFolder() + L"controls-host.png");
+        testing_support::SavePaintedScreenshot(host, L"controls-host.png");
     });
     EXPECT_EQ(listBody, listBackground);
     EXPECT_NE(header, listBackground);
