@@ -63,19 +63,6 @@ void WriteWares(const std::wstring& path)
              << ";4600000" << (100000 + i) << (i % 10 == 0 ? ";list" : "") << "\r\n";
 }
 
-// The time the editor's grid first finished painting.
-Clock::time_point g_firstPaint;
-HHOOK g_hook = nullptr;
-
-LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam)
-{
-    const CWPRETSTRUCT* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-    if (code == HC_ACTION && message->message == WM_PAINT && ::GetDlgCtrlID(message->hwnd) == IDC_GRID_LIST &&
-        g_firstPaint == Clock::time_point())
-        g_firstPaint = Clock::now();
-    return ::CallNextHookEx(g_hook, code, wParam, lParam);
-}
-
 struct Round {
     double modelRead = 0, modelWrite = 0, open = 0, scroll = 0, save = 0;
     double growthMb = 0;
@@ -98,10 +85,12 @@ Round MeasureRound(const std::wstring& waresPath, const std::wstring& modelCopy)
     CDirsDlg loader(nullptr);
     testing_support::ModalScript inLoader([&] {
         const SIZE_T before = WorkingSet();
+        // A timer fires only once nothing is left to paint: the script starts when the
+        // grid shows its first page.
         testing_support::ModalScript inEditor([&] {
+            round.open = Seconds(start, Clock::now());
             const HWND editor = ::GetActiveWindow();
             const HWND grid = ::GetDlgItem(editor, IDC_GRID_LIST);
-            round.open = Seconds(start, g_firstPaint);
             round.rows = ListView_GetItemCount(grid);
             auto from = Clock::now();
             ListView_EnsureVisible(grid, round.rows - 1, FALSE);
@@ -113,7 +102,6 @@ Round MeasureRound(const std::wstring& waresPath, const std::wstring& modelCopy)
             round.save = Seconds(from, Clock::now());
             ::SendMessageW(::GetDlgItem(editor, IDCANCEL), BM_CLICK, 0, 0);
         }, 1);
-        g_firstPaint = Clock::time_point();
         start = Clock::now();
         loader.SendDlgItemMessage(IDC_DIRS_EDIT_WARES, BM_CLICK);
         loader.EndDialog(IDCANCEL);
@@ -145,19 +133,15 @@ int wmain()
     const std::wstring waresPath = Paths().waresPath;
     WriteWares(waresPath);
     const std::wstring modelCopy = root + L"model_copy.ux7";
-    int boxes = 0;
-    std::wstring lastBox;
+    int savedMessages = 0, otherMessages = 0;
     framework::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
-        ++boxes;
-        lastBox = text;
+        ++(text == L"Данные сохранены успешно!" ? savedMessages : otherMessages);
         return IDOK;
     });
-    g_hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, AfterMessage, nullptr, ::GetCurrentThreadId());
 
     std::vector<Round> rounds;
     for (int i = 0; i < kRounds; ++i)
         rounds.push_back(MeasureRound(waresPath, modelCopy));
-    ::UnhookWindowsHookEx(g_hook);
 
     auto median = [&rounds](double Round::*field) {
         std::vector<double> values;
@@ -176,9 +160,9 @@ int wmain()
     std::printf("open / model read:  %.2f (goal <= 2)\n", open / read);
     std::printf("save / model write: %.2f (goal <= 2)\n", save / write);
     std::printf("working-set growth: %.1f MB (goal < 100 MB)\n", median(&Round::growthMb));
-    std::printf("message boxes: %d, last \"%ls\"\n", boxes, lastBox.c_str());
+    std::printf("saves reported done: %d of %d, other messages: %d\n", savedMessages, kRounds, otherMessages);
     const bool sameFile = testing_support::ReadFileBytes(waresPath) == testing_support::ReadFileBytes(modelCopy);
     std::printf("saved file equals the model's write: %s\n", sameFile ? "yes" : "NO");
     framework::SetMessageBoxResponder(nullptr);
-    return sameFile && rounds.back().rows == kRows ? 0 : 1;
+    return sameFile && rounds.back().rows == kRows && savedMessages == kRounds ? 0 : 1;
 }
