@@ -197,25 +197,25 @@ LRESULT CEditDirGridDlg::OnGetDispInfo(NMHDR* header)
 
 bool CEditDirGridDlg::TypeNameOf(const std::wstring& id, std::wstring& name)
 {
-    auto found = m_typeNames.find(id);
-    if (found == m_typeNames.end()) {
-        std::wstring value;
-        const bool known = m_project.GetOperationTypeName(id, value);
-        found = m_typeNames.emplace(id, std::make_pair(known, value)).first;
-    }
-    name = found->second.second;
-    return found->second.first;
+    return CachedLookup(m_typeNames, id, name, &CConfigProject::GetOperationTypeName);
 }
 
 bool CEditDirGridDlg::TypeIdOf(const std::wstring& name, std::wstring& id)
 {
-    auto found = m_typeIds.find(name);
-    if (found == m_typeIds.end()) {
-        std::wstring value;
-        const bool known = m_project.GetOperationTypeId(name, value);
-        found = m_typeIds.emplace(name, std::make_pair(known, value)).first;
+    return CachedLookup(m_typeIds, name, id, &CConfigProject::GetOperationTypeId);
+}
+
+// The project is asked once per key and run.
+bool CEditDirGridDlg::CachedLookup(LookupCache& cache, const std::wstring& key, std::wstring& value,
+                                   bool (CConfigProject::*lookup)(const std::wstring&, std::wstring&))
+{
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        std::wstring answer;
+        const bool known = (m_project.*lookup)(key, answer);
+        found = cache.emplace(key, std::make_pair(known, answer)).first;
     }
-    id = found->second.second;
+    value = found->second.second;
     return found->second.first;
 }
 

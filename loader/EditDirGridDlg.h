@@ -51,6 +51,9 @@ private:
     void SetButtonPicture(int id, int bitmap);
     bool TypeNameOf(const std::wstring& id, std::wstring& name);
     bool TypeIdOf(const std::wstring& name, std::wstring& id);
+    using LookupCache = std::map<std::wstring, std::pair<bool, std::wstring>>;
+    bool CachedLookup(LookupCache& cache, const std::wstring& key, std::wstring& value,
+                      bool (CConfigProject::*lookup)(const std::wstring&, std::wstring&));
 
     LRESULT OnGetDispInfo(NMHDR* header);
     LRESULT OnClick(NMHDR* header);
@@ -74,6 +77,6 @@ private:
     int m_editColumn = -1;
     std::vector<HBITMAP> m_pictures;
     // Operation type lookups of one run, so that a large file asks the project once per type.
-    std::map<std::wstring, std::pair<bool, std::wstring>> m_typeNames, m_typeIds;
+    LookupCache m_typeNames, m_typeIds;
     int m_gridWidth = 0;
 };

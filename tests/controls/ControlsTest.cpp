@@ -111,6 +111,15 @@ void RunHost(const std::function<void(CHostDlg&)>& script)
 
 const DWORD kConfigEditStyle = ES_MULTILINE | ES_WANTRETURN;
 
+// A commit that the configurator would make, recorded.
+std::function<bool(const std::wstring&)> RecordInto(std::vector<std::wstring>& commits)
+{
+    return [&commits](const std::wstring& text) {
+        commits.push_back(text);
+        return true;
+    };
+}
+
 // How an editor ends in a case: a key, or the focus going elsewhere.
 const UINT kFocusLoss = 0;
 
@@ -149,10 +158,7 @@ TEST(ListChildEditTest, KeysByModeCommitOnceOrNotAtAll)
         RunHost([&](CHostDlg& host) {
             CListChildEdit* edit = CListChildEdit::Create(host.List(), host.CellRect(1, 1), kConfigEditStyle,
                                                           IDC_INPLACE_EDIT, c.mode, c.initial, nullptr,
-                                                          [&](const std::wstring& text) {
-                                                              commits.push_back(text);
-                                                              return true;
-                                                          });
+                                                          RecordInto(commits));
             ASSERT_NE(edit, nullptr);
             const HWND hwnd = edit->GetHandle();
             EXPECT_EQ(::GetFocus(), hwnd);
@@ -177,10 +183,7 @@ TEST(ListChildEditTest, EnterInMultiLineModeIsALineBreak)
         rect.bottom = rect.top + 3 * (rect.bottom - rect.top) - 1;
         CListChildEdit* edit = CListChildEdit::Create(host.List(), rect, kConfigEditStyle | WS_BORDER,
                                                       IDC_INPLACE_EDIT, CListChildEdit::kMultiLineText, L"", nullptr,
-                                                      [&](const std::wstring& text) {
-                                                          commits.push_back(text);
-                                                          return true;
-                                                      });
+                                                      RecordInto(commits));
         ASSERT_NE(edit, nullptr);
         const HWND hwnd = edit->GetHandle();
         TypeText(hwnd, L"a");
@@ -225,10 +228,7 @@ TEST(ListChildComboTest, CommitsTheChosenPositionOnlyAfterAChange)
             RECT rect = host.CellRect(2, 1);
             rect.bottom += 200;
             CListChildCombo* combo = CListChildCombo::Create(host.List(), rect, kComboStyle, IDC_INPLACE_COMBO, nullptr,
-                                                             [&](const std::wstring& text) {
-                                                                 commits.push_back(text);
-                                                                 return true;
-                                                             });
+                                                             RecordInto(commits));
             ASSERT_NE(combo, nullptr);
             const HWND hwnd = combo->GetHandle();
             FillCombo(hwnd);
