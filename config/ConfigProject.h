@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -118,6 +119,7 @@ private:
     HTREEITEM AddPageItem(HWND tree, HTREEITEM parent, const std::wstring& label, const PageNode& page);
     void AddPages(const std::wstring& nodeTable, const std::wstring& operTypeId, CNodeTablePath& path);
     bool MoveOperationType(HWND tree, HTREEITEM item, bool up, std::wstring& operTypeId);
+    bool EditInTransaction(const std::function<bool()>& statements);
     std::wstring NewOperationTypeId();
     void AppendToDisplayOrder(const std::wstring& operTypeId);
     void SetOperationTypeName(const std::wstring& operTypeId, const std::wstring& name);

@@ -68,11 +68,28 @@ void CConfigProject::AppendToDisplayOrder(const std::wstring& operTypeId)
             {std::to_wstring(last + 1), operTypeId});
 }
 
-bool CConfigProject::AddOperationType(const std::wstring& name, std::wstring& newId)
+// One editing command: its statements in one transaction of the working copy, committed
+// when they report success, which sets the modified flag. A database failure is shown
+// (empty context) and takes them all back.
+bool CConfigProject::EditInTransaction(const std::function<bool()>& statements)
 {
     try {
         CTemplateCacheScope cache(*this);
         CSQLiteTransaction transaction(m_work);
+        if (!statements())
+            return false;
+        transaction.Commit();
+        m_modified = true;
+        return true;
+    } catch (const CSQLiteException& error) {
+        error.ShowMessage(L"");
+        return false;
+    }
+}
+
+bool CConfigProject::AddOperationType(const std::wstring& name, std::wstring& newId)
+{
+    return EditInTransaction([&] {
         const std::wstring id = NewOperationTypeId();
         AppendToDisplayOrder(id);
         const CSQLiteTable operation =
@@ -86,29 +103,18 @@ bool CConfigProject::AddOperationType(const std::wstring& name, std::wstring& ne
             if (!children.empty())
                 AddPages(children, id, path);
         }
-        transaction.Commit();
         newId = id;
-        m_modified = true;
         return true;
-    } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
-        return false;
-    }
+    });
 }
 
 bool CConfigProject::AddOperationTypePages(const std::wstring& nodeTable, const std::wstring& operTypeId)
 {
-    try {
-        CTemplateCacheScope cache(*this);
-        CSQLiteTransaction transaction(m_work);
+    return EditInTransaction([&] {
         CNodeTablePath path;
         AddPages(nodeTable, operTypeId, path);
-        transaction.Commit();
         return true;
-    } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
-        return false;
-    }
+    });
 }
 
 void CConfigProject::AddPages(const std::wstring& nodeTable, const std::wstring& operTypeId, CNodeTablePath& path)
@@ -132,8 +138,7 @@ bool CConfigProject::CopyOperationType(HWND, HTREEITEM item, const std::wstring&
         return false;
     }
     const std::wstring source = FindPage(item)->operTypeId;
-    try {
-        CSQLiteTransaction transaction(m_work);
+    return EditInTransaction([&] {
         const std::wstring id = NewOperationTypeId();
         Execute(m_work,
                 L"INSERT INTO ParamsValue SELECT ?1, pv.place_id, pv.param_id, pv.value FROM ParamsValue pv WHERE "
@@ -141,14 +146,9 @@ bool CConfigProject::CopyOperationType(HWND, HTREEITEM item, const std::wstring&
                 {id, source});
         SetOperationTypeName(id, newName);
         AppendToDisplayOrder(id);
-        transaction.Commit();
         newId = id;
-        m_modified = true;
         return true;
-    } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
-        return false;
-    }
+    });
 }
 
 bool CConfigProject::DeleteOperationType(HWND tree, HTREEITEM item)
@@ -161,15 +161,13 @@ bool CConfigProject::DeleteOperationType(HWND tree, HTREEITEM item)
                                   MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     const std::wstring id = FindPage(item)->operTypeId;
-    try {
-        CSQLiteTransaction transaction(m_work);
+    const bool deleted = EditInTransaction([&] {
         Execute(m_work, L"DELETE FROM ParamsValue WHERE OperTypeID = ?1", {id});
         Execute(m_work, L"DELETE FROM SortOrderOperTypes WHERE OperType = ?1", {id});
-        transaction.Commit();
-    } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+        return true;
+    });
+    if (!deleted)
         return false;
-    }
     // The type's pages go with its item; none of their records may outlive them.
     std::vector<HTREEITEM> items;
     CollectSubtree(tree, item, items);
@@ -179,7 +177,6 @@ bool CConfigProject::DeleteOperationType(HWND tree, HTREEITEM item)
         m_pages.erase(gone);
     if (m_edit.item && !FindPage(m_edit.item))
         m_edit = EditContext();
-    m_modified = true;
     return true;
 }
 
@@ -202,8 +199,7 @@ bool CConfigProject::MoveOperationType(HWND tree, HTREEITEM item, bool up, std::
         return false;
     }
     const std::wstring id = FindPage(item)->operTypeId;
-    try {
-        CSQLiteTransaction transaction(m_work);
+    return EditInTransaction([&] {
         const std::wstring edge =
             QueryValue(m_work, up ? L"SELECT min(n) FROM SortOrderOperTypes" : L"SELECT max(n) FROM SortOrderOperTypes")
                 .value_or(L"");
@@ -228,14 +224,9 @@ bool CConfigProject::MoveOperationType(HWND tree, HTREEITEM item, bool up, std::
         const std::wstring swap = L"UPDATE SortOrderOperTypes SET OperType = ?1 WHERE n = ?2";
         Execute(m_work, swap, {id, neighbour});
         Execute(m_work, swap, {*other, current});
-        transaction.Commit();
         operTypeId = id;
-        m_modified = true;
         return true;
-    } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
-        return false;
-    }
+    });
 }
 
 bool CConfigProject::RestoreDefaults(HWND, HTREEITEM item)
@@ -249,17 +240,13 @@ bool CConfigProject::RestoreDefaults(HWND, HTREEITEM item)
     }
     if (page->listTable.empty())
         return true;
-    try {
-        CSQLiteTransaction transaction(m_work);
+    const std::wstring listTable = page->listTable;
+    const std::wstring operTypeId = page->operTypeId;
+    return EditInTransaction([&] {
         const CSQLiteTable defaults =
-            QueryRows(m_template, L"SELECT default_value, param_id FROM " + QuoteIdentifier(page->listTable));
+            QueryRows(m_template, L"SELECT default_value, param_id FROM " + QuoteIdentifier(listTable));
         for (const std::vector<std::wstring>& param : defaults.rows)
-            SetParamValue(page->listTable, param[1], page->operTypeId, param[0]);
-        transaction.Commit();
-        m_modified = true;
+            SetParamValue(listTable, param[1], operTypeId, param[0]);
         return true;
-    } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
-        return false;
-    }
+    });
 }

@@ -16,12 +16,6 @@ using namespace config;
 
 namespace {
 
-// Columns of "SELECT name, param_id, type, source_data[, param_help_text] FROM <list table>".
-constexpr size_t kRowName = 0;
-constexpr size_t kRowParamId = 1;
-constexpr size_t kRowType = 2;
-constexpr size_t kRowSource = 3;
-
 void SetListCell(HWND list, int row, int column, const std::wstring& text)
 {
     LVITEMW cell{};
@@ -214,18 +208,19 @@ bool CConfigProject::CommitParamValue(const std::wstring& text)
         return false;
     const std::wstring listTable = page->listTable;
     const std::wstring operTypeId = page->operTypeId;
-    try {
+    const EditContext edit = m_edit;
+    bool renamesType = false;
+    bool shows = false;
+    std::wstring shown = text;
+    const bool stored = EditInTransaction([&] {
         const CSQLiteTable params =
             QueryRows(m_template, L"SELECT name, param_id, type, source_data FROM " + QuoteIdentifier(listTable) +
-                                      L" LIMIT 1 OFFSET " + std::to_wstring(m_edit.row));
+                                      L" LIMIT 1 OFFSET " + std::to_wstring(edit.row));
         if (params.rows.empty())
             return false;
         const std::vector<std::wstring>& param = params.rows[0];
         const ParamKind kind = KindOf(param[kRowType]);
-        const bool renamesType = listTable == kOperationList && param[kRowParamId] == kOperationName;
-
-        std::wstring shown = text;
-        CSQLiteTransaction transaction(m_work);
+        renamesType = listTable == kOperationList && param[kRowParamId] == kOperationName;
         if (renamesType)
             SetOperationTypeName(operTypeId, text);
         if (IsTextKind(kind)) {
@@ -239,20 +234,18 @@ bool CConfigProject::CommitParamValue(const std::wstring& text)
             SetParamValue(listTable, param[kRowParamId], operTypeId, std::to_wstring(TextToInt(choice.rows[0][0])));
             shown = choice.rows[0][1];
         }
-        transaction.Commit();
-
-        if (renamesType) {
-            SetTreeLabel(m_edit.tree, m_edit.item, OperationTypeLabel(text, operTypeId));
-            m_pages[m_edit.item].operTypeName = text;
-        }
-        if (kind != ParamKind::Other)
-            SetListCell(m_edit.list, m_edit.row, 1, shown);
-        m_modified = true;
+        shows = kind != ParamKind::Other;
         return true;
-    } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+    });
+    if (!stored)
         return false;
+    if (renamesType) {
+        SetTreeLabel(edit.tree, edit.item, OperationTypeLabel(text, operTypeId));
+        m_pages[edit.item].operTypeName = text;
     }
+    if (shows)
+        SetListCell(edit.list, edit.row, 1, shown);
+    return true;
 }
 
 void CConfigProject::SetParamValue(const std::wstring& listTable, const std::wstring& paramId,

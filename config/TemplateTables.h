@@ -25,6 +25,12 @@ constexpr size_t kNodeColumns = 4;
 constexpr size_t kParamDefault = 3;
 constexpr size_t kParamId = 5;
 constexpr size_t kParamColumns = 6;
+// Parameter rows read with "SELECT name, param_id, type, source_data[, param_help_text]".
+constexpr size_t kRowName = 0;
+constexpr size_t kRowParamId = 1;
+constexpr size_t kRowType = 2;
+constexpr size_t kRowSource = 3;
+constexpr size_t kRowHelp = 4;
 
 // The whole of a template table, with at least the columns the caller reads by position.
 SQLite3::CSQLiteTable ReadTemplateTable(SQLite3::CSQLiteConnection& connection, const std::wstring& table,

@@ -35,16 +35,6 @@ protected:
         return id;
     }
 
-    // The working copy as text, to compare before and after a failed command.
-    std::wstring Snapshot()
-    {
-        std::wstring text;
-        for (const wchar_t* sql : {L"SELECT * FROM ParamsValue ORDER BY rowid", L"SELECT * FROM SortOrderOperTypes ORDER BY rowid"})
-            for (const auto& row : Query(Work(), sql).rows)
-                for (const auto& cell : row)
-                    text += cell + L"|";
-        return text;
-    }
 
     CConfigProject m_project;
 };
@@ -117,7 +107,7 @@ TEST_F(OperationTypesTest, AFailureHalfWayThroughAddingATypeLeavesTheWorkingCopy
 {
     Add(L"Приёмка");
     m_project.SetModified(false);
-    const std::wstring before = Snapshot();
+    const std::wstring before = testsupport::ProjectRows(Work());
 
     // A damaged template: the last page of every type names a parameter table it lacks,
     // or the prompts' pages list the operation pages below themselves.
@@ -139,7 +129,7 @@ TEST_F(OperationTypesTest, AFailureHalfWayThroughAddingATypeLeavesTheWorkingCopy
         Template().Exec(L"ROLLBACK");
 
         EXPECT_EQ(id, L"unchanged");
-        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(testsupport::ProjectRows(Work()), before);
         EXPECT_FALSE(m_project.IsModified());
         ASSERT_FALSE(m_boxes.Boxes().empty());
         EXPECT_NE(m_boxes.Boxes().back().text.find(c.message), std::wstring::npos);

@@ -3,6 +3,7 @@
 #include "app/Paths.h"
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"
+#include "tests/config/TreeItems.h"
 
 #include <gtest/gtest.h>
 
@@ -53,19 +54,14 @@ protected:
         return id;
     }
 
-    std::wstring Label(HTREEITEM item) const
-    {
-        wchar_t text[256] = {};
-        TVITEMW tv{};
-        tv.mask = TVIF_TEXT;
-        tv.hItem = item;
-        tv.pszText = text;
-        tv.cchTextMax = 256;
-        TreeView_GetItem(m_tree, &tv);
-        return text;
-    }
 
     // The tree as indented lines, one per item.
+    std::wstring Label(HTREEITEM item) const { return testsupport::Label(m_tree, item); }
+    HTREEITEM Find(const std::wstring& label, HTREEITEM parent = TVI_ROOT) const
+    {
+        return testsupport::Find(m_tree, label, parent);
+    }
+
     std::vector<std::wstring> Outline(HTREEITEM parent = TVI_ROOT, int depth = 0) const
     {
         std::vector<std::wstring> lines;
@@ -87,16 +83,6 @@ protected:
         return labels;
     }
 
-    HTREEITEM Find(const std::wstring& label, HTREEITEM parent = TVI_ROOT) const
-    {
-        for (HTREEITEM item = TreeView_GetChild(m_tree, parent); item; item = TreeView_GetNextSibling(m_tree, item)) {
-            if (Label(item) == label)
-                return item;
-            if (HTREEITEM found = Find(label, item))
-                return found;
-        }
-        return nullptr;
-    }
 
     Rows ListRows() const
     {
@@ -113,15 +99,6 @@ protected:
         return rows;
     }
 
-    std::wstring Snapshot()
-    {
-        std::wstring text;
-        for (const wchar_t* sql : {L"SELECT * FROM ParamsValue ORDER BY rowid", L"SELECT * FROM SortOrderOperTypes ORDER BY rowid"})
-            for (const auto& row : Query(Work(), sql).rows)
-                for (const auto& cell : row)
-                    text += cell + L"|";
-        return text;
-    }
 
     CConfigProject m_project;
     HWND m_tree = nullptr;
@@ -198,9 +175,9 @@ TEST_F(PageTreeTest, ATemplateThatGrewFillsTheMissingValuesWithDefaultsAndMarksT
                     {L"NULL", L"p_welcome_text", L"Добро пожаловать!\nОтсканируйте бейдж исполнителя."}}));
 
     // Once whole, a rebuild adds nothing.
-    const std::wstring before = Snapshot();
+    const std::wstring before = testsupport::ProjectRows(Work());
     ASSERT_TRUE(m_project.RefreshTree(m_tree));
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(testsupport::ProjectRows(Work()), before);
 }
 
 TEST_F(PageTreeTest, ADamagedTemplateStopsTheBuildWithItsMessageAndChangesNothing)
@@ -208,7 +185,7 @@ TEST_F(PageTreeTest, ADamagedTemplateStopsTheBuildWithItsMessageAndChangesNothin
     AddType(L"Приёмка");
     Work().Exec(L"DELETE FROM ParamsValue WHERE param_id = 'op_qty_max'");
     m_project.SetModified(false);
-    const std::wstring before = Snapshot();
+    const std::wstring before = testsupport::ProjectRows(Work());
 
     const struct {
         const wchar_t* damage;
@@ -228,7 +205,7 @@ TEST_F(PageTreeTest, ADamagedTemplateStopsTheBuildWithItsMessageAndChangesNothin
 
         ASSERT_FALSE(m_boxes.Boxes().empty());
         EXPECT_NE(m_boxes.Boxes().back().text.find(c.message), std::wstring::npos);
-        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(testsupport::ProjectRows(Work()), before);
         EXPECT_FALSE(m_project.IsModified());
     }
     // The window stays usable: the next build is whole.
@@ -307,13 +284,13 @@ TEST_F(PageTreeTest, DeleteAsksThenRemovesTheTypeItsValuesAndItsBranch)
     AddType(L"Отгрузка");
     AddType(L"Возврат");
     ASSERT_TRUE(m_project.RefreshTree(m_tree));
-    const std::wstring before = Snapshot();
+    const std::wstring before = testsupport::ProjectRows(Work());
 
     m_boxes.QueueAnswer(IDNO);
     EXPECT_FALSE(m_project.DeleteOperationType(m_tree, Find(L"Отгрузка (2)")));
     EXPECT_EQ(m_boxes.Boxes().back().text, L"Вы действительно хотите удалить этот тип операции?");
     EXPECT_EQ(m_boxes.Boxes().back().flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(testsupport::ProjectRows(Work()), before);
 
     const HTREEITEM page = Find(L"Адрес", Find(L"Отгрузка (2)"));
     m_boxes.QueueAnswer(IDYES);

@@ -21,6 +21,16 @@ std::wstring Single(SQLite3::CSQLiteConnection& connection, const std::wstring& 
     return table.rows.empty() ? L"<no row>" : table.rows[0][0];
 }
 
+std::wstring ProjectRows(SQLite3::CSQLiteConnection& connection)
+{
+    std::wstring text;
+    for (const wchar_t* sql : {L"SELECT * FROM ParamsValue ORDER BY rowid", L"SELECT * FROM SortOrderOperTypes ORDER BY rowid"})
+        for (const auto& row : Query(connection, sql).rows)
+            for (const auto& cell : row)
+                text += cell + L"|";
+    return text;
+}
+
 std::vector<std::wstring> TableNames(const std::wstring& databasePath)
 {
     SQLite3::CSQLiteConnection connection(L"sqlite_dll.dll");

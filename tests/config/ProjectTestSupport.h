@@ -18,6 +18,8 @@ namespace testsupport {
 SQLite3::CSQLiteTable Query(SQLite3::CSQLiteConnection& connection, const std::wstring& sql);
 // First cell of the first row, "<no row>" without one.
 std::wstring Single(SQLite3::CSQLiteConnection& connection, const std::wstring& sql);
+// Every row of ParamsValue and SortOrderOperTypes in stored order, as one text.
+std::wstring ProjectRows(SQLite3::CSQLiteConnection& connection);
 // The names of the tables in a database file, sorted.
 std::vector<std::wstring> TableNames(const std::wstring& databasePath);
 
