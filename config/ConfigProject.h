@@ -113,7 +113,7 @@ private:
         HTREEITEM item = nullptr;
     };
 
-    void InsertPageDefaults(const std::wstring& nodeTable);
+    void InsertPageDefaults(const std::wstring& nodeTable, CNodeTablePath& path);
     void BuildPages(HWND tree, HTREEITEM parent, const std::wstring& nodeTable, const std::wstring& operTypeName,
                     const std::wstring& operTypeId, CNodeTablePath& path);
     HTREEITEM AddPageItem(HWND tree, HTREEITEM parent, const std::wstring& label, const PageNode& page);
