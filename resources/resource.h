@@ -72,7 +72,28 @@
 #define WM_GRID_DELETE_ROW (WM_USER + 0x220)
 #define WM_UPLOAD_FINISHED (WM_USER + 0x221)
 
-// Configurator window (menu 129) and its in-place editors
+// Shared controls: the text input dialog and the in-place editors' control ids
+#define IDD_STD_INPUT 138
+#define IDB_STD_INPUT 137
+#define IDC_STD_INPUT_PROMPT 1005
+#define IDC_STD_INPUT_EDIT 1006
+#define IDC_STD_INPUT_PICTURE 1008
+#define IDC_INPLACE_EDIT 101
+#define IDC_INPLACE_BUTTON 102
+#define IDC_INPLACE_COMBO 103
+
+// Directory grid editor
+#define IDD_EDIT_DIR_GRID 107
+#define IDB_GRID_ADD 134
+#define IDB_GRID_DELETE 135
+#define IDB_GRID_CLEAR 142
+#define IDC_GRID_LIST 1003
+#define IDC_GRID_ADD 1004
+#define IDC_GRID_DELETE 1008
+#define IDC_GRID_CLEAR 1010
+#define IDC_GRID_IMPORT 1002
+
+// Configurator window and its menu 129
 #define IDD_KORVANET 102
 #define IDR_KORVANET_MENU 129
 #define IDC_KORVANET_NODE_HELP 1000
@@ -86,9 +107,6 @@
 #define IDC_KORVANET_DELETE 1008
 #define IDC_KORVANET_DOWN 1009
 #define IDC_KORVANET_STATUS 1010
-#define IDC_KORVANET_VALUE_EDIT 101
-#define IDC_KORVANET_PATH_BUTTON 102
-#define IDC_KORVANET_CHOICE_COMBO 103
 #define ID_KORVANET_TERMINAL_MENU 32771
 #define ID_KORVANET_SAVE 32786
 #define ID_KORVANET_SAVE_AS 32787
