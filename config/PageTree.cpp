@@ -16,11 +16,18 @@ using namespace config;
 
 namespace {
 
+// A list cell has one line: each line break of a multi-line value shows as a space.
 void SetListCell(HWND list, int row, int column, const std::wstring& text)
 {
+    std::wstring line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+            continue;
+        line += text[i] == L'\r' || text[i] == L'\n' ? L' ' : text[i];
+    }
     LVITEMW cell{};
     cell.iSubItem = column;
-    cell.pszText = const_cast<wchar_t*>(text.c_str());
+    cell.pszText = const_cast<wchar_t*>(line.c_str());
     ::SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
 }
 

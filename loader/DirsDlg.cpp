@@ -4,6 +4,7 @@
 #include "UploadingDirDlg.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
+#include "config/KorvanetDlg.h"
 #include "config/ProjectCommands.h"
 #include "deploy/ConfigurationExport.h"
 #include "exchange/TerminalIdentity.h"
@@ -314,27 +315,34 @@ void CDirsDlg::OnCheckTerminal()
 void CDirsDlg::OnOpenProject()
 {
     OpenConfigFile(m_project, m_hWnd);
-    ShowProjectPath();
-    BuildDirectoryStatus();
-    RefreshRecordCounts();
-    WatchDataFolder();
+    ShowCurrentProject();
 }
 
 void CDirsDlg::OnCreateProject()
 {
     CreateConfigFile(m_project, m_hWnd);
+    ShowCurrentProject();
+}
+
+// The path, the directory rows and the watched folder of the project now current.
+void CDirsDlg::ShowCurrentProject()
+{
     ShowProjectPath();
     BuildDirectoryStatus();
     RefreshRecordCounts();
     WatchDataFolder();
 }
 
-// The configurator, the printout and the configuration load are windows still to come.
+// "Сохранить как" in the configurator may have moved the project and its data files.
 void CDirsDlg::OnConfigurator()
 {
-    HasCurrentProject();
+    if (!HasCurrentProject())
+        return;
+    CKorvanetDlg(m_project, m_hWnd).DoModal();
+    ShowCurrentProject();
 }
 
+// The printout and the configuration load are windows still to come.
 void CDirsDlg::OnPrint()
 {
     HasCurrentProject();

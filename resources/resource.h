@@ -96,6 +96,7 @@
 // Configurator window and its menu 129
 #define IDD_KORVANET 102
 #define IDR_KORVANET_MENU 129
+#define IDB_KORVANET_COPY 136
 #define IDC_KORVANET_NODE_HELP 1000
 #define IDC_KORVANET_PARAM_HELP 1001
 #define IDC_KORVANET_TREE 1002

@@ -228,8 +228,8 @@ TEST_F(PageTreeTest, TheListShowsEveryKindOfValueAndTheNameOfAChoice)
                                 {L"Операция при запуске", L"Отгрузка со склада"},
                                 {L"Выгружать идентификатор записи журнала", L""},  // no choice 9
                                 {L"Блокировка при бездействии, мин", L""},           // no stored value
-                                {L"Текст на экране приветствия",
-                                 L"Добро пожаловать!\nОтсканируйте бейдж исполнителя."}}));
+                                {L"Текст на экране приветствия",  // one line in the cell
+                                 L"Добро пожаловать! Отсканируйте бейдж исполнителя."}}));
 
     ASSERT_TRUE(m_project.FillParamList(m_list, Find(L"Папки на терминале")));
     EXPECT_EQ(ListRows(), (Rows{{L"Папка справочников", L"\\Application\\Pelvor\\Data"},
