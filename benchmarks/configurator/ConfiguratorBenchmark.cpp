@@ -168,8 +168,7 @@ int wmain()
             ::QueryPerformanceCounter(&start);
             dialog.DoModal();
         }
-        std::printf("operation types: %d (tree items: %d)\n", kOperationTypes + kRuns,
-                    static_cast<int>(9 * (kOperationTypes + kRuns) + 11));
+        std::printf("operation types: %d, one more after each of %d runs (best run shown)\n", kOperationTypes, kRuns);
         std::printf("open window:        %7.1f ms   read-only walk %7.1f ms   ratio %.2f (goal: at most 1000 ms, 3)\n",
                     figures.openMs, figures.openReadMs, figures.openMs / figures.openReadMs);
         std::printf("add type, rebuild:  %7.1f ms   read-only walk %7.1f ms   ratio %.2f (goal: at most 1000 ms, 3)\n",
