@@ -109,30 +109,16 @@ TEST_F(OperationTypesTest, AFailureHalfWayThroughAddingATypeLeavesTheWorkingCopy
     m_project.SetModified(false);
     const std::wstring before = testsupport::ProjectRows(Work());
 
-    // A damaged template: the last page of every type names a parameter table it lacks,
-    // or the prompts' pages list the operation pages below themselves.
-    const struct {
-        const wchar_t* damage;
-        const wchar_t* message;
-    } cases[] = {
-        {L"UPDATE nodes_operation SET table_listparams = 'listparams_gone' WHERE name = 'Поиск товара'",
-         L"no such table: listparams_gone"},
-        {L"UPDATE nodes_op_prompts SET table_nodes = 'nodes_operation' WHERE name = 'Адрес'",
-         L"Шаблон конфигурации поврежден: таблица страниц \"nodes_operation\" входит сама в себя."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.damage);
-        Template().Exec(L"BEGIN");
-        Template().Exec(c.damage);
+    for (const testsupport::TemplateDamage& damage : testsupport::TemplateDamages()) {
+        SCOPED_TRACE(damage.change);
         std::wstring id = L"unchanged";
-        EXPECT_FALSE(m_project.AddOperationType(L"Отгрузка", id));
-        Template().Exec(L"ROLLBACK");
-
+        testsupport::WithDamagedTemplate(Template(), damage,
+                                         [&] { EXPECT_FALSE(m_project.AddOperationType(L"Отгрузка", id)); });
         EXPECT_EQ(id, L"unchanged");
         EXPECT_EQ(testsupport::ProjectRows(Work()), before);
         EXPECT_FALSE(m_project.IsModified());
         ASSERT_FALSE(m_boxes.Boxes().empty());
-        EXPECT_NE(m_boxes.Boxes().back().text.find(c.message), std::wstring::npos);
+        EXPECT_NE(m_boxes.Boxes().back().text.find(damage.message), std::wstring::npos);
         EXPECT_EQ(m_boxes.Boxes().back().caption, L"Error SQLite.[]");
     }
     // The same command succeeds once the template is whole again.

@@ -187,24 +187,12 @@ TEST_F(PageTreeTest, ADamagedTemplateStopsTheBuildWithItsMessageAndChangesNothin
     m_project.SetModified(false);
     const std::wstring before = testsupport::ProjectRows(Work());
 
-    const struct {
-        const wchar_t* damage;
-        const wchar_t* message;
-    } cases[] = {
-        {L"UPDATE nodes_op_prompts SET table_nodes = 'nodes_operation' WHERE name = 'Адрес'",
-         L"таблица страниц \"nodes_operation\" входит сама в себя."},
-        {L"UPDATE nodes_operation SET table_listparams = 'listparams_gone' WHERE name = 'Поиск товара'",
-         L"no such table: listparams_gone"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.damage);
-        m_project.TemplateConnection().Exec(L"BEGIN");
-        m_project.TemplateConnection().Exec(c.damage);
-        EXPECT_FALSE(m_project.RefreshTree(m_tree));
-        m_project.TemplateConnection().Exec(L"ROLLBACK");
-
+    for (const testsupport::TemplateDamage& damage : testsupport::TemplateDamages()) {
+        SCOPED_TRACE(damage.change);
+        testsupport::WithDamagedTemplate(m_project.TemplateConnection(), damage,
+                                         [&] { EXPECT_FALSE(m_project.RefreshTree(m_tree)); });
         ASSERT_FALSE(m_boxes.Boxes().empty());
-        EXPECT_NE(m_boxes.Boxes().back().text.find(c.message), std::wstring::npos);
+        EXPECT_NE(m_boxes.Boxes().back().text.find(damage.message), std::wstring::npos);
         EXPECT_EQ(testsupport::ProjectRows(Work()), before);
         EXPECT_FALSE(m_project.IsModified());
     }

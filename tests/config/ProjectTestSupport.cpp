@@ -31,6 +31,26 @@ std::wstring ProjectRows(SQLite3::CSQLiteConnection& connection)
     return text;
 }
 
+const std::vector<TemplateDamage>& TemplateDamages()
+{
+    static const std::vector<TemplateDamage> damages = {
+        {L"UPDATE nodes_operation SET table_listparams = 'listparams_gone' WHERE name = 'Поиск товара'",
+         L"no such table: listparams_gone"},
+        {L"UPDATE nodes_op_prompts SET table_nodes = 'nodes_operation' WHERE name = 'Адрес'",
+         L"Шаблон конфигурации поврежден: таблица страниц \"nodes_operation\" входит сама в себя."},
+    };
+    return damages;
+}
+
+void WithDamagedTemplate(SQLite3::CSQLiteConnection& templateConnection, const TemplateDamage& damage,
+                         const std::function<void()>& action)
+{
+    templateConnection.Exec(L"BEGIN");
+    templateConnection.Exec(damage.change);
+    action();
+    templateConnection.Exec(L"ROLLBACK");
+}
+
 std::vector<std::wstring> TableNames(const std::wstring& databasePath)
 {
     SQLite3::CSQLiteConnection connection(L"sqlite_dll.dll");
