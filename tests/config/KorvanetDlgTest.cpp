@@ -630,42 +630,87 @@ TEST_F(KorvanetDlgTest, ATemplateThatGrewMakesClosingOfferToSave)
     EXPECT_EQ(Single(file, L"SELECT count(*) FROM ParamsValue WHERE param_id = 'op_plan_tolerance'"), L"2");
 }
 
-// A name and a text with apostrophes go through add, save, reopen and the device database.
+// Names and a text with apostrophes go through add, copy, rename, save, reopen and the
+// device database unchanged.
 TEST_F(KorvanetDlgTest, ApostrophesRoundTripThroughSaveReopenAndTheDeviceDatabase)
 {
-    const std::wstring name = L"Склад 'Север'";
+    const std::wstring added = L"Склад 'Север'";
+    const std::wstring copied = L"Копия ''Юг''";
+    const std::wstring renamed = L"Склад 'Юг'; DROP TABLE SortOrderOperTypes; --";
     const std::wstring text = L"O'Brien; DROP TABLE ParamsValue";
-    Run([&](CKorvanetDlg& d) {
-        AnswerInput(L"Новый тип операции", name);
-        Click(d, IDC_KORVANET_ADD);
-        Pump(d);
-        SelectPage(d, L"Склад 'Север' (3)");
-        ClickRow(d, 4);  // "Код в учётной системе"
+    const auto typeIn = [&](const CKorvanetDlg& d, int row, const std::wstring& value) {
+        ClickRow(d, row);
         const HWND edit = Editor(d, IDC_INPLACE_EDIT);
         ASSERT_NE(edit, nullptr);
-        ::SetWindowTextW(edit, text.c_str());
+        ::SetWindowTextW(edit, value.c_str());
         ::SendMessageW(edit, EM_SETMODIFY, TRUE, 0);
         ::SetFocus(Tree(d));
         Pump(d);
+    };
+    Run([&](CKorvanetDlg& d) {
+        AnswerInput(L"Новый тип операции", added);
+        Click(d, IDC_KORVANET_ADD);
+        Pump(d);
+        typeIn(d, 4, text);  // "Код в учётной системе"
+        AnswerInput(L"Новый тип операции (копирование)", copied);
+        Click(d, IDC_KORVANET_COPY);
+        Pump(d);
+        SelectPage(d, copied + L" (4)");
+        typeIn(d, 0, renamed);
+        EXPECT_EQ(RootLabels(Tree(d)).back(), renamed + L" (4)");
         Command(d, ID_KORVANET_SAVE);
         EXPECT_FALSE(m_project.IsModified());
         d.EndDialog(IDABORT);
     });
     m_project.Close();
     ASSERT_TRUE(m_project.OpenProject(m_projectPath));
-    std::wstring stored;
-    ASSERT_TRUE(m_project.GetOperationTypeName(L"3", stored));
-    EXPECT_EQ(stored, name);
-    EXPECT_EQ(Stored(L"3", L"oper_external_code"), text);
+    const struct {
+        std::wstring id, param, value;
+    } values[] = {
+        {L"3", L"oper_type", added},
+        {L"3", L"oper_external_code", text},
+        {L"4", L"oper_type", renamed},
+        {L"4", L"oper_external_code", text},
+    };
+    for (const auto& v : values)
+        EXPECT_EQ(Stored(v.id, v.param), v.value) << v.id << " " << std::string(v.param.begin(), v.param.end());
 
     std::ofstream(Paths().operationsPath.c_str(), std::ios::binary) << "1;3;Receipt;1;2000000000015\r\n";
     std::wstring devicePath = m_folder.File(L"mainbase.db");
     ASSERT_TRUE(BuildTerminalDatabase(m_project, devicePath, -1));
     CSQLiteConnection device(L"sqlite_dll.dll");
     device.OpenConnection(devicePath);
-    EXPECT_EQ(Single(device, L"SELECT value FROM ParamsValue WHERE OperTypeID = 3 AND param_id = 'oper_type'"), name);
-    EXPECT_EQ(Single(device, L"SELECT value FROM ParamsValue WHERE OperTypeID = 3 AND param_id = 'oper_external_code'"),
-              text);
+    for (const auto& v : values) {
+        CSQLiteStatement query(device, L"SELECT value FROM ParamsValue WHERE OperTypeID = ?1 AND param_id = ?2");
+        query.BindText(1, v.id);
+        query.BindText(2, v.param);
+        CSQLiteTable table;
+        query.StepAll(table);
+        ASSERT_EQ(table.rows.size(), 1u);
+        EXPECT_EQ(table.rows[0][0], v.value);
+    }
+    EXPECT_EQ(Single(device, L"SELECT count(*) FROM SortOrderOperTypes"), L"4");
+}
+
+// The about box comes from the menu and from the system menu.
+TEST_F(KorvanetDlgTest, AboutBoxFromTheMenuAndTheSystemMenu)
+{
+    std::vector<std::wstring> titles;
+    Run([&](CKorvanetDlg& d) {
+        for (const auto& open : std::vector<std::function<void()>>{
+                 [&] { Command(d, ID_KORVANET_ABOUT); },
+                 [&] { d.SendMessage(WM_SYSCOMMAND, IDM_KORVANET_ABOUT); }}) {
+            m_input.reset();
+            m_input = std::make_unique<ModalScript>([&] {
+                const HWND about = ::GetActiveWindow();
+                titles.push_back(Text(about));
+                ::SendMessageW(about, WM_COMMAND, IDOK, 0);
+            });
+            open();
+        }
+        d.EndDialog(IDABORT);
+    });
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"О Dravlink", L"О Dravlink"}));
 }
 
 TEST_F(KorvanetDlgTest, ADamagedTemplateOrOperationsFileIsReportedAndTheWindowStaysUsable)
