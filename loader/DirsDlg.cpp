@@ -7,6 +7,7 @@
 #include "config/KorvanetDlg.h"
 #include "config/ProjectCommands.h"
 #include "deploy/ConfigurationExport.h"
+#include "deploy/LoadConfigToTerminalDlg.h"
 #include "exchange/TerminalIdentity.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
@@ -342,7 +343,7 @@ void CDirsDlg::OnConfigurator()
     ShowCurrentProject();
 }
 
-// The printout and the configuration load are windows still to come.
+// The printout is a window still to come.
 void CDirsDlg::OnPrint()
 {
     HasCurrentProject();
@@ -350,8 +351,17 @@ void CDirsDlg::OnPrint()
 
 void CDirsDlg::OnConfigurationLoad()
 {
-    if (HasCurrentProject())
-        SavePort();
+    if (!HasCurrentProject())
+        return;
+    // The row is disabled when the operations directory has no records or cannot be read.
+    if (!CWindow(GetDlgItem(IDC_DIRS_CHECK_OPERATIONS)).IsEnabled()) {
+        framework::ShowMessageBox(nullptr,
+                                  L"Нельзя загружать конфигурацию без справочника операций!\nСоздайте справочник операций!",
+                                  L"Внимание", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    SavePort();
+    CLoadConfigToTerminalDlg(m_project, GetDlgItemText(IDC_DIRS_PORT), m_hWnd).DoModal();
 }
 
 void CDirsDlg::OnExport()

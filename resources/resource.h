@@ -62,6 +62,20 @@
 #define IDD_RECV_JOURNAL 132
 #define IDC_RECV_JOURNAL_PROGRESS 1025
 
+// Configuration load dialog, its wait dialog and their animation
+#define IDD_LOAD_CONFIG 105
+#define IDD_LOADING_CONFIG 109
+#define IDR_TRANSFER_AVI 144
+#define IDC_LOAD_CONFIG_START 1002
+#define IDC_LOAD_CONFIG_EXPAND 1004
+#define IDC_LOAD_CONFIG_CHECK 1020
+#define IDC_LOAD_CONFIG_PORT 1029
+#define IDC_LOAD_CONFIG_START_OPERATION 1030
+#define IDC_LOAD_CONFIG_START_OPERATION_LABEL 1031
+#define IDC_LOAD_CONFIG_ANIMATION_PLACE 1032
+#define IDC_LOAD_CONFIG_ANIMATION 1033
+#define IDT_LOADING_CONFIG_WORK 2
+
 // Private window messages (each sent or posted to a window of the program itself)
 #define WM_PROGRESS_CURRENT_RANGE (WM_USER + 1)
 #define WM_PROGRESS_CURRENT_STEP (WM_USER + 2)
