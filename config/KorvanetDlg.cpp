@@ -58,7 +58,7 @@ const framework::CMessageMap<CKorvanetDlg>& CKorvanetDlg::GetMessageMap()
         Map::Command(ID_KORVANET_SAVE_AS, &CKorvanetDlg::OnSaveAs),
         Map::Command(ID_KORVANET_CLOSE, &CKorvanetDlg::OnClose),
         Map::Command(ID_KORVANET_ABOUT, &CKorvanetDlg::OnAbout),
-        Map::SysCommand(IDM_KORVANET_ABOUT, &CKorvanetDlg::OnAbout),
+        Map::SysCommand(IDM_ABOUTBOX, &CKorvanetDlg::OnAbout),
     };
     return map;
 }
@@ -94,7 +94,7 @@ void CKorvanetDlg::InitControls()
     HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
     if (systemMenu) {
         ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-        ::AppendMenuW(systemMenu, MF_STRING, IDM_KORVANET_ABOUT, L"&О Korvanet...");
+        ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, L"&О Korvanet...");
     }
     for (size_t i = 0; i < std::size(kPictureButtons); ++i) {
         m_pictures[i].reset(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr),

@@ -76,7 +76,7 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
         Map::Command(IDC_DIRS_CONFIG_PRINT, &CDirsDlg::OnPrint),
         Map::Command(IDC_DIRS_CONFIG_LOAD, &CDirsDlg::OnConfigurationLoad),
         Map::Command(IDC_DIRS_CONFIG_EXPORT, &CDirsDlg::OnExport),
-        Map::SysCommand(IDM_DIRS_ABOUT, &CDirsDlg::OnAbout),
+        Map::SysCommand(IDM_ABOUTBOX, &CDirsDlg::OnAbout),
         Map::Message(WM_DESTROY, &CDirsDlg::OnDestroy),
         Map::Command(IDC_DIRS_OVERWRITE_JOURNAL, &CDirsDlg::OnOverwriteJournal),
         Map::Command(IDCANCEL, &CDirsDlg::OnExit),
@@ -161,7 +161,7 @@ void CDirsDlg::AddAboutToSystemMenu()
     if (!systemMenu)
         return;
     ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(systemMenu, MF_STRING, IDM_DIRS_ABOUT, L"О Dravlink");
+    ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, L"О Dravlink");
 }
 
 void CDirsDlg::FillPortList()

@@ -12,6 +12,8 @@
 #define IDD_ABOUTBOX 100
 #define IDC_ABOUT_LABEL 1005
 #define IDC_ABOUT_VERSION 1020
+// The system-menu item of the loader and configurator windows that opens it
+#define IDM_ABOUTBOX 16
 
 // Loader window
 #define IDD_DIRS 106
@@ -50,7 +52,6 @@
 #define IDC_DIRS_CONFIG_EXPORT 1004
 #define IDC_DIRS_PORT 1029
 #define IDC_DIRS_CHECK_TERMINAL 1020
-#define IDM_DIRS_ABOUT 16
 
 // Upload progress dialog
 #define IDD_UPLOADING_DIR 110
@@ -127,7 +128,6 @@
 #define ID_KORVANET_SAVE_AS 32787
 #define ID_KORVANET_CLOSE 32789
 #define ID_KORVANET_ABOUT 32791
-#define IDM_KORVANET_ABOUT 16
 // Posted by the configurator window to itself: wParam 1 the page changed, 10 a parameter
 // row was clicked (lParam: the row).
 #define WM_KORVANET_NOTIFY (WM_USER + 1)

@@ -699,7 +699,7 @@ TEST_F(KorvanetDlgTest, AboutBoxFromTheMenuAndTheSystemMenu)
     Run([&](CKorvanetDlg& d) {
         for (const auto& open : std::vector<std::function<void()>>{
                  [&] { Command(d, ID_KORVANET_ABOUT); },
-                 [&] { d.SendMessage(WM_SYSCOMMAND, IDM_KORVANET_ABOUT); }}) {
+                 [&] { d.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX); }}) {
             m_input.reset();
             m_input = std::make_unique<ModalScript>([&] {
                 const HWND about = ::GetActiveWindow();
