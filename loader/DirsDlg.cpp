@@ -1,5 +1,6 @@
 #include "DirsDlg.h"
 
+#include "EditDirGridDlg.h"
 #include "RecvJournalDlg.h"
 #include "UploadingDirDlg.h"
 #include "app/Paths.h"
@@ -42,6 +43,14 @@ const DirectoryRow& RowOfKind(int kind)
         if (row.kind == kind)
             return row;
     return kRows[0];
+}
+
+const DirectoryRow* RowOfEditButton(UINT id)
+{
+    for (const DirectoryRow& row : kRows)
+        if (row.edit == static_cast<int>(id))
+            return &row;
+    return nullptr;
 }
 
 const wchar_t kCaptionDravlink[] = L"Dravlink";
@@ -257,15 +266,34 @@ void CDirsDlg::UpdateSelectionState()
     SendDlgItemMessage(IDC_DIRS_SELECT_ALL, BM_SETCHECK, state);
 }
 
-// The directory editor and the journal viewer are windows of their own, still to come.
-void CDirsDlg::OnEditDirectory(UINT)
+// The editor's counts are those of its grid when it closed, saved or not.
+void CDirsDlg::OnEditDirectory(UINT id)
 {
-    HasCurrentProject();
+    if (!HasCurrentProject())
+        return;
+    const DirectoryRow* row = RowOfEditButton(id);
+    if (!row)
+        return;
+    CEditDirGridDlg editor(m_dialogFont, m_project, m_hWnd);
+    editor.SetKind(static_cast<DirectoryKind>(row->kind));
+    editor.DoModal();
+    for (DirectoryFileStatus& status : m_statuses) {
+        if (status.kind != row->kind)
+            continue;
+        status.recordCount = editor.GetRowCount();
+        status.fieldCount = editor.GetFieldCount();
+        status.modifiedStamp = FileModificationStamp(status.path);
+    }
+    RefreshRecordCounts();
 }
 
 void CDirsDlg::OnViewJournal()
 {
-    HasCurrentProject();
+    if (!HasCurrentProject())
+        return;
+    CEditDirGridDlg viewer(m_dialogFont, m_project, m_hWnd);
+    viewer.SetKind(DirectoryKind::Journal);
+    viewer.DoModal();
 }
 
 void CDirsDlg::OnUpload()
