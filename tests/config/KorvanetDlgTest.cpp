@@ -771,6 +771,17 @@ TEST_F(KorvanetDlgTest, WithoutACurrentProjectEveryCommandSaysSo)
     EXPECT_TRUE(m_inputs.empty());
 }
 
+TEST_F(KorvanetDlgTest, WithoutTheSqliteLibraryTheWindowEndsWithThree)
+{
+    CConfigProject withoutLibrary(L"no_such_sqlite.dll");
+    CKorvanetDlg dialog(withoutLibrary);
+    ModalScript guard([&] { dialog.EndDialog(IDABORT); }, 5000);
+    EXPECT_EQ(dialog.DoModal(), 3);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(LastBox().text, L"SQLite: Неудачная инициализация библиотеки!\n\nПриложение будет закрыто!");
+    EXPECT_EQ(LastBox().flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
+}
+
 // The window as the operator sees it: a type opened with its pages, and the list showing
 // every kind of value (a path parameter is added to the page in this test's template).
 TEST_F(KorvanetDlgTest, Screenshots)
