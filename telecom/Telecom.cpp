@@ -152,8 +152,8 @@ HRESULT CTelecom::Receive(BSTR* reply, long* result)
         text = FromUtf8(response.payload);
         return true;
     });
-    const HRESULT returned = ReturnText(reply, text);
-    return FAILED(outcome) ? outcome : returned;
+    // A failed call hands out nothing: the caller would never free it.
+    return FAILED(outcome) ? outcome : ReturnText(reply, text);
 }
 
 HRESULT CTelecom::EndData(long* result)

@@ -196,6 +196,22 @@ TEST_F(Component, WaitReadyOnASilentTerminalTakesItsTimeout)
     EXPECT_LT(elapsed, 2000u);
 }
 
+TEST_F(Component, WaitReadyEndsAtItsTimeoutWhileEmptyLinesKeepComing)
+{
+    // More than the link can carry: bytes are always waiting to be read.
+    LoopbackPeer peer([](const std::string&) { return std::string(); },
+                      LoopbackPeer::Repeat(std::string(65536, '\n'), 5000));
+    ASSERT_EQ(Open(peer.PortText()), 1);
+    long result = -1;
+    const ULONGLONG start = ::GetTickCount64();
+    telecom->WaitReady(1000, &result);
+    const ULONGLONG elapsed = ::GetTickCount64() - start;
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(elapsed, 980u);
+    EXPECT_LT(elapsed, 2500u);
+    telecom->ClosePort(&result);
+}
+
 TEST_F(Component, OpeningAgainClosesTheOldLinkFirst)
 {
     LoopbackPeer first(AnswerTable({{"PING", "PONG"}}));
@@ -246,6 +262,10 @@ TEST_F(Component, NullOutArgumentsAreRefusedNotFollowed)
     EXPECT_EQ(telecom->OpenPort(text.Get(), nullptr), E_POINTER);
     EXPECT_EQ(telecom->SendCommand(text.Get(), nullptr), E_POINTER);
     EXPECT_EQ(telecom->Receive(nullptr, nullptr), E_POINTER);
+    // A failed call hands out no text that the caller would have to free.
+    BSTR reply = nullptr;
+    EXPECT_EQ(telecom->Receive(&reply, nullptr), E_POINTER);
+    EXPECT_EQ(reply, nullptr);
     EXPECT_EQ(telecom->GetComponentVersion(nullptr), E_POINTER);
     EXPECT_EQ(telecom->WaitReady(10, nullptr), E_POINTER);
 }
