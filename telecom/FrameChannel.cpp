@@ -4,9 +4,17 @@
 
 bool FrameChannel::Send(const LinkFrame& frame, unsigned long timeoutMs)
 {
+    return Send(std::vector<LinkFrame>{frame}, timeoutMs);
+}
+
+bool FrameChannel::Send(const std::vector<LinkFrame>& frames, unsigned long timeoutMs)
+{
     if (!m_transport)
         return false;
-    if (!m_transport->Write(FormatFrame(frame) + '\n', timeoutMs)) {
+    std::string bytes;
+    for (const LinkFrame& frame : frames)
+        bytes += FormatFrame(frame) + '\n';
+    if (!m_transport->Write(bytes, timeoutMs)) {
         Close();
         return false;
     }
