@@ -1,10 +1,10 @@
 // Throughput of the exchanges through the registered telecom.dll against termsim.exe
-// on loopback, in one run: bare PING round trips, the upload of 100,000 ware records
-// and the download of 100,000 journal lines. Each rate is also given as a share of
-// the bare round-trip rate, since every record or line costs one round trip. The
-// round trips are measured before, between and after the transfers; each transfer is
-// compared with the mean of the two measurements around it, so that both sides of a
-// ratio see the same load of the machine.
+// on loopback, in one run and side by side: link protocol version 1 and version 2,
+// each with no added delay and with every response 10 ms late (--reply-delay-ms 10):
+// the upload of 100,000 ware records, the download of 100,000 journal lines and the
+// bare PING rate. The exchanges' own pauses are left out: only the link is timed.
+// Version 1 with 10 ms moves fewer records (each costs a round trip of over 10 ms);
+// its rates are per second all the same.
 #include <windows.h>
 
 #include "app/Paths.h"
@@ -27,8 +27,26 @@ using testing_support::TempFolder;
 using testing_support::TermSim;
 using testing_support::WriteFileBytes;
 
-constexpr int kPings = 20000;
-constexpr int kRecords = 100000;
+struct Setting {
+    const char* name;
+    int protocol;
+    unsigned long delayMs;
+    int records;  // uploaded and downloaded
+    int pings;
+};
+
+const Setting kSettings[] = {
+    {"version 1, no delay", 1, 0, 100000, 5000},
+    {"version 2, no delay", 2, 0, 100000, 5000},
+    {"version 1, 10 ms", 1, 10, 2000, 200},
+    {"version 2, 10 ms", 2, 10, 100000, 200},
+};
+
+struct Rates {
+    double ping = 0;
+    double upload = 0;
+    double journal = 0;
+};
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
@@ -36,7 +54,7 @@ double Seconds(std::chrono::steady_clock::time_point start)
 }
 
 // Round trips per second of WaitReady, the component's bare PING.
-double PingRate(const std::wstring& port)
+double PingRate(const std::wstring& port, int pings)
 {
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 0;
@@ -49,11 +67,11 @@ double PingRate(const std::wstring& port)
         if (result >= 1) {
             const auto start = std::chrono::steady_clock::now();
             int answered = 0;
-            for (int i = 0; i < kPings; ++i) {
+            for (int i = 0; i < pings; ++i) {
                 telecom->WaitReady(3000, &result);
                 answered += result >= 1 ? 1 : 0;
             }
-            rate = answered == kPings ? kPings / Seconds(start) : 0;
+            rate = answered == pings ? pings / Seconds(start) : 0;
             telecom->ClosePort(&result);
         }
         telecom->Release();
@@ -63,11 +81,11 @@ double PingRate(const std::wstring& port)
 }
 
 // Ware records of about the size operators load, in the PC's code page.
-std::string WaresFile()
+std::string WaresFile(int records)
 {
     std::string text;
     char line[96];
-    for (int i = 1; i <= kRecords; ++i) {
+    for (int i = 1; i <= records; ++i) {
         std::snprintf(line, sizeof(line), "W%06d;\xD2\xEE\xE2\xE0\xF0 %06d;46%011d\r\n", i, i, i);
         text += line;
     }
@@ -75,81 +93,83 @@ std::string WaresFile()
 }
 
 // Journal lines of nine fields, in UTF-8 as the simulator keeps them.
-std::string JournalState()
+std::string JournalState(int records)
 {
     std::string text;
     char line[128];
-    for (int i = 1; i <= kRecords; ++i) {
+    for (int i = 1; i <= records; ++i) {
         std::snprintf(line, sizeof(line), "46%011d;1;5;1;12;7;W%06d;20240115%06d;\n", i, i, i % 240000);
         text += line;
     }
     return text;
 }
 
-double MeasurePing(const std::wstring& port)
+void NoPause(unsigned long) {}
+
+// False with a message when the simulator or an exchange failed.
+bool Measure(const Setting& setting, Rates& rates)
 {
-    const double rate = PingRate(port);
-    std::printf("%-34s %10.0f /s\n", "PING round trips", rate);
-    std::fflush(stdout);
-    return rate;
+    TempFolder folder;
+    TermSim terminal(folder, std::string(),
+                     L"--protocol " + std::to_wstring(setting.protocol) + L" --reply-delay-ms " +
+                         std::to_wstring(setting.delayMs));
+    if (folder.Path().empty() || !terminal.Listening()) {
+        std::fprintf(stderr, "exchange benchmark: the simulator did not start (%s)\n", setting.name);
+        return false;
+    }
+    const std::wstring port = terminal.PortText();
+    rates.ping = PingRate(port, setting.pings);
+
+    Paths().waresPath = folder.File(L"bench_wares.ux7");
+    Paths().journalPath = folder.File(L"bench_journal.txt");
+    WriteFileBytes(Paths().waresPath, WaresFile(setting.records));
+    DirectoryUpload upload;
+    upload.SetQuiet();
+    upload.SetPause(NoPause);
+    upload.Select(UploadDirectory::Wares);
+    auto start = std::chrono::steady_clock::now();
+    int code = upload.UploadDirectories(port);
+    rates.upload = setting.records / Seconds(start);
+    if (code != kExchangeSuccess) {
+        std::fprintf(stderr, "exchange benchmark: upload ended with %d (%s)\n", code, setting.name);
+        return false;
+    }
+
+    WriteFileBytes(terminal.StateFile(L"journal.txt"), JournalState(setting.records));
+    JournalExchange journal;
+    journal.SetQuiet();
+    journal.SetPause(NoPause);
+    start = std::chrono::steady_clock::now();
+    code = journal.DownloadJournal(port, false, false, FilterSet(), true);
+    rates.journal = setting.records / Seconds(start);
+    if (code != kExchangeSuccess) {
+        std::fprintf(stderr, "exchange benchmark: journal download ended with %d (%s)\n", code, setting.name);
+        return false;
+    }
+    return true;
 }
 
-void Report(const char* what, double rate, double pingBefore, double pingAfter)
+void PrintRatio(const char* delay, const Rates& one, const Rates& two, double goal)
 {
-    const double reference = (pingBefore + pingAfter) / 2;
-    std::printf("%-34s %10.0f /s   PING around it %.0f /s   ratio %.2f (goal at least 0.8)\n", what, rate,
-                reference, rate / reference);
+    std::printf("%-22s %12.1fx %12.1fx   (goal at least %.0fx for both)\n", (std::string("ratio 2/1, ") + delay).c_str(),
+                two.upload / one.upload, two.journal / one.journal, goal);
 }
 
 }  // namespace
 
 int wmain()
 {
-    TempFolder folder;
-    TermSim terminal(folder);
-    if (folder.Path().empty() || !terminal.Listening()) {
-        std::fputs("exchange benchmark: the simulator did not start\n", stderr);
-        return 1;
+    Rates rates[4];
+    std::printf("%-22s %8s %13s %13s %11s\n", "", "records", "records/s", "lines/s", "PING/s");
+    for (int i = 0; i < 4; ++i) {
+        if (!Measure(kSettings[i], rates[i]))
+            return 1;
+        std::printf("%-22s %8d %13.0f %13.0f %11.0f\n", kSettings[i].name, kSettings[i].records, rates[i].upload,
+                    rates[i].journal, rates[i].ping);
+        std::fflush(stdout);
     }
-    const std::wstring port = terminal.PortText();
-
-    const double pingFirst = MeasurePing(port);
-    if (pingFirst <= 0) {
-        std::fputs("exchange benchmark: PING round trips failed\n", stderr);
-        return 1;
-    }
-
-    Paths().waresPath = folder.File(L"bench_wares.ux7");
-    Paths().journalPath = folder.File(L"bench_journal.txt");
-    WriteFileBytes(Paths().waresPath, WaresFile());
-    DirectoryUpload upload;
-    upload.SetQuiet();
-    upload.Select(UploadDirectory::Wares);
-    auto start = std::chrono::steady_clock::now();
-    int code = upload.UploadDirectories(port);
-    const double uploadRate = kRecords / Seconds(start);
-    if (code != kExchangeSuccess) {
-        std::fprintf(stderr, "exchange benchmark: upload ended with %d\n", code);
-        return 1;
-    }
-    std::printf("upload of %d ware records:        %.2f s\n", kRecords, kRecords / uploadRate);
-    const double pingSecond = MeasurePing(port);
-
-    WriteFileBytes(terminal.StateFile(L"journal.txt"), JournalState());
-    JournalExchange journal;
-    journal.SetQuiet();
-    start = std::chrono::steady_clock::now();
-    code = journal.DownloadJournal(port, false, false, FilterSet(), true);
-    const double downloadRate = kRecords / Seconds(start);
-    if (code != kExchangeSuccess) {
-        std::fprintf(stderr, "exchange benchmark: journal download ended with %d\n", code);
-        return 1;
-    }
-    std::printf("download of %d journal lines:     %.2f s\n", kRecords, kRecords / downloadRate);
-    const double pingThird = MeasurePing(port);
-
-    std::printf("\n");
-    Report("records uploaded", uploadRate, pingFirst, pingSecond);
-    Report("journal lines downloaded", downloadRate, pingSecond, pingThird);
+    std::printf("\n%-22s %13s %13s\n", "", "upload", "journal");
+    PrintRatio("no delay", rates[0], rates[1], 20);
+    PrintRatio("10 ms", rates[2], rates[3], 50);
     return 0;
 }
