@@ -180,7 +180,7 @@ CCommandLine::Flow CCommandLine::OnIdentify()
         return Flow::Stop;
     bool nameWasKey = false;
     const std::wstring name = TakeOmittableName(L"id_term.txt", false, nameWasKey);
-    if (!WriteWindows1251TextFile(Paths().dataFolder + name, identification, false))
+    if (!WriteWindows1251TextFile(Paths().dataFolder + name, identification))
         return Take(kFileNotCreated);
     return Flow::Next;
 }

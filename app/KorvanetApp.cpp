@@ -85,7 +85,7 @@ int CKorvanetApp::ExitInstance()
     CWinApp::ExitInstance();
     // A report file that cannot be created is skipped: the exit code still tells.
     if (!m_reportPath.empty())
-        WriteWindows1251TextFile(m_reportPath, ReportLine(m_resultCode, m_diagnosticText), true);
+        WriteWindows1251TextFile(m_reportPath, ReportLine(m_resultCode, m_diagnosticText));
     return m_resultCode;
 }
 

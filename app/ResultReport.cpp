@@ -1,9 +1,8 @@
 #include "ResultReport.h"
 
-#include <windows.h>
+#include "util/AtomicFile.h"
+#include "util/CodePage.h"
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
 namespace {
@@ -65,16 +64,13 @@ std::wstring ReportLine(int code, const std::wstring& diagnosticText)
     return std::to_wstring(code) + L";" + ResultCodeText(code) + L";" + diagnosticText + L"\n";
 }
 
-bool WriteWindows1251TextFile(const std::wstring& path, const std::wstring& text, bool alsoForReading)
+bool WriteWindows1251TextFile(const std::wstring& path, const std::wstring& text)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(_wfopen(path.c_str(), alsoForReading ? L"w+t" : L"wt"), &std::fclose);
-    if (!file)
-        return false;
-    if (text.empty())
-        return true;
-    const int length = static_cast<int>(text.size());
-    const int bytes = ::WideCharToMultiByte(1251, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<size_t>(bytes), '\0');
-    ::WideCharToMultiByte(1251, 0, text.data(), length, &converted[0], bytes, nullptr, nullptr);
-    return std::fwrite(converted.data(), 1, converted.size(), file.get()) == converted.size();
+    std::string bytes;
+    for (const char c : util::ToCodePage(text, 1251)) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    return WriteFileAtomically(path, bytes);
 }

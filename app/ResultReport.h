@@ -7,6 +7,7 @@ const wchar_t* ResultCodeText(int code);
 // "%i;%s;%s\n" with the code, its text and the diagnostic text.
 std::wstring ReportLine(int code, const std::wstring& diagnosticText);
 
-// Creates or truncates a file in text mode and writes the text in Windows-1251,
-// whole however long it is. False when the file cannot be created.
-bool WriteWindows1251TextFile(const std::wstring& path, const std::wstring& text, bool alsoForReading);
+// The text in Windows-1251 with CR LF line breaks, written whole however long it is. It
+// goes to a temporary file beside the target first, so a file that cannot be written in
+// full (a full disk) leaves the earlier file untouched; false then.
+bool WriteWindows1251TextFile(const std::wstring& path, const std::wstring& text);

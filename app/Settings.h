@@ -2,7 +2,8 @@
 #include <string>
 
 // Plain INI settings, read and written through the Windows profile functions at
-// the moment they are needed: nothing is cached.
+// the moment they are needed: nothing is cached. Files that the program creates are
+// UTF-16 with a byte-order mark, so that a value keeps every character.
 namespace settings {
 
 extern const wchar_t kSection[];     // "dravlink.exe", in both settings files

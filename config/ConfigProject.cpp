@@ -1,5 +1,6 @@
 #include "ConfigProject.h"
 
+#include "config/NodeTablePath.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
 
@@ -140,7 +141,8 @@ void CConfigProject::CreateProjectTables()
 {
     m_work.Exec(L"CREATE TABLE ParamsValue(OperTypeID INTEGER, place_id VARCHAR, param_id VARCHAR, value VARCHAR)");
     m_work.Exec(L"CREATE TABLE SortOrderOperTypes(n INTEGER, OperType VARCHAR)");
-    InsertPageDefaults(L"nodes_root");
+    CNodeTablePath path;
+    InsertPageDefaults(L"nodes_root", path);
 
     m_work.Exec(L"CREATE TABLE ChoiceNames(point_id VARCHAR, point_name VARCHAR)");
     {
@@ -167,8 +169,9 @@ void CConfigProject::CreateProjectTables()
 
 // The global defaults of one node table and of every node table below it. Operation
 // types get their pages' defaults when they are created.
-void CConfigProject::InsertPageDefaults(const std::wstring& nodeTable)
+void CConfigProject::InsertPageDefaults(const std::wstring& nodeTable, CNodeTablePath& path)
 {
+    const CNodeTablePath::CStep step(path, nodeTable);
     const CSQLiteTable nodes = ReadTemplateTable(m_template, nodeTable, kNodeColumns);
     for (const std::vector<std::wstring>& node : nodes.rows) {
         if (!node[kNodeParameters].empty() && node[kNodeName] != kOperationNode)
@@ -176,7 +179,7 @@ void CConfigProject::InsertPageDefaults(const std::wstring& nodeTable)
     }
     for (const std::vector<std::wstring>& node : nodes.rows) {
         if (node[kNodeName] != kOperationNode && !node[kNodeChildren].empty())
-            InsertPageDefaults(node[kNodeChildren]);
+            InsertPageDefaults(node[kNodeChildren], path);
     }
 }
 

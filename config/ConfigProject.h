@@ -7,6 +7,8 @@
 
 // A configuration project: the template "KorvanetFMT.db", the project file (.kvc) and a
 // temporary working copy of it that takes every edit until the project is saved.
+class CNodeTablePath;
+
 class CConfigProject {
 public:
     // Every connection loads the SQLite library of this name.
@@ -56,7 +58,7 @@ public:
                        std::wstring& value);
 
 private:
-    void InsertPageDefaults(const std::wstring& nodeTable);
+    void InsertPageDefaults(const std::wstring& nodeTable, CNodeTablePath& path);
     void CreateProjectTables();
     void OpenProjectFile(const std::wstring& path);
     void ReturnToProjectFile(const std::wstring& path);

@@ -7,6 +7,7 @@
 #include "framework/MessageBox.h"
 #include "sqlite/SQLiteException.h"
 
+#include <cwchar>
 #include <vector>
 
 using SQLite3::CSQLiteException;
@@ -69,6 +70,26 @@ std::vector<std::wstring> DataFilePaths()
     const PathValues& paths = Paths();
     return {paths.journalPath, paths.operationsPath, paths.employeesPath, paths.addressesPath,
             paths.documentsPath, paths.waresPath, paths.waresSnPath, paths.documentPlanPath};
+}
+
+// The current project's data files that exist, copied under the names of the project at
+// path; a failed copy is shown and ends the copying.
+bool CopyDataFiles(const std::wstring& path)
+{
+    const std::vector<std::wstring> from = DataFilePaths();
+    const PathValues current = Paths();
+    SetProjectPaths(path);
+    const std::vector<std::wstring> to = DataFilePaths();
+    Paths() = current;
+    CreateProjectFilesFolder(path);
+    for (size_t i = 0; i < from.size(); ++i) {
+        const bool sameFile = _wcsicmp(from[i].c_str(), to[i].c_str()) == 0;
+        if (FileExists(from[i]) && !sameFile && !::CopyFileW(from[i].c_str(), to[i].c_str(), FALSE)) {
+            Show(L"Не удалось скопировать файл " + from[i] + L" в " + to[i] + L"!", kError, MB_OK | MB_ICONERROR);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -182,19 +203,16 @@ bool OnSaveAsProject(CConfigProject& project, HWND configuratorWindow)
     if (choice.outcome != Outcome::Chosen || !MayReplace(choice.path))
         return false;
 
-    const std::vector<std::wstring> oldDataFiles = DataFilePaths();
+    // The data files are copied before the project moves: a copy that fails (a full disk,
+    // a file in the way) then leaves the old project current and whole.
+    if (!CopyDataFiles(choice.path))
+        return false;
     try {
         CWaitCursor wait;
         if (!project.SaveAs(choice.path))
             return false;
         ::SetWindowTextW(configuratorWindow, (choice.path + L" - Korvanet конфигуратор").c_str());
         SetProjectPaths(choice.path);
-        CreateProjectFilesFolder(choice.path);
-        const std::vector<std::wstring> newDataFiles = DataFilePaths();
-        for (size_t i = 0; i < oldDataFiles.size(); ++i) {
-            if (FileExists(oldDataFiles[i]))
-                ::CopyFileW(oldDataFiles[i].c_str(), newDataFiles[i].c_str(), FALSE);
-        }
         settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, choice.path);
         return true;
     } catch (const CSQLiteException& error) {

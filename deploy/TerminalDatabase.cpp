@@ -45,6 +45,8 @@ void AddEngineVars(CSQLiteConnection& device, int startOperationId)
 }
 
 // One row per line of the operations file; a line with fewer than five fields is skipped.
+// A file that cannot be opened leaves the table empty; one that fails while it is read
+// fails the build.
 void AddOperations(CSQLiteConnection& device, const std::wstring& operationsPath)
 {
     device.Exec(L"CREATE TABLE IF NOT EXISTS operations(oper_id INTEGER PRIMARY KEY,opertype_id VARCHAR,"
@@ -75,6 +77,9 @@ void AddOperations(CSQLiteConnection& device, const std::wstring& operationsPath
             insert.BindNull(6);
         insert.StepAll();
     }
+    // A read error is not the end of the file: the terminal would get part of its operations.
+    if (reader.Failed())
+        throw CSQLiteException(-1, L"Ошибка чтения файла операций " + operationsPath, L"AddOperations");
 }
 
 }  // namespace

@@ -147,15 +147,20 @@ int JournalExchange::Download(TelecomConnection& link, bool withIds, bool countO
         return kJournalEmpty;
     }
 
-    TextFile file = OpenTextFile(Paths().journalPath, overwrite ? L"w+" : L"a+");
-    if (!file) {
+    // A journal that did not reach the disk must not be reported as received: the
+    // terminal would be told "004", and a following "/c" would clear its only copy.
+    const auto fileNotWritten = [this] {
         ShowError(L"Не могу открыть файл на запись журнала!");
-        return kJournalFileNotOpened;
-    }
+        return kJournalFileNotWritten;
+    };
+    TextFile file = OpenTextFile(Paths().journalPath, overwrite ? L"w+" : L"a+");
+    if (!file)
+        return fileNotWritten();
     std::fseek(file.get(), 0, SEEK_END);
     if (countOnly) {
-        std::fprintf(file.get(), "%i", announced);
-        file.reset();
+        const bool written = std::fprintf(file.get(), "%i", announced) > 0;
+        if (!CloseTextFile(file) || !written)
+            return fileNotWritten();
         if (filters.active)
             SendFilters(link, nullptr);
         return kExchangeSuccess;
@@ -168,15 +173,20 @@ int JournalExchange::Download(TelecomConnection& link, bool withIds, bool countO
     Progress(WM_PROGRESS_CURRENT_RANGE, announced);
     int received = 0;
     const ReplyListEnd end = ReceiveReplyList(link, [&](const std::wstring& line) {
-        WriteWindows1251Line(file.get(), line);
+        if (!WriteWindows1251Line(file.get(), line))
+            return false;
         Progress(WM_PROGRESS_CURRENT_STEP);
         ++received;
+        return true;
     });
+    if (end == ReplyListEnd::NotStored)
+        return fileNotWritten();
     if (end != ReplyListEnd::Complete) {
         ShowError(L"Ошибка обмена! Команда построчное получение журнала");
         return kTerminalNotAnswering;
     }
-    file.reset();
+    if (!CloseTextFile(file))
+        return fileNotWritten();
 
     int code = kExchangeSuccess;
     if (received != announced) {

@@ -11,7 +11,7 @@ class TelecomConnection;
 
 // Result codes of the journal exchanges besides the shared ones.
 enum JournalCode : int {
-    kJournalFileNotOpened = 10,
+    kJournalFileNotWritten = 10,
     kJournalLinesMissing = 12,
     kJournalEmpty = 50,
     kTerminalNotReady = 55,

@@ -65,20 +65,26 @@ int DownloadInfoTable(const ExchangeObject& exchange, const std::wstring& port)
         exchange.ShowError(L"Ошибка обмена! Терминал не отвечает на команду 303(2)!");
         return kTerminalNotAnswering;
     }
-    TextFile file = OpenTextFile(Paths().infoTablePath, L"w");
-    if (!file) {
+    const auto fileNotWritten = [&exchange] {
         exchange.ShowError(L"Не удается открыть файл таблицы информации на запись!");
-        return kInfoTableFileNotOpened;
-    }
+        return kInfoTableFileNotWritten;
+    };
+    TextFile file = OpenTextFile(Paths().infoTablePath, L"w");
+    if (!file)
+        return fileNotWritten();
     if (!link.SendCommand(L"1F2")) {
         exchange.ShowError(L"Ошибка обмена! Ошибка в отправлении команды 1F2!");
         return kTerminalNotAnswering;
     }
     const ReplyListEnd end =
-        ReceiveReplyList(link, [&file](const std::wstring& line) { WriteWindows1251Line(file.get(), line); });
+        ReceiveReplyList(link, [&file](const std::wstring& line) { return WriteWindows1251Line(file.get(), line); });
+    if (end == ReplyListEnd::NotStored)
+        return fileNotWritten();
     if (end != ReplyListEnd::Complete) {
         exchange.ShowError(L"Ошибка обмена!");
         return kTerminalNotAnswering;
     }
+    if (!CloseTextFile(file))
+        return fileNotWritten();
     return kExchangeSuccess;
 }

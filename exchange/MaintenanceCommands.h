@@ -8,7 +8,7 @@
 // the caption of the exchange object they run on.
 
 enum MaintenanceCode : int {
-    kInfoTableFileNotOpened = 69,
+    kInfoTableFileNotWritten = 69,
 };
 
 // Empties the terminal's scan journal.

@@ -3,7 +3,7 @@
 #include "exchange/ExchangeText.h"
 #include "exchange/TelecomConnection.h"
 
-ReplyListEnd ReceiveReplyList(TelecomConnection& link, const std::function<void(const std::wstring&)>& onLine)
+ReplyListEnd ReceiveReplyList(TelecomConnection& link, const std::function<bool(const std::wstring&)>& onLine)
 {
     int emptyReplies = 0;
     for (;;) {
@@ -15,10 +15,13 @@ ReplyListEnd ReceiveReplyList(TelecomConnection& link, const std::function<void(
                 return ReplyListEnd::StoppedSending;
             continue;
         }
-        for (; emptyReplies > 0; --emptyReplies)
-            onLine(std::wstring());
+        for (; emptyReplies > 0; --emptyReplies) {
+            if (!onLine(std::wstring()))
+                return ReplyListEnd::NotStored;
+        }
         if (EndsReplyList(reply))
             return ReplyListEnd::Complete;
-        onLine(reply);
+        if (!onLine(reply))
+            return ReplyListEnd::NotStored;
     }
 }

@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "ProgramFolderCopy.h"
 #include "TermSim.h"
 
@@ -162,6 +163,36 @@ TEST_F(CommandLineRun, LinkFailuresEndWithTheExchangesCode)
         EXPECT_EQ(Run(c.keys), c.code) << c.keys;
         EXPECT_EQ(Report().substr(0, 2), std::to_string(c.code) + ";") << c.keys;
     }
+}
+
+// A data folder without free space: nothing is reported as done, the terminal keeps its
+// journal, and the files of an earlier run stay whole.
+TEST_F(CommandLineRun, FullDiskStopsTheRunBeforeTheJournalIsClearedAndKeepsEarlierFiles)
+{
+    FullDisk disk;
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason();
+    m_program.CreateProject(disk.File(L"shop.kvc"));
+    const std::pair<std::wstring, std::string> earlier[] = {
+        {disk.File(L"files\\id_term.txt"), Windows1251(L"Программа: Pelvor\r\n")},
+        {disk.File(L"files\\errors.txt"), Windows1251(L"0;Нет ошибок;\r\n")},
+    };
+    for (const auto& [path, content] : earlier)
+        WriteFileBytes(path, content);
+    StartTerminal();
+    const std::string terminalJournal = ReadFileBytes(m_terminal->StateFile(L"journal.txt"));
+    ASSERT_TRUE(disk.Fill());
+
+    EXPECT_EQ(Run(L"/i /x"), 11u);
+    EXPECT_EQ(Run(L"/j journal.txt /c /x"), 10u);
+
+    const std::vector<std::string> requests = m_terminal->Requests();
+    EXPECT_LT(IndexOf(requests, "CMD 021"), requests.size());
+    EXPECT_EQ(IndexOf(requests, "CMD 001"), requests.size()) << "the journal was cleared";
+    EXPECT_EQ(IndexOf(requests, "CMD 004"), requests.size());
+    EXPECT_EQ(ReadFileBytes(m_terminal->StateFile(L"journal.txt")), terminalJournal);
+    for (const auto& [path, content] : earlier)
+        EXPECT_EQ(ReadFileBytes(path), content);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "TempFolder.h"
 #include "app/CommandLine.h"
 #include "app/Paths.h"
@@ -287,7 +288,7 @@ TEST_F(TempDataFolder, ReportLineInWindows1251EndsWithCrLf)
         {-1, L"", L"-1;Неизвестный код ошибки;\r\n"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(WriteWindows1251TextFile(path, ReportLine(c.code, c.diagnostic), true));
+        ASSERT_TRUE(WriteWindows1251TextFile(path, ReportLine(c.code, c.diagnostic)));
         EXPECT_EQ(ReadBytes(path), Windows1251(c.line)) << c.code;
     }
 }
@@ -296,8 +297,30 @@ TEST_F(TempDataFolder, LongReportLineIsWrittenWhole)
 {
     const std::wstring path = Paths().dataFolder + L"errors.txt";
     const std::wstring diagnostic(3000, L'Ж');
-    ASSERT_TRUE(WriteWindows1251TextFile(path, ReportLine(0, diagnostic), true));
+    ASSERT_TRUE(WriteWindows1251TextFile(path, ReportLine(0, diagnostic)));
     EXPECT_EQ(ReadBytes(path), Windows1251(L"0;Нет ошибок;" + diagnostic + L"\r\n"));
+}
+
+// Nothing of a report or identification file that cannot be written in full replaces the
+// earlier one.
+TEST(ReportFile, FullDiskLeavesTheEarlierFileWholeAndNoTemporaryFile)
+{
+    testing_support::FullDisk disk;
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason();
+    const std::wstring path = disk.File(L"errors.txt");
+    ASSERT_TRUE(WriteWindows1251TextFile(path, ReportLine(0, L"")));
+    ASSERT_TRUE(disk.Fill());
+
+    for (const std::wstring& diagnostic : {std::wstring(), std::wstring(9000, L'Ж')}) {
+        EXPECT_FALSE(WriteWindows1251TextFile(path, ReportLine(11, diagnostic))) << diagnostic.size();
+        EXPECT_EQ(ReadBytes(path), Windows1251(L"0;Нет ошибок;\r\n"));
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(disk.File(L"*.tmp").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "left behind: " << testing::PrintToString(std::wstring(found.cFileName));
+    if (search != INVALID_HANDLE_VALUE)
+        ::FindClose(search);
 }
 
 }  // namespace

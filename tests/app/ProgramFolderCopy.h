@@ -30,16 +30,18 @@ public:
     }
     // A file in the project's data folder.
     std::wstring DataFile(const std::wstring& name) const { return File(L"files\\" + name); }
-    // A new project "shop.kvc" in the folder, named by the settings.
-    std::wstring CreateProject() const
+    // A new project, "shop.kvc" in the folder unless a path is given, with its data
+    // folder, named by the settings.
+    std::wstring CreateProject(std::wstring project = std::wstring()) const
     {
-        const std::wstring project = File(L"shop.kvc");
+        if (project.empty())
+            project = File(L"shop.kvc");
         CConfigProject maker;
         EXPECT_TRUE(maker.OpenTemplate(File(L"KorvanetFMT.db")));
         EXPECT_TRUE(maker.CreateProject(project));
         maker.Close();
         SetConfig(project);
-        ::CreateDirectoryW(File(L"files").c_str(), nullptr);
+        ::CreateDirectoryW((project.substr(0, project.find_last_of(L'\\') + 1) + L"files").c_str(), nullptr);
         return project;
     }
 

@@ -28,8 +28,23 @@ protected:
         ::CloseHandle(file);
     }
 
+    std::string ReadRaw() const
+    {
+        std::string bytes;
+        HANDLE file = ::CreateFileW(m_file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        char buffer[4096];
+        DWORD read = 0;
+        while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+            bytes.append(buffer, read);
+        ::CloseHandle(file);
+        return bytes;
+    }
+
     std::wstring m_file;
 };
+
+// Cyrillic, Latin-1 and CJK: no ANSI code page holds all three.
+const std::wstring kProjectPath = L"D:\\Склад Müller 東京\\main.kvc";
 
 TEST_F(SettingsFileTest, MissingFileGivesTheDefaults)
 {
@@ -63,6 +78,36 @@ TEST_F(SettingsFileTest, AnEditOfTheFileTakesEffectAtTheNextRead)
     EXPECT_EQ(settings::ReadText(m_file, settings::kPort, settings::kDefaultPort), L"COM2");
     WriteRaw("[dravlink.exe]\r\nport=COM3\r\n");
     EXPECT_EQ(settings::ReadText(m_file, settings::kPort, settings::kDefaultPort), L"COM3");
+}
+
+TEST_F(SettingsFileTest, ANewFileIsUnicodeAndKeepsEveryCharacter)
+{
+    ASSERT_TRUE(settings::WriteText(m_file, settings::kConfig, kProjectPath));
+    EXPECT_EQ(ReadRaw().substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(settings::ReadText(m_file, settings::kConfig, L""), kProjectPath);
+    ASSERT_TRUE(settings::WriteText(m_file, settings::kPort, L"COM4"));
+    EXPECT_EQ(settings::ReadText(m_file, settings::kPort, settings::kDefaultPort), L"COM4");
+    EXPECT_EQ(settings::ReadText(m_file, settings::kConfig, L""), kProjectPath);
+}
+
+// An ANSI file stays as it is while its values fit the code page; a value that does not
+// makes it Unicode with every entry kept, also those of other sections.
+TEST_F(SettingsFileTest, AnAnsiFileBecomesUnicodeWithItsEntriesWhenAValueNeedsIt)
+{
+    const std::string ansi = "[other]\r\nname=\xD1\xEA\xEB\xE0\xE4\r\n[dravlink.exe]\r\nport=COM2\r\nOverwriteJournal=0\r\n";
+    WriteRaw(ansi.c_str());
+    ASSERT_TRUE(settings::WriteText(m_file, settings::kPort, L"COM3"));
+    EXPECT_EQ(ReadRaw().substr(0, 7), "[other]");
+
+    ASSERT_TRUE(settings::WriteText(m_file, settings::kConfig, kProjectPath));
+
+    EXPECT_EQ(ReadRaw().substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(settings::ReadText(m_file, settings::kConfig, L""), kProjectPath);
+    EXPECT_EQ(settings::ReadText(m_file, settings::kPort, settings::kDefaultPort), L"COM3");
+    EXPECT_EQ(settings::ReadInt(m_file, settings::kOverwriteJournal, 1), 0);
+    wchar_t other[64] = {};
+    ::GetPrivateProfileStringW(L"other", L"name", L"", other, 64, m_file.c_str());
+    EXPECT_EQ(std::wstring(other), L"Склад");
 }
 
 }  // namespace

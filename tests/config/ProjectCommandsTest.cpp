@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace SQLite3;
 using testsupport::Single;
 
@@ -242,6 +244,90 @@ TEST_F(ProjectCommandsTest, CreateConfigFileThatCannotReplaceTheFileLeavesNoProj
     EXPECT_EQ(Paths().projectPath, L"");
 }
 
+// Node tables that list themselves, directly or through others, or nest deeper than 32
+// levels: the walk of a new project stops with one message, and neither a project file nor
+// a working copy is left. A chain of exactly 32 levels is still a template.
+TEST_F(ProjectCommandsTest, CreateConfigFileRefusesATemplateWhoseNodeTablesLoopOrNestTooDeep)
+{
+    // nodes_root > nodes_general > nodes_journal are the first three levels.
+    const auto chainBelowJournal = [](CSQLiteConnection& db, int length) {
+        for (int i = 1; i <= length; ++i) {
+            const std::wstring below = i < length ? L"chain_" + std::to_wstring(i + 1) : L"";
+            db.Exec(L"CREATE TABLE chain_" + std::to_wstring(i) +
+                    L"(name VARCHAR, table_nodes VARCHAR, table_listparams VARCHAR, description VARCHAR)");
+            db.Exec(L"INSERT INTO chain_" + std::to_wstring(i) + L" VALUES('page', '" + below + L"', '', '')");
+        }
+        db.Exec(L"UPDATE nodes_journal SET table_nodes = 'chain_1'");
+    };
+    const struct {
+        const char* name;
+        std::function<void(CSQLiteConnection&)> damage;
+        const wchar_t* message;  // nullptr: the project is made
+    } cases[] = {
+        {"a table below itself", [](CSQLiteConnection& db) { db.Exec(L"UPDATE nodes_journal SET table_nodes = 'nodes_journal'"); },
+         L"Шаблон конфигурации поврежден: таблица страниц \"nodes_journal\" входит сама в себя."},
+        {"a table below one of its children", [](CSQLiteConnection& db) { db.Exec(L"UPDATE nodes_journal SET table_nodes = 'nodes_general'"); },
+         L"Шаблон конфигурации поврежден: таблица страниц \"nodes_general\" входит сама в себя."},
+        {"a chain 40 deep", [&](CSQLiteConnection& db) { chainBelowJournal(db, 37); },
+         L"Шаблон конфигурации поврежден: таблица страниц \"chain_30\" вложена глубже 32 уровней."},
+        {"a chain 32 deep", [&](CSQLiteConnection& db) { chainBelowJournal(db, 29); }, nullptr},
+    };
+    // The working copies go to a temporary folder of the test's own, where they can be counted.
+    wchar_t savedTmp[MAX_PATH] = {};
+    ::GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
+    const std::wstring tmp = m_folder.File(L"tmp");
+    ::CreateDirectoryW(tmp.c_str(), nullptr);
+    ::SetEnvironmentVariableW(L"TMP", tmp.c_str());
+    const auto workingCopies = [&tmp] {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        HANDLE search = ::FindFirstFileW((tmp + L"\\kv_*.tmp").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do
+            names.push_back(found.cFileName);
+        while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+        return names;
+    };
+
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::wstring templatePath = m_folder.File(L"damaged.db");
+        ASSERT_TRUE(::CopyFileW(m_folder.File(L"KorvanetFMT.db").c_str(), templatePath.c_str(), FALSE));
+        {
+            CSQLiteConnection db(L"sqlite_dll.dll");
+            db.OpenConnection(templatePath);
+            test.damage(db);
+        }
+        CConfigProject project;
+        ASSERT_TRUE(project.OpenTemplate(templatePath));
+        const std::wstring projectPath = m_folder.File(L"looped.kvc");
+        ::DeleteFileW(projectPath.c_str());
+        ChooseFile(projectPath);
+        const size_t boxes = m_boxes.Boxes().size();
+
+        EXPECT_EQ(CreateConfigFile(project, nullptr), test.message == nullptr);
+
+        if (test.message) {
+            ASSERT_EQ(m_boxes.Boxes().size(), boxes + 1);
+            EXPECT_EQ(m_boxes.Boxes().back().caption, L"Error SQLite.[CreateConfigFile]");
+            EXPECT_NE(m_boxes.Boxes().back().text.find(test.message), std::wstring::npos)
+                << testing::PrintToString(m_boxes.Boxes().back().text);
+            EXPECT_FALSE(testsupport::FileExists(projectPath));
+            EXPECT_TRUE(workingCopies().empty()) << testing::PrintToString(workingCopies());
+        } else {
+            EXPECT_EQ(m_boxes.Boxes().size(), boxes);
+            EXPECT_EQ(Single(project.WorkConnection(), L"SELECT count(*) FROM ParamsValue WHERE place_id = "
+                                                       L"'listparams_journal'"),
+                      L"3");
+        }
+        project.Close();
+        Paths().projectPath.clear();
+    }
+    ::SetEnvironmentVariableW(L"TMP", savedTmp[0] ? savedTmp : nullptr);
+}
+
 class SaveAsTest : public ProjectCommandsTest {
 protected:
     void SetUp() override
@@ -296,6 +382,34 @@ TEST_F(SaveAsTest, LeavesTheOldProjectUntouchedAndCopiesTheEightDataFiles)
     CSQLiteConnection file(L"sqlite_dll.dll");
     file.OpenConnection(newPath);
     EXPECT_EQ(Single(file, L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"), L"Новый");
+}
+
+// A data file that cannot be copied stops the Save As before the project moves: the old
+// project stays current, and no new project file names a folder without its data.
+TEST_F(SaveAsTest, ADataFileThatCannotBeCopiedLeavesTheOldProjectCurrent)
+{
+    testsupport::WriteBytes(m_folder.File(L"files\\old_journal.txt"), "journal");
+    testsupport::WriteBytes(m_folder.File(L"files\\old_opers.ux3"), "operations");
+    const std::wstring newFolder = m_folder.File(L"copy\\");
+    ::CreateDirectoryW(newFolder.c_str(), nullptr);
+    ::CreateDirectoryW((newFolder + L"files").c_str(), nullptr);
+    const std::wstring blocked = newFolder + L"files\\new_opers.ux3";
+    ::CreateDirectoryW(blocked.c_str(), nullptr);  // a folder in the way of the copy
+    m_project.WorkConnection().Exec(L"UPDATE ParamsValue SET value = 'Новый' WHERE param_id = 'p_site_name'");
+    m_project.SetModified();
+    ChooseFile(newFolder + L"new.kvc");
+
+    EXPECT_FALSE(OnSaveAsProject(m_project, nullptr));
+
+    ExpectBoxes({{L"Не удалось скопировать файл " + m_folder.File(L"files\\old_opers.ux3") + L" в " + blocked + L"!",
+                  L"Ошибка!", MB_OK | MB_ICONERROR}});
+    EXPECT_FALSE(testsupport::FileExists(newFolder + L"new.kvc"));
+    EXPECT_EQ(Paths().projectPath, m_oldPath);
+    EXPECT_EQ(Paths().operationsPath, m_folder.File(L"files\\old_opers.ux3"));
+    EXPECT_EQ(ConfigSetting(), m_oldPath);
+    EXPECT_EQ(m_project.ProjectPath(), m_oldPath);
+    EXPECT_TRUE(m_project.IsModified());
+    EXPECT_EQ(testsupport::ReadBytes(m_folder.File(L"files\\old_opers.ux3")), "operations");
 }
 
 TEST_F(SaveAsTest, StopsOnCancelOnNoAndWithoutACurrentProject)

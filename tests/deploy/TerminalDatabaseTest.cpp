@@ -117,6 +117,19 @@ TEST_F(TerminalDatabaseTest, ADuplicateOperationIdFailsTheBuild)
     EXPECT_EQ(m_boxes.Boxes()[0].text.rfind(L"Function: StepAll()\nErrCode: 19\n", 0), 0u) << m_boxes.Boxes()[0].text;
 }
 
+// Linux refuses to read this file at its first byte, though it opens: a read error, not
+// an empty file, and the build must not report a database without the operations.
+TEST_F(TerminalDatabaseTest, AnOperationsFileThatFailsWhileReadFailsTheBuild)
+{
+    Paths().operationsPath = L"Z:\\proc\\self\\mem";
+    std::wstring path = m_folder.File(L"mainbase.db");
+    EXPECT_FALSE(BuildTerminalDatabase(m_project, path, -1));
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, L"Error SQLite.[]");
+    EXPECT_EQ(m_boxes.Boxes()[0].text, L"Function: AddOperations\nErrCode: -1\n\nMessage:\nОшибка чтения файла операций "
+                                       L"Z:\\proc\\self\\mem");
+}
+
 TEST_F(TerminalDatabaseTest, AMissingOperationsFileGivesAnEmptyTableAndTheStartOperationIsStored)
 {
     ::DeleteFileW(Paths().operationsPath.c_str());

@@ -38,6 +38,11 @@ inline std::string Cp1251(const std::wstring& text)
     return bytes;
 }
 
+// Linux's full device seen through Wine: it opens, and every write fails at once as on a
+// disk without free space (the C runtime does not buffer a device; a buffered file on a
+// full disk fails at the close instead, which the app_tests cover on a full tmpfs).
+constexpr wchar_t kFullDisk[] = L"Z:\\dev\\full";
+
 // While it lives, every path value points into one folder.
 class ScopedPaths {
 public:

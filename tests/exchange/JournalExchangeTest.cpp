@@ -229,10 +229,44 @@ TEST_F(JournalExchangeTest, JournalFileThatCannotBeOpenedGivesTen)
     Journal(2, {L"a", L"b"});
     Paths().journalPath = folder.File(L"no such folder\\journal.txt");
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kJournalFileNotOpened);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kJournalFileNotWritten);
 
     EXPECT_THAT(Calls(), ElementsAreArray(Join(Opening(), {L"ClosePort"})));
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Не могу открыть файл на запись журнала!"));
+}
+
+// A journal that does not reach the disk is not reported as received, receiving stops,
+// and the terminal is not told "004": the lines must stay there.
+TEST_F(JournalExchangeTest, FullDiskGivesTenAndTheTerminalIsNotToldTheJournalArrived)
+{
+    const struct {
+        const char* name;
+        std::vector<std::wstring> lines;
+        bool countOnly;
+    } cases[] = {
+        {"a short journal", {L"a", L"b"}, false},
+        {"a long journal", std::vector<std::wstring>(300, L"4601234567893;1;1;1;1;501;100;15.12.2026 10:00:00;"), false},
+        {"the count alone", {L"a", L"b"}, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+        terminal.RepliesAfter(L"SendCommand 020", {std::to_wstring(test.lines.size())});
+        terminal.RepliesAfter(L"SendCommand 021", Join(test.lines, {kEnd}));
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+        Paths().journalPath = exchange_tests::kFullDisk;
+
+        EXPECT_EQ(journal.DownloadJournal(L"COM3", false, test.countOnly, noFilters, true), kJournalFileNotWritten);
+
+        const std::vector<std::wstring>& calls = terminal.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), L"SendCommand 004"), 0);
+        EXPECT_EQ(calls.back(), L"ClosePort");
+        EXPECT_LT(std::count(calls.begin(), calls.end(), L"Receive"), 2 + 2) << "receiving goes on after a failed write";
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(shown.Messages()[0].text, L"Не могу открыть файл на запись журнала!");
+    }
 }
 
 TEST_F(JournalExchangeTest, LinesAreConvertedToWindows1251AndLongLinesAreWrittenWhole)

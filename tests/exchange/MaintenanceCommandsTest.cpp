@@ -179,8 +179,26 @@ TEST_F(MaintenanceTest, InfoTableFailures)
         EXPECT_EQ(shown.Messages()[0].text, test.message);
     }
 
+    // A full disk: a short table fails at the close, a long one at a write.
+    for (const size_t lines : {1, 300}) {
+        SCOPED_TRACE(lines);
+        FakeTelecom terminal;
+        std::vector<std::wstring> table(lines, std::wstring(40, L'x'));
+        table.push_back(kEnd);
+        terminal.RepliesAfter(L"SendCommand 1F2", table);
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+        Paths().infoTablePath = exchange_tests::kFullDisk;
+
+        EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kInfoTableFileNotWritten);
+
+        EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(shown.Messages()[0].text, L"Не удается открыть файл таблицы информации на запись!");
+    }
+
     Paths().infoTablePath = folder.File(L"missing folder\\info.txt");
-    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kInfoTableFileNotOpened);
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kInfoTableFileNotWritten);
     EXPECT_EQ(CallsWithTime(fake.Calls()).back(), L"ClosePort");
     EXPECT_EQ(std::count(fake.Calls().begin(), fake.Calls().end(), L"SendCommand 1F2"), 0);
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Не удается открыть файл таблицы информации на запись!"));
