@@ -4,7 +4,8 @@
 // the upload of 100,000 ware records, the download of 100,000 journal lines and the
 // bare PING rate. The exchanges' own pauses are left out: only the link is timed.
 // Version 1 with 10 ms moves fewer records (each costs a round trip of over 10 ms);
-// its rates are per second all the same.
+// its rates are per second all the same. The settings take turns in four rounds of a
+// quarter each, so that all of them see the same load of the machine.
 #include <windows.h>
 
 #include "app/Paths.h"
@@ -42,10 +43,19 @@ const Setting kSettings[] = {
     {"version 2, 10 ms", 2, 10, 100000, 200},
 };
 
-struct Rates {
-    double ping = 0;
-    double upload = 0;
-    double journal = 0;
+constexpr int kRounds = 4;
+
+// Sums over the rounds.
+struct Totals {
+    double pingSeconds = 0;
+    int pings = 0;
+    double uploadSeconds = 0;
+    double journalSeconds = 0;
+    int records = 0;
+
+    double Upload() const { return records / uploadSeconds; }
+    double Journal() const { return records / journalSeconds; }
+    double Ping() const { return pings / pingSeconds; }
 };
 
 double Seconds(std::chrono::steady_clock::time_point start)
@@ -53,12 +63,12 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Round trips per second of WaitReady, the component's bare PING.
-double PingRate(const std::wstring& port, int pings)
+// Seconds for that many WaitReady calls, the component's bare PING; 0 when one failed.
+double PingSeconds(const std::wstring& port, int pings)
 {
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 0;
-    double rate = 0;
+    double seconds = 0;
     ITelecom* telecom = nullptr;
     if (CreateTelecom(kTelecomProgId, &telecom) == kExchangeSuccess) {
         BStr portText(port);
@@ -71,13 +81,13 @@ double PingRate(const std::wstring& port, int pings)
                 telecom->WaitReady(3000, &result);
                 answered += result >= 1 ? 1 : 0;
             }
-            rate = answered == pings ? pings / Seconds(start) : 0;
+            seconds = answered == pings ? Seconds(start) : 0;
             telecom->ClosePort(&result);
         }
         telecom->Release();
     }
     ::CoUninitialize();
-    return rate;
+    return seconds;
 }
 
 // Ware records of about the size operators load, in the PC's code page.
@@ -106,9 +116,12 @@ std::string JournalState(int records)
 
 void NoPause(unsigned long) {}
 
-// False with a message when the simulator or an exchange failed.
-bool Measure(const Setting& setting, Rates& rates)
+// One round of a setting, added to its totals. False with a message when the
+// simulator or an exchange failed.
+bool Measure(const Setting& setting, Totals& totals)
 {
+    const int records = setting.records / kRounds;
+    const int pings = setting.pings / kRounds;
     TempFolder folder;
     TermSim terminal(folder, std::string(),
                      L"--protocol " + std::to_wstring(setting.protocol) + L" --reply-delay-ms " +
@@ -118,58 +131,71 @@ bool Measure(const Setting& setting, Rates& rates)
         return false;
     }
     const std::wstring port = terminal.PortText();
-    rates.ping = PingRate(port, setting.pings);
+    const double pingSeconds = PingSeconds(port, pings);
+    if (pingSeconds <= 0) {
+        std::fprintf(stderr, "exchange benchmark: a PING failed (%s)\n", setting.name);
+        return false;
+    }
 
     Paths().waresPath = folder.File(L"bench_wares.ux7");
     Paths().journalPath = folder.File(L"bench_journal.txt");
-    WriteFileBytes(Paths().waresPath, WaresFile(setting.records));
+    WriteFileBytes(Paths().waresPath, WaresFile(records));
     DirectoryUpload upload;
     upload.SetQuiet();
     upload.SetPause(NoPause);
     upload.Select(UploadDirectory::Wares);
     auto start = std::chrono::steady_clock::now();
     int code = upload.UploadDirectories(port);
-    rates.upload = setting.records / Seconds(start);
+    const double uploadSeconds = Seconds(start);
     if (code != kExchangeSuccess) {
         std::fprintf(stderr, "exchange benchmark: upload ended with %d (%s)\n", code, setting.name);
         return false;
     }
 
-    WriteFileBytes(terminal.StateFile(L"journal.txt"), JournalState(setting.records));
+    WriteFileBytes(terminal.StateFile(L"journal.txt"), JournalState(records));
     JournalExchange journal;
     journal.SetQuiet();
     journal.SetPause(NoPause);
     start = std::chrono::steady_clock::now();
     code = journal.DownloadJournal(port, false, false, FilterSet(), true);
-    rates.journal = setting.records / Seconds(start);
+    const double journalSeconds = Seconds(start);
     if (code != kExchangeSuccess) {
         std::fprintf(stderr, "exchange benchmark: journal download ended with %d (%s)\n", code, setting.name);
         return false;
     }
+    totals.pingSeconds += pingSeconds;
+    totals.pings += pings;
+    totals.uploadSeconds += uploadSeconds;
+    totals.journalSeconds += journalSeconds;
+    totals.records += records;
     return true;
 }
 
-void PrintRatio(const char* delay, const Rates& one, const Rates& two, double goal)
+void PrintRatio(const char* delay, const Totals& one, const Totals& two, double goal)
 {
-    std::printf("%-22s %12.1fx %12.1fx   (goal at least %.0fx for both)\n", (std::string("ratio 2/1, ") + delay).c_str(),
-                two.upload / one.upload, two.journal / one.journal, goal);
+    std::printf("%-22s %12.1fx %12.1fx   (goal at least %.0fx for both)\n",
+                (std::string("ratio 2/1, ") + delay).c_str(), two.Upload() / one.Upload(),
+                two.Journal() / one.Journal(), goal);
 }
 
 }  // namespace
 
 int wmain()
 {
-    Rates rates[4];
-    std::printf("%-22s %8s %13s %13s %11s\n", "", "records", "records/s", "lines/s", "PING/s");
-    for (int i = 0; i < 4; ++i) {
-        if (!Measure(kSettings[i], rates[i]))
-            return 1;
-        std::printf("%-22s %8d %13.0f %13.0f %11.0f\n", kSettings[i].name, kSettings[i].records, rates[i].upload,
-                    rates[i].journal, rates[i].ping);
-        std::fflush(stdout);
+    Totals totals[4];
+    for (int round = 1; round <= kRounds; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            if (!Measure(kSettings[i], totals[i]))
+                return 1;
+        }
+        std::fprintf(stderr, "exchange benchmark: round %d of %d done\n", round, kRounds);
     }
+    std::printf("%-22s %8s %13s %13s %11s\n", "", "records", "records/s", "lines/s", "PING/s");
+    for (int i = 0; i < 4; ++i)
+        std::printf("%-22s %8d %13.0f %13.0f %11.0f\n", kSettings[i].name, totals[i].records, totals[i].Upload(),
+                    totals[i].Journal(), totals[i].Ping());
     std::printf("\n%-22s %13s %13s\n", "", "upload", "journal");
-    PrintRatio("no delay", rates[0], rates[1], 20);
-    PrintRatio("10 ms", rates[2], rates[3], 50);
+    PrintRatio("no delay", totals[0], totals[1], 20);
+    PrintRatio("10 ms", totals[2], totals[3], 50);
     return 0;
 }
