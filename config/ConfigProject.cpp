@@ -1,12 +1,13 @@
 #include "ConfigProject.h"
 
 #include "MenuPoints.h"
+#include "NodeTablePath.h"
+#include "TemplateCache.h"
 #include "TemplateTables.h"
-#include "config/NodeTablePath.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
 
-#include <cwchar>
+#include <set>
 
 using namespace SQLite3;
 using namespace config;
@@ -49,6 +50,7 @@ bool CConfigProject::OpenTemplate(const std::wstring& path)
     if (m_template.IsOpen())
         m_template.CloseConnection();
     m_templatePath = path;
+    m_templateCache.clear();
     m_template.OpenConnection(path);
     m_template.SetSynchronous(0);
     return true;
@@ -67,6 +69,7 @@ bool CConfigProject::OpenProject(const std::wstring& path)
         m_work.OpenConnection(m_workingCopyPath);
         m_work.SetSynchronous(0);
         if (CopyDatabase(m_project, m_work)) {
+            CreateWorkIndexes();
             m_modified = false;
             return true;
         }
@@ -91,6 +94,7 @@ bool CConfigProject::CreateProject(const std::wstring& path)
         m_work.OpenConnection(m_workingCopyPath);
         m_work.SetSynchronous(0);
         CreateProjectTables();
+        CreateWorkIndexes();
         m_project.OpenConnection(path);
         m_project.SetSynchronous(0);
         if (CopyDatabase(m_work, m_project)) {
@@ -259,9 +263,29 @@ bool CConfigProject::GetOperationTypeId(const std::wstring& name, std::wstring& 
     return true;
 }
 
+CSQLiteTable CConfigProject::TemplateTable(const std::wstring& table, size_t columns)
+{
+    if (m_templateCacheUsers == 0)
+        return ReadTemplateTable(m_template, table, columns);
+    const auto cached = m_templateCache.find(table);
+    if (cached != m_templateCache.end() && cached->second.columnCount >= static_cast<int>(columns))
+        return cached->second;
+    return m_templateCache[table] = ReadTemplateTable(m_template, table, columns);
+}
+
+// Lookups of one value and of one page's values stay fast with hundreds of operation
+// types. Indexes live in the working copy only: saving copies tables, not indexes.
+void CConfigProject::CreateWorkIndexes()
+{
+    if (!QueryValue(m_work, L"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'ParamsValue'"))
+        return;
+    m_work.Exec(L"CREATE INDEX IF NOT EXISTS kv_params_by_type ON ParamsValue(OperTypeID, place_id, param_id)");
+    m_work.Exec(L"CREATE INDEX IF NOT EXISTS kv_params_by_place ON ParamsValue(place_id, param_id)");
+}
+
 void CConfigProject::InsertDefaultParams(const std::wstring& listTable, const std::wstring& operTypeId)
 {
-    const CSQLiteTable params = ReadTemplateTable(m_template, listTable, kParamColumns);
+    const CSQLiteTable params = TemplateTable(listTable, kParamColumns);
     CSQLiteStatement insert(m_work,
                             L"INSERT INTO ParamsValue(OperTypeID, place_id, param_id, value) VALUES(?1, ?2, ?3, ?4)");
     for (const std::vector<std::wstring>& param : params.rows) {
@@ -277,25 +301,22 @@ bool CConfigProject::FillMissingParams(const std::wstring& listTable, const std:
 {
     if (listTable.empty() || (listTable == kOperationList && operTypeId == kGlobal))
         return false;
-    const CSQLiteTable params = ReadTemplateTable(m_template, listTable, kParamColumns);
-    CSQLiteStatement find(m_work, L"SELECT 1 FROM ParamsValue WHERE OperTypeID = ?1 AND place_id = ?2 AND "
-                                  L"param_id = ?3 LIMIT 1");
-    CSQLiteStatement insert(m_work,
-                            L"INSERT INTO ParamsValue(OperTypeID, place_id, param_id, value) VALUES(?1, ?2, ?3, ?4)");
+    const CSQLiteTable params = TemplateTable(listTable, kParamColumns);
+    // One query for the page's stored parameters instead of one per parameter.
+    std::set<std::wstring> stored;
+    for (const std::vector<std::wstring>& row :
+         QueryRows(m_work, L"SELECT param_id FROM ParamsValue WHERE OperTypeID = ?1 AND place_id = ?2",
+                   {operTypeId, listTable})
+             .rows)
+        stored.insert(row[0]);
+
     bool added = false;
     for (const std::vector<std::wstring>& param : params.rows) {
-        find.BindText(1, operTypeId);
-        find.BindText(2, listTable);
-        find.BindText(3, param[kParamId]);
-        CSQLiteTable existing;
-        find.StepAll(existing);
-        if (!existing.rows.empty())
+        if (stored.count(param[kParamId]))
             continue;
-        insert.BindText(1, operTypeId);
-        insert.BindText(2, listTable);
-        insert.BindText(3, param[kParamId]);
-        insert.BindText(4, param[kParamDefault]);
-        insert.StepAll();
+        Execute(m_work, L"INSERT INTO ParamsValue(OperTypeID, place_id, param_id, value) VALUES(?1, ?2, ?3, ?4)",
+                {operTypeId, listTable, param[kParamId], param[kParamDefault]});
+        stored.insert(param[kParamId]);
         added = true;
     }
     if (added)
@@ -303,30 +324,28 @@ bool CConfigProject::FillMissingParams(const std::wstring& listTable, const std:
     return added;
 }
 
+// The first stored row of the parameter answers for a global page; an operation type's
+// page needs the row of its own type.
 bool CConfigProject::GetParamValue(const std::wstring& listTable, const std::wstring& paramId,
                                    const std::wstring& operTypeId, std::wstring& value)
 {
     value.clear();
-    CSQLiteStatement all(m_work, L"SELECT OperTypeID, value FROM ParamsValue WHERE param_id = ?1 AND place_id = ?2");
-    all.BindText(1, paramId);
-    all.BindText(2, listTable);
-    CSQLiteTable rows;
-    all.StepAll(rows);
-    if (rows.rows.empty())
+    const CSQLiteTable first = QueryRows(
+        m_work, L"SELECT OperTypeID, value FROM ParamsValue WHERE param_id = ?1 AND place_id = ?2 ORDER BY rowid LIMIT 1",
+        {paramId, listTable});
+    if (first.rows.empty())
         return false;
-    if (rows.rows[0][0] == kGlobal) {
-        value = rows.rows[0][1];
+    if (first.rows[0][0] == kGlobal) {
+        value = first.rows[0][1];
         return true;
     }
-    CSQLiteStatement own(m_work,
-                         L"SELECT value FROM ParamsValue WHERE param_id = ?1 AND place_id = ?2 AND OperTypeID = ?3");
-    own.BindText(1, paramId);
-    own.BindText(2, listTable);
-    own.BindText(3, operTypeId);
-    CSQLiteTable mine;
-    own.StepAll(mine);
-    if (mine.rows.empty())
+    const std::optional<std::wstring> own =
+        QueryValue(m_work,
+                   L"SELECT value FROM ParamsValue WHERE param_id = ?1 AND place_id = ?2 AND OperTypeID = ?3 "
+                   L"ORDER BY rowid LIMIT 1",
+                   {paramId, listTable, operTypeId});
+    if (!own)
         return false;
-    value = mine.rows[0][0];
+    value = *own;
     return true;
 }

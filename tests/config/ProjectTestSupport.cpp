@@ -22,6 +22,36 @@ std::wstring Single(SQLite3::CSQLiteConnection& connection, const std::wstring& 
     return table.rows.empty() ? L"<no row>" : table.rows[0][0];
 }
 
+std::wstring ProjectRows(SQLite3::CSQLiteConnection& connection)
+{
+    std::wstring text;
+    for (const wchar_t* sql : {L"SELECT * FROM ParamsValue ORDER BY rowid", L"SELECT * FROM SortOrderOperTypes ORDER BY rowid"})
+        for (const auto& row : Query(connection, sql).rows)
+            for (const auto& cell : row)
+                text += cell + L"|";
+    return text;
+}
+
+const std::vector<TemplateDamage>& TemplateDamages()
+{
+    static const std::vector<TemplateDamage> damages = {
+        {L"UPDATE nodes_operation SET table_listparams = 'listparams_gone' WHERE name = 'Поиск товара'",
+         L"no such table: listparams_gone"},
+        {L"UPDATE nodes_op_prompts SET table_nodes = 'nodes_operation' WHERE name = 'Адрес'",
+         L"Шаблон конфигурации поврежден: таблица страниц \"nodes_operation\" входит сама в себя."},
+    };
+    return damages;
+}
+
+void WithDamagedTemplate(SQLite3::CSQLiteConnection& templateConnection, const TemplateDamage& damage,
+                         const std::function<void()>& action)
+{
+    templateConnection.Exec(L"BEGIN");
+    templateConnection.Exec(damage.change);
+    action();
+    templateConnection.Exec(L"ROLLBACK");
+}
+
 std::vector<std::wstring> TableNames(const std::wstring& databasePath)
 {
     SQLite3::CSQLiteConnection connection(L"sqlite_dll.dll");
