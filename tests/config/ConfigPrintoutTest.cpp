@@ -127,19 +127,7 @@ protected:
     std::string Header() const { return Cp1251(L"Распечатка конфигурации: " + m_projectPath + L"\r\n\r\n"); }
 
     // Files of the folder that the printout may have left behind.
-    std::vector<std::wstring> LeftoverFiles() const
-    {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW found;
-        HANDLE search = ::FindFirstFileW(m_folder.File(L"*.tmp").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return names;
-        do
-            names.push_back(found.cFileName);
-        while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-        return names;
-    }
+    std::vector<std::wstring> LeftoverFiles() const { return testsupport::FindFiles(m_folder.File(L"*.tmp")); }
 
     CConfigProject m_project;
     std::wstring m_projectPath;
@@ -248,11 +236,7 @@ TEST_F(ConfigPrintoutTest, FullDiskLeavesTheEarlierReportWhole)
 
     EXPECT_EQ(testsupport::ReadBytes(report), earlier);
     EXPECT_EQ(m_notepad, std::vector<std::wstring>{report});
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW(disk.File(L"*.tmp").c_str(), &found);
-    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file was left behind";
-    if (search != INVALID_HANDLE_VALUE)
-        ::FindClose(search);
+    EXPECT_TRUE(testsupport::FindFiles(disk.File(L"*.tmp")).empty());
 }
 
 // The cases run in this order: each keeps what the one before it changed.
