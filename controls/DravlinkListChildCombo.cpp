@@ -11,7 +11,6 @@ const framework::CMessageMap<CDravlinkListChildCombo>& CDravlinkListChildCombo::
     using Map = framework::CMessageMap<CDravlinkListChildCombo>;
     static const Map map{
         Map::Message(WM_CHAR, &CDravlinkListChildCombo::OnChar),
-        Map::Message(framework::WM_REFLECTED_COMMAND, &CDravlinkListChildCombo::OnReflectedCommand),
         Map::Message(WM_KILLFOCUS, &CDravlinkListChildCombo::OnKillFocus),
     };
     return map;
@@ -36,17 +35,10 @@ LRESULT CDravlinkListChildCombo::OnChar(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CDravlinkListChildCombo::OnReflectedCommand(WPARAM wParam, LPARAM)
-{
-    if (HIWORD(wParam) == CBN_SELCHANGE)
-        m_changed = true;
-    return 0;
-}
-
 LRESULT CDravlinkListChildCombo::OnKillFocus(WPARAM wParam, LPARAM lParam)
 {
     DefaultProc(WM_KILLFOCUS, wParam, lParam);
-    if (!m_finished && m_changed)
+    if (!m_finished && IsChanged())
         m_owner.EndCellEdit(GetText(), true, false);
     CloseLater();
     return 0;

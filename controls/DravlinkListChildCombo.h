@@ -1,11 +1,11 @@
 #pragma once
 #include "CellEditOwner.h"
-#include "InPlaceControl.h"
+#include "InPlaceCombo.h"
 #include "framework/MessageMap.h"
 
 // The grid editor's in-place drop-down list of operation type names. Tab reports the
 // chosen name and asks for the next cell; losing the focus reports a changed choice.
-class CDravlinkListChildCombo : public framework::CMapped<CDravlinkListChildCombo, CInPlaceControl> {
+class CDravlinkListChildCombo : public framework::CMapped<CDravlinkListChildCombo, CInPlaceCombo> {
 public:
     // style: combo styles besides WS_CHILD. The caller fills the list through GetHandle().
     static CDravlinkListChildCombo* Create(ICellEditOwner& owner, HWND grid, const RECT& rect, DWORD style, UINT id,
@@ -18,10 +18,8 @@ private:
     explicit CDravlinkListChildCombo(ICellEditOwner& owner) : m_owner(owner) {}
 
     LRESULT OnChar(WPARAM wParam, LPARAM lParam);
-    LRESULT OnReflectedCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
 
     ICellEditOwner& m_owner;
-    bool m_changed = false;
     bool m_finished = false;
 };

@@ -9,7 +9,6 @@ const framework::CMessageMap<CListChildCombo>& CListChildCombo::GetMessageMap()
 {
     using Map = framework::CMessageMap<CListChildCombo>;
     static const Map map{
-        Map::Message(framework::WM_REFLECTED_COMMAND, &CListChildCombo::OnReflectedCommand),
         Map::Message(WM_KILLFOCUS, &CListChildCombo::OnKillFocus),
     };
     return map;
@@ -24,22 +23,13 @@ bool CListChildCombo::PreTranslateMessage(MSG* msg)
     return true;
 }
 
-LRESULT CListChildCombo::OnReflectedCommand(WPARAM wParam, LPARAM)
-{
-    if (HIWORD(wParam) == CBN_SELCHANGE)
-        m_changed = true;
-    return 0;
-}
-
 LRESULT CListChildCombo::OnKillFocus(WPARAM wParam, LPARAM lParam)
 {
     DefaultProc(WM_KILLFOCUS, wParam, lParam);
     if (m_cancelled)
         return 0;
-    if (m_changed && m_commit) {
-        m_changed = false;
+    if (IsChanged() && m_commit)
         m_commit(std::to_wstring(SendMessage(CB_GETCURSEL)));
-    }
     CloseLater();
     return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "InPlaceControl.h"
+#include "InPlaceCombo.h"
 #include "framework/MessageMap.h"
 
 #include <functional>
@@ -7,7 +7,7 @@
 
 // The configurator's in-place drop-down list. When it loses the focus after a change of
 // selection it commits the selected position as decimal text; Escape closes it without.
-class CListChildCombo : public framework::CMapped<CListChildCombo, CInPlaceControl> {
+class CListChildCombo : public framework::CMapped<CListChildCombo, CInPlaceCombo> {
 public:
     using Commit = std::function<bool(const std::wstring& text)>;
 
@@ -21,10 +21,8 @@ public:
 private:
     explicit CListChildCombo(Commit commit) : m_commit(std::move(commit)) {}
 
-    LRESULT OnReflectedCommand(WPARAM wParam, LPARAM lParam);
     LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
 
     Commit m_commit;
-    bool m_changed = false;
     bool m_cancelled = false;
 };

@@ -1,9 +1,12 @@
 #include "DirsDlg.h"
 
+#include "EditDirGridDlg.h"
 #include "RecvJournalDlg.h"
 #include "UploadingDirDlg.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
+#include "config/KorvanetDlg.h"
+#include "config/PrintCommand.h"
 #include "config/ProjectCommands.h"
 #include "deploy/ConfigurationExport.h"
 #include "deploy/LoadConfigToTerminalDlg.h"
@@ -43,6 +46,14 @@ const DirectoryRow& RowOfKind(int kind)
     return kRows[0];
 }
 
+const DirectoryRow* RowOfEditButton(UINT id)
+{
+    for (const DirectoryRow& row : kRows)
+        if (row.edit == static_cast<int>(id))
+            return &row;
+    return nullptr;
+}
+
 const wchar_t kCaptionDravlink[] = L"Dravlink";
 
 // File-name, size and last-write changes.
@@ -75,7 +86,7 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
         Map::Command(IDC_DIRS_CONFIG_PRINT, &CDirsDlg::OnPrint),
         Map::Command(IDC_DIRS_CONFIG_LOAD, &CDirsDlg::OnConfigurationLoad),
         Map::Command(IDC_DIRS_CONFIG_EXPORT, &CDirsDlg::OnExport),
-        Map::SysCommand(IDM_DIRS_ABOUT, &CDirsDlg::OnAbout),
+        Map::SysCommand(IDM_ABOUTBOX, &CDirsDlg::OnAbout),
         Map::Message(WM_DESTROY, &CDirsDlg::OnDestroy),
         Map::Command(IDC_DIRS_OVERWRITE_JOURNAL, &CDirsDlg::OnOverwriteJournal),
         Map::Command(IDCANCEL, &CDirsDlg::OnExit),
@@ -160,7 +171,7 @@ void CDirsDlg::AddAboutToSystemMenu()
     if (!systemMenu)
         return;
     ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(systemMenu, MF_STRING, IDM_DIRS_ABOUT, L"О Dravlink");
+    ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, L"О Dravlink");
 }
 
 void CDirsDlg::FillPortList()
@@ -256,15 +267,34 @@ void CDirsDlg::UpdateSelectionState()
     SendDlgItemMessage(IDC_DIRS_SELECT_ALL, BM_SETCHECK, state);
 }
 
-// The directory editor and the journal viewer are windows of their own, still to come.
-void CDirsDlg::OnEditDirectory(UINT)
+// The editor's counts are those of its grid when it closed, saved or not.
+void CDirsDlg::OnEditDirectory(UINT id)
 {
-    HasCurrentProject();
+    if (!HasCurrentProject())
+        return;
+    const DirectoryRow* row = RowOfEditButton(id);
+    if (!row)
+        return;
+    CEditDirGridDlg editor(m_dialogFont, m_project, m_hWnd);
+    editor.SetKind(static_cast<DirectoryKind>(row->kind));
+    editor.DoModal();
+    for (DirectoryFileStatus& status : m_statuses) {
+        if (status.kind != row->kind)
+            continue;
+        status.recordCount = editor.GetRowCount();
+        status.fieldCount = editor.GetFieldCount();
+        status.modifiedStamp = FileModificationStamp(status.path);
+    }
+    RefreshRecordCounts();
 }
 
 void CDirsDlg::OnViewJournal()
 {
-    HasCurrentProject();
+    if (!HasCurrentProject())
+        return;
+    CEditDirGridDlg viewer(m_dialogFont, m_project, m_hWnd);
+    viewer.SetKind(DirectoryKind::Journal);
+    viewer.DoModal();
 }
 
 void CDirsDlg::OnUpload()
@@ -315,30 +345,37 @@ void CDirsDlg::OnCheckTerminal()
 void CDirsDlg::OnOpenProject()
 {
     OpenConfigFile(m_project, m_hWnd);
-    ShowProjectPath();
-    BuildDirectoryStatus();
-    RefreshRecordCounts();
-    WatchDataFolder();
+    ShowCurrentProject();
 }
 
 void CDirsDlg::OnCreateProject()
 {
     CreateConfigFile(m_project, m_hWnd);
+    ShowCurrentProject();
+}
+
+// The path, the directory rows and the watched folder of the project now current.
+void CDirsDlg::ShowCurrentProject()
+{
     ShowProjectPath();
     BuildDirectoryStatus();
     RefreshRecordCounts();
     WatchDataFolder();
 }
 
-// The configurator and the printout are windows still to come.
+// "Сохранить как" in the configurator may have moved the project and its data files.
 void CDirsDlg::OnConfigurator()
 {
-    HasCurrentProject();
+    if (!HasCurrentProject())
+        return;
+    CKorvanetDlg(m_project, m_hWnd).DoModal();
+    ShowCurrentProject();
 }
 
+// The printout is a window still to come.
 void CDirsDlg::OnPrint()
 {
-    HasCurrentProject();
+    OnPrintConfiguration(m_project);
 }
 
 void CDirsDlg::OnConfigurationLoad()

@@ -111,6 +111,15 @@ void RunHost(const std::function<void(CHostDlg&)>& script)
 
 const DWORD kConfigEditStyle = ES_MULTILINE | ES_WANTRETURN;
 
+// A commit that the configurator would make, recorded.
+std::function<bool(const std::wstring&)> RecordInto(std::vector<std::wstring>& commits)
+{
+    return [&commits](const std::wstring& text) {
+        commits.push_back(text);
+        return true;
+    };
+}
+
 // How an editor ends in a case: a key, or the focus going elsewhere.
 const UINT kFocusLoss = 0;
 
@@ -149,10 +158,7 @@ TEST(ListChildEditTest, KeysByModeCommitOnceOrNotAtAll)
         RunHost([&](CHostDlg& host) {
             CListChildEdit* edit = CListChildEdit::Create(host.List(), host.CellRect(1, 1), kConfigEditStyle,
                                                           IDC_INPLACE_EDIT, c.mode, c.initial, nullptr,
-                                                          [&](const std::wstring& text) {
-                                                              commits.push_back(text);
-                                                              return true;
-                                                          });
+                                                          RecordInto(commits));
             ASSERT_NE(edit, nullptr);
             const HWND hwnd = edit->GetHandle();
             EXPECT_EQ(::GetFocus(), hwnd);
@@ -177,10 +183,7 @@ TEST(ListChildEditTest, EnterInMultiLineModeIsALineBreak)
         rect.bottom = rect.top + 3 * (rect.bottom - rect.top) - 1;
         CListChildEdit* edit = CListChildEdit::Create(host.List(), rect, kConfigEditStyle | WS_BORDER,
                                                       IDC_INPLACE_EDIT, CListChildEdit::kMultiLineText, L"", nullptr,
-                                                      [&](const std::wstring& text) {
-                                                          commits.push_back(text);
-                                                          return true;
-                                                      });
+                                                      RecordInto(commits));
         ASSERT_NE(edit, nullptr);
         const HWND hwnd = edit->GetHandle();
         TypeText(hwnd, L"a");
@@ -225,10 +228,7 @@ TEST(ListChildComboTest, CommitsTheChosenPositionOnlyAfterAChange)
             RECT rect = host.CellRect(2, 1);
             rect.bottom += 200;
             CListChildCombo* combo = CListChildCombo::Create(host.List(), rect, kComboStyle, IDC_INPLACE_COMBO, nullptr,
-                                                             [&](const std::wstring& text) {
-                                                                 commits.push_back(text);
-                                                                 return true;
-                                                             });
+                                                             RecordInto(commits));
             ASSERT_NE(combo, nullptr);
             const HWND hwnd = combo->GetHandle();
             FillCombo(hwnd);
@@ -401,8 +401,10 @@ TEST(StdInputDlgTest, ShowsTitlePromptAndPictureAndReturnsTheTypedText)
             prompt = dialog.GetDlgItemText(IDC_STD_INPUT_PROMPT);
             picture = dialog.SendDlgItemMessage(IDC_STD_INPUT_PICTURE, STM_GETIMAGE, IMAGE_BITMAP);
             dialog.SetDlgItemText(IDC_STD_INPUT_EDIT, L"Инвентаризация");
-            if (c.button == IDOK)
-                testing_support::SaveWindowScreenshot(dialog, testing_support::ScreenshotFolder() + L"std-input.png");
+            if (c.button == IDOK) {
+                testing_support::PumpLikeTheDialog(dialog, 300);
+                testing_support::SavePaintedScreenshot(dialog, L"std-input.png");
+            }
             dialog.SendDlgItemMessage(c.button, BM_CLICK);
         });
         EXPECT_EQ(dialog.DoModal(), c.result);
@@ -448,7 +450,7 @@ TEST(DoubleBufferTest, ListAndTreePaintTheirBackgroundAndLeaveTheHeaderAlone)
         treeBackground = TreeView_GetBkColor(host.tree.GetHandle());
         if (treeBackground == static_cast<COLORREF>(-1))
             treeBackground = ::GetSysColor(COLOR_WINDOW);
-        testing_support::SaveWindowScreenshot(host, testing_support::ScreenshotFolder() + L"controls-host.png");
+        testing_support::SavePaintedScreenshot(host, L"controls-host.png");
     });
     EXPECT_EQ(listBody, listBackground);
     EXPECT_NE(header, listBackground);

@@ -1,4 +1,5 @@
 #pragma once
+#include "Screenshot.h"
 #include "framework/Wnd.h"
 
 #include <windows.h>
@@ -38,6 +39,20 @@ inline void TypeText(HWND window, const wchar_t* text)
 {
     for (const wchar_t* ch = text; *ch; ++ch)
         ::PostMessageW(window, WM_CHAR, *ch, 1);
+}
+
+// A screenshot of the window once it and all its controls have painted themselves anew,
+// saved under the build's screenshot folder.
+inline bool SavePaintedScreenshot(HWND window, const std::wstring& fileName)
+{
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // Wine hands the painted surfaces to the display a little later, while messages are looked at.
+    for (int i = 0; i < 30; ++i) {
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        ::Sleep(15);
+    }
+    return SaveWindowScreenshot(window, ScreenshotFolder() + fileName);
 }
 
 }  // namespace testing_support
