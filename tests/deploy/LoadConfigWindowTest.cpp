@@ -278,16 +278,7 @@ protected:
     // The build's temporary databases in the temporary folder.
     std::vector<std::wstring> TemporaryDatabases() const
     {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW found{};
-        const HANDLE search = ::FindFirstFileW((m_temporaryFolder + L"kv_*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return names;
-        do
-            names.push_back(found.cFileName);
-        while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-        return names;
+        return testsupport::FindFiles(m_temporaryFolder + L"kv_*");
     }
 
     // Runs the load dialog; the script drives it and must end it.
