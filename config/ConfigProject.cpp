@@ -1,5 +1,6 @@
 #include "ConfigProject.h"
 
+#include "MenuPoints.h"
 #include "NodeTablePath.h"
 #include "TemplateCache.h"
 #include "TemplateTables.h"
@@ -9,7 +10,6 @@
 #include <set>
 
 using namespace SQLite3;
-
 using namespace config;
 
 namespace {
@@ -19,17 +19,8 @@ bool FileExists(const std::wstring& path)
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Menu points of a new project: ChoiceNames in this order, then the menu itself.
-struct ChoiceName {
-    int pointId;
-    const wchar_t* name;
-};
-const ChoiceName kDefaultChoiceNames[] = {
-    {1, L"Операции"}, {2, L"Исполнители"}, {3, L"Адреса"},    {4, L"Документы"},    {5, L"Товары"},
-    {7, L"Информация"}, {6, L"Журнал"},    {8, L"Настройки"}, {9, L"Удаление шк"}, {10, L"Отчет факт/план"},
-};
+// The menu of a new project.
 const int kDefaultMenu[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
-constexpr int kSettingsPoint = 8;
 
 }  // namespace
 
@@ -128,9 +119,9 @@ void CConfigProject::CreateProjectTables()
     m_work.Exec(L"CREATE TABLE ChoiceNames(point_id VARCHAR, point_name VARCHAR)");
     {
         CSQLiteStatement insert(m_work, L"INSERT INTO ChoiceNames(point_id, point_name) VALUES(?1, ?2)");
-        for (const ChoiceName& choice : kDefaultChoiceNames) {
-            insert.BindText(1, std::to_wstring(choice.pointId));
-            insert.BindText(2, choice.name);
+        for (const config::MenuPoint& point : config::kMenuPoints) {
+            insert.BindText(1, std::to_wstring(point.pointId));
+            insert.BindText(2, point.defaultName);
             insert.StepAll();
         }
     }
@@ -143,7 +134,7 @@ void CConfigProject::CreateProjectTables()
             .StepAll(name);
         insert.BindInt(1, pointId);
         insert.BindText(2, name.rows.empty() ? std::wstring() : name.rows[0][0]);
-        insert.BindText(3, pointId == kSettingsPoint ? L"m_configmenu" : L"");
+        insert.BindText(3, pointId == config::kSettingsPoint ? config::kSettingsTarget : L"");
         insert.StepAll();
     }
 }

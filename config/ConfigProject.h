@@ -1,4 +1,5 @@
 #pragma once
+#include "NodeTablePath.h"
 #include "sqlite/SQLiteConnection.h"
 #include "sqlite/SQLiteTable.h"
 
@@ -102,6 +103,26 @@ public:
     bool MoveOperationTypeDown(HWND tree, HTREEITEM item, std::wstring& operTypeId);
     bool RestoreDefaults(HWND list, HTREEITEM item);
 
+    // The terminal's main menu (ConfigMenu.cpp). Each shows a database failure once, with
+    // empty context, and then returns false.
+    // Fills the list boxes with the points missing from the menu (a separator first) and the
+    // menu in its order; on failure both keep what they showed.
+    bool LoadMenuLists(HWND available, HWND menu, bool clearFirst);
+    // Stores the menu list as m_mainmenu in one transaction: a failure leaves it as it was.
+    bool SaveMenu(HWND menu);
+    bool GetChoiceName(int pointId, std::wstring& name);
+    // Also adds the point's row when the project lacks it.
+    bool SetChoiceName(int pointId, const std::wstring& name);
+
+    // The configuration printout (ConfigPrintout.cpp), opened in Notepad when written. False
+    // when the report file cannot be written; a database failure raises
+    // SQLite3::CSQLiteException. Either way an earlier report at path stays whole.
+    bool PrintConfiguration(const std::wstring& path);
+    void PrintNodeTable(const std::wstring& nodeTable, const std::wstring& operTypeName,
+                        const std::wstring& operTypeId, int depth);
+    // Two spaces per depth level, the text whole however long, CR LF; in code page 1251.
+    void WriteReportLine(const std::wstring& text, int depth);
+
 private:
     // The row of the list being edited, while an in-place editor is open.
     class CTemplateCacheScope;
@@ -144,4 +165,7 @@ private:
     EditContext m_edit;
     int m_templateCacheUsers = 0;
     std::map<std::wstring, SQLite3::CSQLiteTable> m_templateCache;
+
+    std::string m_report;  // the printout until it is written whole
+    CNodeTablePath m_reportPath;
 };

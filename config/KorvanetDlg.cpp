@@ -1,5 +1,6 @@
 #include "KorvanetDlg.h"
 
+#include "ConfigMenuDlg.h"
 #include "OperationTypeTexts.h"
 #include "ProjectCommands.h"
 #include "WaitCursor.h"
@@ -57,6 +58,7 @@ const framework::CMessageMap<CKorvanetDlg>& CKorvanetDlg::GetMessageMap()
         Map::Command(ID_KORVANET_SAVE, &CKorvanetDlg::OnSave),
         Map::Command(ID_KORVANET_SAVE_AS, &CKorvanetDlg::OnSaveAs),
         Map::Command(ID_KORVANET_CLOSE, &CKorvanetDlg::OnClose),
+        Map::Command(ID_KORVANET_TERMINAL_MENU, &CKorvanetDlg::OnTerminalMenu),
         Map::Command(ID_KORVANET_ABOUT, &CKorvanetDlg::OnAbout),
         Map::SysCommand(IDM_ABOUTBOX, &CKorvanetDlg::OnAbout),
     };
@@ -319,6 +321,11 @@ void CKorvanetDlg::OnClose()
         m_project.Save();
     }
     EndDialog(IDCANCEL);
+}
+
+void CKorvanetDlg::OnTerminalMenu()
+{
+    OnConfigMenu(m_project, m_font.get(), m_hWnd);
 }
 
 void CKorvanetDlg::OnAbout()

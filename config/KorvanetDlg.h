@@ -48,6 +48,7 @@ private:
     void OnSave();
     void OnSaveAs();
     void OnClose();
+    void OnTerminalMenu();
     void OnAbout();
 
     CConfigProject& m_project;

@@ -6,6 +6,7 @@
 #include "app/Paths.h"
 #include "app/Settings.h"
 #include "config/KorvanetDlg.h"
+#include "config/PrintCommand.h"
 #include "config/ProjectCommands.h"
 #include "deploy/ConfigurationExport.h"
 #include "deploy/LoadConfigToTerminalDlg.h"
@@ -374,7 +375,7 @@ void CDirsDlg::OnConfigurator()
 // The printout is a window still to come.
 void CDirsDlg::OnPrint()
 {
-    HasCurrentProject();
+    OnPrintConfiguration(m_project);
 }
 
 void CDirsDlg::OnConfigurationLoad()

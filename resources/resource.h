@@ -63,6 +63,28 @@
 #define IDD_RECV_JOURNAL 132
 #define IDC_RECV_JOURNAL_PROGRESS 1025
 
+// Terminal menu dialogs of the configurator
+#define IDD_CONFIG_MENU 139
+#define IDC_CONFIG_MENU_AVAILABLE 1012
+#define IDC_CONFIG_MENU_MENU 1011
+#define IDC_CONFIG_MENU_ADD 1013
+#define IDC_CONFIG_MENU_ADD_ALL 1007
+#define IDC_CONFIG_MENU_REMOVE 1008
+#define IDC_CONFIG_MENU_REMOVE_ALL 1010
+#define IDC_CONFIG_MENU_UP 1014
+#define IDC_CONFIG_MENU_DOWN 1015
+#define IDC_CONFIG_MENU_RENAME 1004
+#define IDD_CONFIG_MENU_ALIASES 140
+#define IDC_CONFIG_ALIAS_OPERATIONS 1014
+#define IDC_CONFIG_ALIAS_EMPLOYEES 1007
+#define IDC_CONFIG_ALIAS_ADDRESSES 1008
+#define IDC_CONFIG_ALIAS_DOCUMENTS 1009
+#define IDC_CONFIG_ALIAS_WARES 1010
+#define IDB_ARROW_UP 240
+#define IDB_ARROW_DOWN 241
+// Posted by an alias edit that got the focus; wParam is its menu point 1-5.
+#define WM_ALIAS_EDIT_FOCUS (WM_USER + 1)
+
 // Configuration load dialog, its wait dialog and their animation
 #define IDD_LOAD_CONFIG 105
 #define IDD_LOADING_CONFIG 109

@@ -713,6 +713,34 @@ TEST_F(KorvanetDlgTest, AboutBoxFromTheMenuAndTheSystemMenu)
     EXPECT_EQ(titles, (std::vector<std::wstring>{L"О Dravlink", L"О Dravlink"}));
 }
 
+// "Меню терминала" opens the menu dialog in the window's font; the window's "Сохранить"
+// then puts the new menu into the project file.
+TEST_F(KorvanetDlgTest, TerminalMenuItemRearrangesTheMenuAndSaveStoresIt)
+{
+    HFONT windowFont = nullptr;
+    HFONT listFont = nullptr;
+    Run([&](CKorvanetDlg& d) {
+        windowFont = reinterpret_cast<HFONT>(::SendMessageW(Tree(d), WM_GETFONT, 0, 0));
+        m_input.reset();
+        m_input = std::make_unique<ModalScript>([&] {
+            const HWND menu = ::FindWindowW(nullptr, L"Настройка меню терминала");
+            ASSERT_NE(menu, nullptr);
+            listFont = reinterpret_cast<HFONT>(::SendDlgItemMessageW(menu, IDC_CONFIG_MENU_MENU, WM_GETFONT, 0, 0));
+            ::SendDlgItemMessageW(menu, IDC_CONFIG_MENU_ADD_ALL, BM_CLICK, 0, 0);
+            ::SendDlgItemMessageW(menu, IDOK, BM_CLICK, 0, 0);
+        });
+        Command(d, ID_KORVANET_TERMINAL_MENU);
+        EXPECT_TRUE(m_project.IsModified());
+        Command(d, ID_KORVANET_SAVE);
+        d.EndDialog(IDABORT);
+    });
+    EXPECT_NE(windowFont, nullptr);
+    EXPECT_EQ(listFont, windowFont);
+    CSQLiteConnection file(L"sqlite_dll.dll");
+    file.OpenConnection(m_projectPath);
+    EXPECT_EQ(Single(file, L"SELECT group_concat(id) FROM m_mainmenu"), L"1,2,3,4,5,6,7,8,10,0,9");
+}
+
 TEST_F(KorvanetDlgTest, ADamagedTemplateOrOperationsFileIsReportedAndTheWindowStaysUsable)
 {
     std::ofstream(Paths().operationsPath.c_str(), std::ios::binary) << "1;;A;\r\n2;;B\r\n";

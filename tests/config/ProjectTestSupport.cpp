@@ -2,6 +2,7 @@
 
 #include "app/Paths.h"
 #include "app/Settings.h"
+#include "config/ProjectCommands.h"
 #include "sqlite/SQLiteStatement.h"
 
 #include <algorithm>
@@ -98,6 +99,13 @@ void ProgramFolderTest::CancelDialog()
 void ProgramFolderTest::FailDialog()
 {
     m_dialogResults.push_back({config::FileDialogResult::Outcome::Failed, L""});
+}
+
+void ProgramFolderTest::CreateCurrentProject(CConfigProject& project, const std::wstring& name)
+{
+    ASSERT_TRUE(project.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
+    ChooseFile(m_folder.File(name));
+    ASSERT_TRUE(CreateConfigFile(project, nullptr));
 }
 
 std::wstring ProgramFolderTest::ConfigSetting() const

@@ -47,6 +47,10 @@ protected:
 
     std::wstring ConfigSetting() const;
 
+    // Opens the folder's template and creates the project "name" in the folder through
+    // "Создать", which makes it the current project.
+    void CreateCurrentProject(CConfigProject& project, const std::wstring& name);
+
     TempFolder m_folder;
     MessageBoxRecorder m_boxes;
     std::vector<config::FileDialogRequest> m_dialogRequests;
