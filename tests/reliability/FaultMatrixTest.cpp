@@ -28,8 +28,9 @@ using namespace testing_support;
 
 // A run may take this long beyond its clean run for starting processes on a busy machine.
 constexpr ULONGLONG kSlackMs = 15000;
-// The component's limit for one answer.
-constexpr ULONGLONG kAnswerLimitMs = 10000;
+// A silent terminal may cost one wait whose result is ignored (at most the 15 s of the
+// readiness wait after filters) and then the 10 s answer limit of the step that fails.
+constexpr ULONGLONG kSilentWaitsMs = 15000 + 10000;
 // dravpush_pc waits up to this long for the terminal to come back after the switch.
 constexpr ULONGLONG kReconnectLimitMs = 61500;
 // Silent positions cost the answer limit each: every n-th position is tried.
@@ -71,6 +72,7 @@ struct IgnoredRequest {
     const char* exchange;  // nullptr: every exchange
     const char* request;
     const char* reason;
+    std::size_t position = 0;  // 0: wherever the request comes
 };
 
 const IgnoredRequest kIgnored[] = {
@@ -81,12 +83,14 @@ const IgnoredRequest kIgnored[] = {
     {"journal filtered", "PING", "the wait for the terminal after setting filters only gives it time"},
     {"current selection", "DATA 7", "the identifier's delivery shows at the readiness wait that follows"},
     {"current selection", "DATA 3", "the identifier's delivery shows at the readiness wait that follows"},
+    {"dravpush_pc delivery", "PING", "a failed attempt to reach the terminal after its switch is repeated", 7},
 };
 
-const IgnoredRequest* FindIgnored(const std::string& exchange, const std::string& request)
+const IgnoredRequest* FindIgnored(const std::string& exchange, const std::string& request, std::size_t position)
 {
     for (const IgnoredRequest& ignored : kIgnored)
-        if ((!ignored.exchange || exchange == ignored.exchange) && request == ignored.request)
+        if ((!ignored.exchange || exchange == ignored.exchange) && request == ignored.request &&
+            (ignored.position == 0 || ignored.position == position))
             return &ignored;
     return nullptr;
 }
@@ -220,7 +224,7 @@ std::string Check(const Case& c, const Outcome& clean, const Outcome& run)
         broken << " still running after " << run.elapsedMs << " ms;";
     else if (run.elapsedMs > c.limitMs)
         broken << " took " << run.elapsedMs << " ms, limit " << c.limitMs << ";";
-    if (run.finished && run.code == 0 && !FindIgnored(c.exchange->name, c.request))
+    if (run.finished && run.code == 0 && !FindIgnored(c.exchange->name, c.request, c.position))
         broken << " exit code 0;";
     if (c.exchange->program == Program::Loader) {
         const std::string code = std::to_string(run.code) + ";";
@@ -275,7 +279,7 @@ TEST(FaultMatrix, EveryExchangeUnderEveryLinkFaultAtEveryRequest)
         std::printf("%s: %zu requests answered, clean run %llu ms\n", exchange.name, answered.size(),
                     outcome.elapsedMs);
         const ULONGLONG quickLimit = outcome.elapsedMs + kSlackMs;
-        const ULONGLONG silentLimit = quickLimit + kAnswerLimitMs +
+        const ULONGLONG silentLimit = quickLimit + kSilentWaitsMs +
                                       (exchange.program == Program::Updater ? kReconnectLimitMs : 0);
         for (std::size_t position = 1; position <= answered.size(); ++position) {
             const std::string& request = answered[position - 1];
@@ -318,7 +322,7 @@ TEST(FaultMatrix, EveryExchangeUnderEveryLinkFaultAtEveryRequest)
                           << c.request << "\": exit " << outcomes[i].code << ";" << failures[i];
         if (failures[i].empty() && outcomes[i].code == 0)
             std::printf("ignored by design: %s, %s at \"%s\": %s\n", c.exchange->name, FaultName(c.fault),
-                        c.request.c_str(), FindIgnored(c.exchange->name, c.request)->reason);
+                        c.request.c_str(), FindIgnored(c.exchange->name, c.request, c.position)->reason);
     }
     std::printf("\n%-24s %-10s %9s %6s %6s %10s\n", "exchange", "fault", "positions", "runs", "held", "slowest ms");
     Tally total;

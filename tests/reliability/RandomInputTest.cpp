@@ -3,17 +3,23 @@
 #include "../app/ProgramFolderCopy.h"
 #include "exchange/ITelecom.h"
 #include "termsim/TerminalPath.h"
+#include "exchange/DirectoryUpload.h"
+#include "exchange/ExchangeCodes.h"
+#include "../exchange/ExchangeTestSupport.h"
 #include "TelecomIds.h"
 
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <random>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -69,6 +75,12 @@ public:
         ::WSACleanup();
     }
     std::wstring PortText() const { return L"tcp:127.0.0.1:" + std::to_wstring(m_port); }
+    // The last request and what it was answered, for a failure message.
+    std::string LastExchange() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lastExchange.substr(0, 300);
+    }
 
 private:
     void Serve()
@@ -96,6 +108,10 @@ private:
                     return;
                 bool close = false;
                 const std::string answer = Answer(seq, close);
+                {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    m_lastExchange = line + "\n-> " + answer;
+                }
                 ::send(pc, answer.data(), static_cast<int>(answer.size()), 0);
                 if (close)
                     return;
@@ -128,6 +144,8 @@ private:
     }
 
     std::mt19937 m_random;
+    mutable std::mutex m_mutex;
+    std::string m_lastExchange;
     SOCKET m_listener = INVALID_SOCKET;
     unsigned short m_port = 0;
     std::thread m_thread;
@@ -196,6 +214,8 @@ TEST(RandomInput, TelecomCallsAgainstARandomPeerAllReturn)
         slowest = std::max(slowest, elapsed);
         ASSERT_TRUE(result == 0 || result == 1) << "call " << call << " gave " << result;
         ASSERT_LT(elapsed, 11000u) << "call " << call;
+        if (elapsed > 5000)
+            std::printf("slow call %d (%llu ms): %s\n", call, elapsed, testing::PrintToString(peer.LastExchange()).c_str());
         successes += result;
     }
     long result = 0;
@@ -316,3 +336,102 @@ TEST(RandomInput, TerminalPathsStayInTheStateFolder)
 }
 
 }  // namespace
+
+// ---- directory files of random bytes and random lines through the upload ----
+
+namespace directory_files {
+
+// The records each directory block carried, joined: a block runs from its command
+// ("111", "121", ...) to the end of data.
+std::vector<std::wstring> ReceivedBlocks(const std::vector<std::wstring>& calls)
+{
+    static const std::wregex kDirectoryCommand(L"SendCommand 1[0-9A-F]1");
+    std::vector<std::wstring> blocks;
+    bool open = false;
+    for (const std::wstring& call : calls) {
+        if (std::regex_match(call, kDirectoryCommand)) {
+            blocks.emplace_back();
+            open = true;
+        } else if (call == L"EndData") {
+            open = false;
+        } else if (open && call.rfind(L"SendData ", 0) == 0) {
+            blocks.back() += call.substr(9);
+        }
+    }
+    return blocks;
+}
+
+// What the terminal must receive of a file, all records joined: its text in the ANSI
+// code page without line feeds (a Ctrl-Z is a character like any other).
+std::wstring ExpectedText(const std::string& bytes)
+{
+    std::wstring text(bytes.size(), L'\0');
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0],
+                                             static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(length));
+    std::wstring joined;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != L'\n' && !(text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n'))
+            joined += text[i];
+    return joined;
+}
+
+std::string RandomFile(std::mt19937& random)
+{
+    static const char* const kLines[] = {"", ";;;;", "1;Приёмка;1;2001", "\x1A", "\x98\x98", "\r", ";", "Ж;ж"};
+    std::string file;
+    for (int lines = static_cast<int>(random() % 12); lines > 0; --lines) {
+        switch (random() % 4) {
+        case 0: file += RandomBytes(random, random() % 60); break;
+        case 1: file += std::string(1 + random() % 3000, static_cast<char>('A' + random() % 26)); break;
+        default: file += kLines[random() % (sizeof(kLines) / sizeof(kLines[0]))]; break;
+        }
+        file += random() % 3 ? "\r\n" : "\n";
+    }
+    return file;
+}
+
+TEST(RandomDirectoryFiles, ReachTheTerminalWholeAndStayOnDisk)
+{
+    const unsigned seed = RunSeed("directory files");
+    std::mt19937 random(seed);
+    const std::pair<UploadDirectory, std::wstring PathValues::*> kDirectories[] = {
+        {UploadDirectory::Operations, &PathValues::operationsPath},
+        {UploadDirectory::Employees, &PathValues::employeesPath},
+        {UploadDirectory::Wares, &PathValues::waresPath},
+        {UploadDirectory::DocumentPlan, &PathValues::documentPlanPath},
+    };
+    constexpr int kUploads = 150;
+    for (int n = 0; n < kUploads; ++n) {
+        TempFolder folder;
+        exchange_tests::ScopedPaths paths(folder);
+        MessageBoxRecorder messages;
+        FakeTelecom fake;
+        ScopedTelecomFactory factory(fake);
+        fake.RepliesAfter(L"SendCommand 003", {L"SYNC"});
+        DirectoryUpload upload;
+        upload.SetPause([](unsigned long) {});
+        std::vector<std::string> files;
+        for (const auto& [kind, path] : kDirectories) {
+            files.push_back(RandomFile(random));
+            WriteFileBytes(Paths().*path, files.back());
+            upload.Select(kind);
+        }
+        ASSERT_EQ(upload.UploadDirectories(L"COM1"), kExchangeSuccess) << "upload " << n;
+        const std::vector<std::wstring> received = ReceivedBlocks(fake.Calls());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            ASSERT_EQ(ReadFileBytes(Paths().*kDirectories[i].second), files[i]) << "upload " << n;
+            ASSERT_LT(i, received.size());
+            const std::wstring expected = ExpectedText(files[i]);
+            const auto differ = std::mismatch(received[i].begin(), received[i].end(), expected.begin(), expected.end());
+            const std::size_t at = static_cast<std::size_t>(differ.first - received[i].begin());
+            ASSERT_EQ(received[i], expected) << "upload " << n << ", directory " << i << ": from character " << at
+                                             << " received " << testing::PrintToString(received[i].substr(at, 20))
+                                             << ", expected " << testing::PrintToString(expected.substr(at, 20));
+        }
+    }
+    std::printf("directory files: %d uploads of %zu random files each\n", kUploads,
+                sizeof(kDirectories) / sizeof(kDirectories[0]));
+}
+
+}  // namespace directory_files
