@@ -5,6 +5,7 @@
 #include "FaultProxy.h"
 
 #include "../app/ProgramFolderCopy.h"
+#include "../exchange/ExchangeTestSupport.h"
 #include "TermSim.h"
 #include "sqlite/SQLiteConnection.h"
 
@@ -21,6 +22,7 @@
 
 namespace {
 
+using exchange_tests::Cp1251;
 using reliability::Fault;
 using reliability::FaultName;
 using reliability::FaultProxy;
@@ -95,14 +97,6 @@ const IgnoredRequest* FindIgnored(const std::string& exchange, const std::string
     return nullptr;
 }
 
-std::string Windows1251(const std::wstring& text)
-{
-    std::string bytes(text.size() * 2 + 1, '\0');
-    const int length = ::WideCharToMultiByte(1251, 0, text.data(), static_cast<int>(text.size()), &bytes[0],
-                                             static_cast<int>(bytes.size()), nullptr, nullptr);
-    bytes.resize(static_cast<size_t>(length));
-    return bytes;
-}
 
 std::wstring Replace(std::wstring text, const std::wstring& name, const std::wstring& value)
 {
@@ -169,7 +163,7 @@ Outcome RunCase(const Exchange& exchange, Fault fault, std::size_t position, uns
         }
         program.SetPort(port);
         for (const auto& [name, content] : kDataFiles)
-            WriteFileBytes(program.DataFile(name), Windows1251(content));
+            WriteFileBytes(program.DataFile(name), Cp1251(content));
         executable = program.Program();
         journalPath = program.DataFile(L"journal.txt");
     } else {
@@ -189,7 +183,7 @@ Outcome RunCase(const Exchange& exchange, Fault fault, std::size_t position, uns
         outcome.journalExists = Exists(journalPath);
         outcome.journal = ReadFileBytes(journalPath);
         for (const auto& [name, content] : kDataFiles)
-            outcome.dataFilesKept = outcome.dataFilesKept && ReadFileBytes(program.DataFile(name)) == Windows1251(content);
+            outcome.dataFilesKept = outcome.dataFilesKept && ReadFileBytes(program.DataFile(name)) == Cp1251(content);
     }
     outcome.requests = proxy.Requests();
     outcome.forwarded = proxy.Forwarded();
@@ -267,7 +261,7 @@ TEST(FaultMatrix, EveryExchangeUnderEveryLinkFaultAtEveryRequest)
         try {
             outcome = RunCase(exchange, Fault::None, 0, 120000);
         } catch (const SQLite3::CSQLiteException& e) {
-            FAIL() << exchange.name << ": " << Windows1251(e.Message() + L" " + e.Function());
+            FAIL() << exchange.name << ": " << Cp1251(e.Message() + L" " + e.Function());
         }
         ASSERT_TRUE(outcome.finished) << exchange.name;
         ASSERT_EQ(outcome.code, 0u) << exchange.name << ": " << outcome.report;

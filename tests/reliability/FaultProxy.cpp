@@ -81,6 +81,23 @@ const char* FaultName(Fault fault)
     return kFaultNames[static_cast<int>(fault)];
 }
 
+SOCKET ListenOnLoopback(unsigned short& port)
+{
+    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
+    int length = sizeof(address);
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener, 4) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::closesocket(listener);
+        return INVALID_SOCKET;
+    }
+    port = ::ntohs(address.sin_port);
+    return listener;
+}
+
 // One connection of the PC and its link to the terminal. `pending` holds, for every
 // request passed on and not yet answered, what to do with its answer.
 struct FaultProxy::Link {
@@ -102,16 +119,9 @@ FaultProxy::FaultProxy(unsigned short terminalPort, Fault fault, std::size_t pos
 {
     WSADATA data;
     ::WSAStartup(MAKEWORD(2, 2), &data);
-    m_listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
-    int length = sizeof(address);
-    if (::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(m_listener, 4) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    m_listener = ListenOnLoopback(m_port);
+    if (m_listener == INVALID_SOCKET)
         return;
-    m_port = ::ntohs(address.sin_port);
     m_acceptor = std::thread([this] { AcceptLoop(); });
 }
 

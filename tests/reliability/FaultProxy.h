@@ -23,6 +23,10 @@ enum class Fault {
 
 const char* FaultName(Fault fault);
 
+// A socket listening on a free loopback port (Winsock started by the caller), and that
+// port; INVALID_SOCKET when none could be had.
+SOCKET ListenOnLoopback(unsigned short& port);
+
 // Stands between telecom.dll and the terminal simulator on loopback and passes frames
 // both ways, counting the requests that expect an answer (every one but BYE) over all
 // connections of a run; at the request numbered `position` it plays the fault.

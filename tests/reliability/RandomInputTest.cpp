@@ -1,5 +1,7 @@
 // Randomized input, seeded: RELIABILITY_SEED=n repeats a run (the seed is printed; by
 // default it comes from the clock). Seeds that once failed are kept as fixed cases.
+#include "FaultProxy.h"
+
 #include "../app/ProgramFolderCopy.h"
 #include "exchange/ITelecom.h"
 #include "termsim/TerminalPath.h"
@@ -57,15 +59,7 @@ public:
     {
         WSADATA data;
         ::WSAStartup(MAKEWORD(2, 2), &data);
-        m_listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
-        int length = sizeof(address);
-        ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-        ::listen(m_listener, 4);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ::ntohs(address.sin_port);
+        m_listener = reliability::ListenOnLoopback(m_port);
         m_thread = std::thread([this] { Serve(); });
     }
     ~RandomPeer()
@@ -198,7 +192,8 @@ TEST(RandomInput, TelecomCallsAgainstARandomPeerAllReturn)
         if (call % 12 == 0)
             telecom->OpenPort(port.Get(), &result);
         const ULONGLONG start = ::GetTickCount64();
-        switch (random() % 6) {
+        const unsigned kind = random() % 6;
+        switch (kind) {
         case 0: telecom->WaitReady(200, &result); break;
         case 1: telecom->SendCommand(Bstr(RandomText(random, random() % 20)).Get(), &result); break;
         case 2: telecom->SendData(Bstr(RandomText(random, random() % 300)).Get(), &result); break;
@@ -215,7 +210,7 @@ TEST(RandomInput, TelecomCallsAgainstARandomPeerAllReturn)
         ASSERT_TRUE(result == 0 || result == 1) << "call " << call << " gave " << result;
         ASSERT_LT(elapsed, 11000u) << "call " << call;
         if (elapsed > 5000)
-            std::printf("slow call %d (%llu ms): %s\n", call, elapsed, testing::PrintToString(peer.LastExchange()).c_str());
+            std::printf("slow call %d, kind %u (%llu ms): %s\n", call, kind, elapsed, testing::PrintToString(peer.LastExchange()).c_str());
         successes += result;
     }
     long result = 0;
