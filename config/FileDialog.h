@@ -15,6 +15,8 @@ struct FileDialogRequest {
     std::wstring defaultExtension;  // appended to a name typed without one
     std::wstring initialPath;
     bool overwritePrompt = false;
+    bool fileMustExist = false;
+    size_t pathCharacters = 260;    // size of the file-name buffer
 };
 
 struct FileDialogResult {

@@ -163,7 +163,8 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     LRESULT result = 0;
     bool handled = false;
     try {
-        handled = self->OnWindowMessage(message, wParam, lParam, result);
+        handled = ReflectToChild(message, wParam, lParam, result) ||
+                  self->OnWindowMessage(message, wParam, lParam, result);
     } catch (...) {
         ::OutputDebugStringW(L"CDialog: exception in a message handler\n");
     }

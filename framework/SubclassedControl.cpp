@@ -47,13 +47,16 @@ LRESULT CALLBACK CSubclassedControl::SubclassProc(HWND hwnd, UINT message, WPARA
     LRESULT result = 0;
     bool handled = false;
     try {
-        handled = self->OnWindowMessage(message, wParam, lParam, result);
+        handled = ReflectToChild(message, wParam, lParam, result) ||
+                  self->OnWindowMessage(message, wParam, lParam, result);
     } catch (...) {
         ::OutputDebugStringW(L"CSubclassedControl: exception in a message handler\n");
     }
     if (message == WM_NCDESTROY) {
         self->Unsubclass();
-        return ::DefSubclassProc(hwnd, message, wParam, lParam);
+        result = ::DefSubclassProc(hwnd, message, wParam, lParam);
+        self->PostNcDestroy();
+        return result;
     }
     return handled ? result : ::DefSubclassProc(hwnd, message, wParam, lParam);
 }

@@ -14,6 +14,9 @@ public:
 
 protected:
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Runs after the window is gone and the object unbound: a control that owns itself
+    // deletes itself here.
+    virtual void PostNcDestroy() {}
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,

@@ -22,6 +22,14 @@ bool CWnd::PreTranslateMessage(MSG*)
     return false;
 }
 
+bool CWnd::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    if (message != WM_COMMAND || !lParam)
+        return false;
+    CWnd* child = FromHandle(reinterpret_cast<HWND>(lParam));
+    return child && child->OnWindowMessage(WM_REFLECTED_COMMAND, wParam, lParam, result);
+}
+
 bool CWnd::OnWindowMessage(UINT, WPARAM, LPARAM, LRESULT&)
 {
     return false;

@@ -32,9 +32,50 @@ int Atoi(const std::string& text)
     return static_cast<int>(std::max<long>(INT_MIN, std::min<long>(INT_MAX, value)));
 }
 
-std::wstring FromAnsi(const std::string& bytes)
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// A CSV line split at the separator outside double quotes. A field whose first non-blank
+// character is a quote runs to the closing quote ("" inside is one quote) and keeps what
+// follows it up to the separator. False when a quote is left open.
+bool SplitQuotedFields(const std::string& line, char separator, std::vector<std::string>& fields)
 {
-    return util::FromCodePage(bytes, CP_THREAD_ACP);
+    fields.clear();
+    size_t pos = 0;
+    for (;;) {
+        std::string field;
+        const size_t first = line.find_first_not_of(' ', pos);
+        if (first != std::string::npos && line[first] == '"') {
+            size_t at = first + 1;
+            for (;;) {
+                if (at >= line.size())
+                    return false;
+                if (line[at] == '"') {
+                    if (at + 1 < line.size() && line[at + 1] == '"') {
+                        field += '"';
+                        at += 2;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                field += line[at++];
+            }
+            pos = at;
+        }
+        const size_t end = line.find(separator, pos);
+        field += line.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        fields.push_back(field);
+        if (end == std::string::npos)
+            return true;
+        pos = end + 1;
+    }
+}
+
+std::string WithoutLineEnd(std::string line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return line;
 }
 
 }  // namespace
@@ -46,9 +87,27 @@ CDirectoryFile::CDirectoryFile(DirectoryKind kind) : m_kind(kind) {}
 DirectoryReadResult CDirectoryFile::Read(const std::wstring& path, char separator,
                                          const OperationTypeLookup& typeNameOf)
 {
+    return ReadLines(path, separator, typeNameOf, false);
+}
+
+DirectoryReadResult CDirectoryFile::Import(const std::wstring& path, char separator,
+                                           const OperationTypeLookup& typeNameOf)
+{
+    return ReadLines(path, separator, typeNameOf, true);
+}
+
+bool CDirectoryFile::IsWritable(const std::wstring& field)
+{
+    return field.find_first_of(L";\r\n") == std::wstring::npos;
+}
+
+DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char separator,
+                                              const OperationTypeLookup& typeNameOf, bool import)
+{
     m_rows.clear();
     m_fieldCount = -1;
     m_highestId = 0;
+    m_unwritableLine = 0;
 
     CLineReader reader;
     if (!reader.Open(path))
@@ -56,10 +115,19 @@ DirectoryReadResult CDirectoryFile::Read(const std::wstring& path, char separato
 
     const DirectoryKindInfo* info = GetDirectoryKindInfo(m_kind);
     const bool operations = m_kind == DirectoryKind::Operations;
+    UINT codePage = CP_THREAD_ACP;
     std::vector<Row> rows;
+    std::vector<std::string> fields;
     std::string line;
-    while (reader.ReadPiece(line)) {
-        const std::vector<std::string> fields = SplitFields(line, separator);
+    for (int lineNumber = 1; reader.ReadPiece(line); ++lineNumber) {
+        if (import && lineNumber == 1 && line.compare(0, 3, kUtf8Mark) == 0) {
+            codePage = CP_UTF8;
+            line.erase(0, 3);
+        }
+        if (!import)
+            fields = SplitFields(line, separator);
+        else if (!SplitQuotedFields(WithoutLineEnd(line), separator, fields))
+            return DirectoryReadResult::FormatError;
         m_fieldCount = std::max(m_fieldCount, static_cast<int>(fields.size()));
         if (fields.size() < kMinimumFields)
             return DirectoryReadResult::FormatError;
@@ -67,7 +135,11 @@ DirectoryReadResult CDirectoryFile::Read(const std::wstring& path, char separato
         Row row;
         for (size_t i = 0; i < fields.size(); ++i) {
             const bool asItStands = operations && i <= kOperationTypeField;
-            row.push_back(FromAnsi(asItStands ? fields[i] : Trim(fields[i])));
+            row.push_back(util::FromCodePage(asItStands ? fields[i] : Trim(fields[i]), codePage));
+            if (import && !IsWritable(row.back())) {
+                m_unwritableLine = lineNumber;
+                return DirectoryReadResult::FormatError;
+            }
         }
         if (operations) {
             std::wstring name;
@@ -88,7 +160,7 @@ DirectoryReadResult CDirectoryFile::Read(const std::wstring& path, char separato
 int CDirectoryFile::ColumnCount() const
 {
     const DirectoryKindInfo* info = GetDirectoryKindInfo(m_kind);
-    size_t columns = info ? static_cast<size_t>(info->namedFields) : 0;
+    size_t columns = std::max(info ? info->namedFields : 0, m_minimumColumns);
     for (const Row& row : m_rows)
         columns = std::max(columns, row.size());
     return static_cast<int>(columns);
@@ -100,12 +172,18 @@ bool CDirectoryFile::Write(const std::wstring& path, const OperationTypeLookup& 
         return false;
     const int columns = ColumnCount();
     std::string content;
-    for (const Row& row : m_rows)
-        content += FormatLine(row, columns, typeIdOf);
+    std::string line;
+    for (const Row& row : m_rows) {
+        if (!FormatLine(row, columns, typeIdOf, line))
+            return false;
+        content += line;
+    }
     return WriteFileAtomically(path, content);
 }
 
-std::string CDirectoryFile::FormatLine(const Row& row, int columns, const OperationTypeLookup& typeIdOf) const
+// False for a field that the line could not carry.
+bool CDirectoryFile::FormatLine(const Row& row, int columns, const OperationTypeLookup& typeIdOf,
+                                std::string& line) const
 {
     const auto cell = [&row](int column) {
         return static_cast<size_t>(column) < row.size() ? row[column] : std::wstring();
@@ -118,16 +196,19 @@ std::string CDirectoryFile::FormatLine(const Row& row, int columns, const Operat
     if (optionalLast && cell(columns - 1).empty())
         --fields;
 
-    std::string line;
+    line.clear();
     for (int column = 0; column < fields; ++column) {
         std::wstring text = cell(column);
         if (m_kind == DirectoryKind::Operations && column == static_cast<int>(kOperationTypeField)) {
             std::wstring id;
             text = typeIdOf && typeIdOf(text, id) ? id : std::wstring();
         }
+        if (!IsWritable(text))
+            return false;
         if (column > 0)
             line += ';';
         line += util::ToCodePage(text, CP_THREAD_ACP);
     }
-    return line + "\r\n";
+    line += "\r\n";
+    return true;
 }

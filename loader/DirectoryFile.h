@@ -32,6 +32,13 @@ public:
     // spaces, CR and LF, except the first two of an operations line; an operations line shows
     // its type's name in field 2, or kUnknownOperationType.
     DirectoryReadResult Read(const std::wstring& path, char separator, const OperationTypeLookup& typeNameOf);
+    // Reads a CSV file as Read does, and also: a file that begins with the UTF-8 byte-order
+    // mark is UTF-8; a field in double quotes is unquoted ("" is one quote, a separator
+    // inside does not split), and a quote left open at the end of its line is a format
+    // error; so is a field holding ';', CR or LF, which no directory file can carry.
+    DirectoryReadResult Import(const std::wstring& path, char separator, const OperationTypeLookup& typeNameOf);
+    // The line of the last import whose field held ';', CR or LF; 0 when none did.
+    int UnwritableLine() const { return m_unwritableLine; }
     // The most fields of one line in the last read; -1 when it read no line.
     int FieldCount() const { return m_fieldCount; }
     // The largest identifier (field 1) of the last read for numbered kinds; 0 when none.
@@ -40,16 +47,25 @@ public:
     // Data columns: the named fields of the kind, or more when a row is wider. Rows are
     // written that wide; the grid editor gives every row all of its columns.
     int ColumnCount() const;
+    // Writes at least this many columns from now on (the grid keeps the columns it made).
+    void WidenTo(int columns) { m_minimumColumns = columns; }
+    // A field text that a directory file can carry: no ';', CR or LF.
+    static bool IsWritable(const std::wstring& field);
     // Writes the rows in the thread's ANSI code page, CR LF after each, an operations row
     // with its type's identifier in field 2. The file is replaced only once it is complete;
-    // false (old file untouched) on failure, for the journal and for an empty path.
+    // false (old file untouched) on failure, for the journal, for an empty path and for a
+    // field that is not writable.
     bool Write(const std::wstring& path, const OperationTypeLookup& typeIdOf) const;
 
 private:
-    std::string FormatLine(const Row& row, int columns, const OperationTypeLookup& typeIdOf) const;
+    DirectoryReadResult ReadLines(const std::wstring& path, char separator, const OperationTypeLookup& typeNameOf,
+                                  bool import);
+    bool FormatLine(const Row& row, int columns, const OperationTypeLookup& typeIdOf, std::string& line) const;
 
     DirectoryKind m_kind;
     std::vector<Row> m_rows;
     int m_fieldCount = -1;
     int m_highestId = 0;
+    int m_unwritableLine = 0;
+    int m_minimumColumns = 0;
 };

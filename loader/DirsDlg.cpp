@@ -1,11 +1,13 @@
 #include "DirsDlg.h"
 
+#include "EditDirGridDlg.h"
 #include "RecvJournalDlg.h"
 #include "UploadingDirDlg.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
 #include "config/ProjectCommands.h"
 #include "deploy/ConfigurationExport.h"
+#include "deploy/LoadConfigToTerminalDlg.h"
 #include "exchange/TerminalIdentity.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
@@ -40,6 +42,14 @@ const DirectoryRow& RowOfKind(int kind)
         if (row.kind == kind)
             return row;
     return kRows[0];
+}
+
+const DirectoryRow* RowOfEditButton(UINT id)
+{
+    for (const DirectoryRow& row : kRows)
+        if (row.edit == static_cast<int>(id))
+            return &row;
+    return nullptr;
 }
 
 const wchar_t kCaptionDravlink[] = L"Dravlink";
@@ -255,15 +265,34 @@ void CDirsDlg::UpdateSelectionState()
     SendDlgItemMessage(IDC_DIRS_SELECT_ALL, BM_SETCHECK, state);
 }
 
-// The directory editor and the journal viewer are windows of their own, still to come.
-void CDirsDlg::OnEditDirectory(UINT)
+// The editor's counts are those of its grid when it closed, saved or not.
+void CDirsDlg::OnEditDirectory(UINT id)
 {
-    HasCurrentProject();
+    if (!HasCurrentProject())
+        return;
+    const DirectoryRow* row = RowOfEditButton(id);
+    if (!row)
+        return;
+    CEditDirGridDlg editor(m_dialogFont, m_project, m_hWnd);
+    editor.SetKind(static_cast<DirectoryKind>(row->kind));
+    editor.DoModal();
+    for (DirectoryFileStatus& status : m_statuses) {
+        if (status.kind != row->kind)
+            continue;
+        status.recordCount = editor.GetRowCount();
+        status.fieldCount = editor.GetFieldCount();
+        status.modifiedStamp = FileModificationStamp(status.path);
+    }
+    RefreshRecordCounts();
 }
 
 void CDirsDlg::OnViewJournal()
 {
-    HasCurrentProject();
+    if (!HasCurrentProject())
+        return;
+    CEditDirGridDlg viewer(m_dialogFont, m_project, m_hWnd);
+    viewer.SetKind(DirectoryKind::Journal);
+    viewer.DoModal();
 }
 
 void CDirsDlg::OnUpload()
@@ -329,7 +358,7 @@ void CDirsDlg::OnCreateProject()
     WatchDataFolder();
 }
 
-// The configurator, the printout and the configuration load are windows still to come.
+// The configurator and the printout are windows still to come.
 void CDirsDlg::OnConfigurator()
 {
     HasCurrentProject();
@@ -342,8 +371,17 @@ void CDirsDlg::OnPrint()
 
 void CDirsDlg::OnConfigurationLoad()
 {
-    if (HasCurrentProject())
-        SavePort();
+    if (!HasCurrentProject())
+        return;
+    // The row is disabled when the operations directory has no records or cannot be read.
+    if (!CWindow(GetDlgItem(IDC_DIRS_CHECK_OPERATIONS)).IsEnabled()) {
+        framework::ShowMessageBox(nullptr,
+                                  L"Нельзя загружать конфигурацию без справочника операций!\nСоздайте справочник операций!",
+                                  L"Внимание", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    SavePort();
+    CLoadConfigToTerminalDlg(m_project, GetDlgItemText(IDC_DIRS_PORT), m_hWnd).DoModal();
 }
 
 void CDirsDlg::OnExport()

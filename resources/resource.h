@@ -62,6 +62,20 @@
 #define IDD_RECV_JOURNAL 132
 #define IDC_RECV_JOURNAL_PROGRESS 1025
 
+// Configuration load dialog, its wait dialog and their animation
+#define IDD_LOAD_CONFIG 105
+#define IDD_LOADING_CONFIG 109
+#define IDR_TRANSFER_AVI 144
+#define IDC_LOAD_CONFIG_START 1002
+#define IDC_LOAD_CONFIG_EXPAND 1004
+#define IDC_LOAD_CONFIG_CHECK 1020
+#define IDC_LOAD_CONFIG_PORT 1029
+#define IDC_LOAD_CONFIG_START_OPERATION 1030
+#define IDC_LOAD_CONFIG_START_OPERATION_LABEL 1031
+#define IDC_LOAD_CONFIG_ANIMATION_PLACE 1032
+#define IDC_LOAD_CONFIG_ANIMATION 1033
+#define IDT_LOADING_CONFIG_WORK 2
+
 // Private window messages (each sent or posted to a window of the program itself)
 #define WM_PROGRESS_CURRENT_RANGE (WM_USER + 1)
 #define WM_PROGRESS_CURRENT_STEP (WM_USER + 2)
@@ -71,3 +85,24 @@
 #define WM_DIRECTORY_FILES_CHANGED (WM_USER + 11)
 #define WM_GRID_DELETE_ROW (WM_USER + 0x220)
 #define WM_UPLOAD_FINISHED (WM_USER + 0x221)
+
+// Shared controls: the text input dialog and the in-place editors' control ids
+#define IDD_STD_INPUT 138
+#define IDB_STD_INPUT 137
+#define IDC_STD_INPUT_PROMPT 1005
+#define IDC_STD_INPUT_EDIT 1006
+#define IDC_STD_INPUT_PICTURE 1008
+#define IDC_INPLACE_EDIT 101
+#define IDC_INPLACE_BUTTON 102
+#define IDC_INPLACE_COMBO 103
+
+// Directory grid editor
+#define IDD_EDIT_DIR_GRID 107
+#define IDB_GRID_ADD 134
+#define IDB_GRID_DELETE 135
+#define IDB_GRID_CLEAR 142
+#define IDC_GRID_LIST 1003
+#define IDC_GRID_ADD 1004
+#define IDC_GRID_DELETE 1008
+#define IDC_GRID_CLEAR 1010
+#define IDC_GRID_IMPORT 1002

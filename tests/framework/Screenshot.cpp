@@ -8,6 +8,8 @@
 namespace testing_support {
 namespace {
 
+const DWORD kOwnThreadRedrawMs = 150;
+
 std::uint32_t Crc32(const std::uint8_t* data, size_t size, std::uint32_t crc = 0)
 {
     crc = ~crc;
@@ -100,6 +102,8 @@ std::wstring ScreenshotFolder()
 bool SaveWindowScreenshot(HWND window, const std::wstring& pngPath)
 {
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // Controls that draw from threads of their own (an animation) draw again meanwhile.
+    ::Sleep(kOwnThreadRedrawMs);
     RECT rect;
     ::GetWindowRect(window, &rect);
     const int width = rect.right - rect.left;

@@ -220,4 +220,62 @@ TEST_F(WriteTest, FailedLookupLeavesTheOldFileWhole)
     EXPECT_EQ(FileNames(), std::vector<std::wstring>{L"_opers.ux3"});
 }
 
+TEST_F(WriteTest, FieldsALineCannotCarryAreRefusedAndTheFileStays)
+{
+    const std::wstring path = Path(L"_authors.ux4");
+    const std::string old = Ansi("1;Иванов;123\r\n");
+    WriteBytes(path, old);
+    for (const wchar_t* field : {L"Иванов; И.И.", L"две\r\nстроки", L"перевод\n", L"возврат\r"}) {
+        CDirectoryFile file(DirectoryKind::Employees);
+        file.Rows() = {{L"1", L"Петров", L"1"}, {L"2", field, L"2"}};
+        EXPECT_FALSE(file.Write(path, TypeIdOf));
+        EXPECT_EQ(ReadBytes(path), old);
+    }
+    EXPECT_EQ(FileNames(), std::vector<std::wstring>{L"_authors.ux4"});
+}
+
+struct ImportCase {
+    const char* name;
+    std::string bytes;  // exactly as in the file
+    char separator;
+    DirectoryReadResult result;
+    Rows rows;
+    int unwritableLine;
+};
+
+class ImportTest : public TempFolderTest, public testing::WithParamInterface<ImportCase> {};
+
+TEST_P(ImportTest, DecodesUnquotesAndRefusesWhatNoDirectoryCanHold)
+{
+    const ImportCase& c = GetParam();
+    const std::wstring path = Path(L"import.csv");
+    WriteBytes(path, c.bytes);
+    CDirectoryFile file(DirectoryKind::Employees);
+    EXPECT_EQ(file.Import(path, c.separator, TypeNameOf), c.result);
+    EXPECT_EQ(file.Rows(), c.rows);
+    EXPECT_EQ(file.UnwritableLine(), c.unwritableLine);
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportTest,
+    testing::Values(
+        ImportCase{"ansi_as_directory_files", Ansi("1;Иванов;123\r\n"), ';', DirectoryReadResult::Read,
+                   {{L"1", L"Иванов", L"123"}}, 0},
+        ImportCase{"utf8_with_mark", kBom + "1,Иванов,123\r\n2,Петров,456\r\n", ',', DirectoryReadResult::Read,
+                   {{L"1", L"Иванов", L"123"}, {L"2", L"Петров", L"456"}}, 0},
+        ImportCase{"quotes_unquoted", "1,\"Smith, J. \"\"Jr\"\"\",\"42\"\r\n", ',', DirectoryReadResult::Read,
+                   {{L"1", L"Smith, J. \"Jr\"", L"42"}}, 0},
+        ImportCase{"quoted_empty_and_blank_around", "1; \"\" ;\"x\" \n", ';', DirectoryReadResult::Read,
+                   {{L"1", L"", L"x"}}, 0},
+        ImportCase{"quote_open_at_line_end", "1,\"Smith\r\n, J.\",42\r\n", ',', DirectoryReadResult::FormatError, {},
+                   0},
+        ImportCase{"semicolon_in_a_comma_file", Ansi("1,Петров,1\r\n2,Иванов; И.И.,100\r\n"), ',',
+                   DirectoryReadResult::FormatError, {}, 2},
+        ImportCase{"semicolon_inside_quotes", "1;\"a;b\";3\n", ';', DirectoryReadResult::FormatError, {}, 1},
+        ImportCase{"lone_carriage_return_in_a_field", "1;a\rb;3\n", ';', DirectoryReadResult::FormatError, {}, 1},
+        ImportCase{"different_field_counts", "1,a,b\r\n2,c\r\n", ',', DirectoryReadResult::FormatError, {}, 0}),
+    [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -470,4 +470,86 @@ TEST_F(LoaderWindowTest, NoToTheExitQuestionKeepsTheWindowAndSavesNothing)
     EXPECT_EQ(settings::ReadText(Paths().loaderSettingsFile, settings::kPort, L""), L"COM7");
 }
 
+// The title of the editor each button opens, seen from inside the editor's own modal loop.
+TEST_F(LoaderWindowTest, EditButtonsOpenTheEditorOnTheirFileAndTakeItsCounts)
+{
+    struct Case {
+        int button;
+        int label;
+        const wchar_t* title;
+        const std::wstring* path;
+    };
+    const PathValues& paths = Paths();
+    const Case cases[] = {
+        {IDC_DIRS_EDIT_OPERATIONS, IDC_DIRS_LABEL_OPERATIONS, L"Справочник операций", &paths.operationsPath},
+        {IDC_DIRS_EDIT_EMPLOYEES, IDC_DIRS_LABEL_EMPLOYEES, L"Справочник исполнителей", &paths.employeesPath},
+        {IDC_DIRS_EDIT_ADDRESSES, IDC_DIRS_LABEL_ADDRESSES, L"Справочник адресов", &paths.addressesPath},
+        {IDC_DIRS_EDIT_WARES, IDC_DIRS_LABEL_WARES, L"Справочник товаров (шапка)", &paths.waresPath},
+        {IDC_DIRS_EDIT_WARES_SN, IDC_DIRS_LABEL_WARES_SN, L"Справочник товаров (детали)", &paths.waresSnPath},
+        {IDC_DIRS_EDIT_DOCUMENTS, IDC_DIRS_LABEL_DOCUMENTS, L"Справочник документов", &paths.documentsPath},
+        {IDC_DIRS_EDIT_DOCUMENT_PLAN, IDC_DIRS_LABEL_DOCUMENT_PLAN, L"Справочник документов (детали)",
+         &paths.documentPlanPath},
+    };
+    for (const Case& c : cases) {
+        WriteLines(*c.path, 5000);
+        std::wstring before, title, after, button;
+        int rows = -1;
+        Run([&](CDirsDlg& d) {
+            before = d.GetDlgItemText(c.label);
+            ModalScript inEditor([&] {
+                const HWND editor = ::GetActiveWindow();
+                title = TitleOf(editor);
+                rows = ListView_GetItemCount(::GetDlgItem(editor, IDC_GRID_LIST));
+                // One row more, not saved: the window shows the grid's count anyway.
+                ::SendMessageW(::GetDlgItem(editor, IDC_GRID_ADD), BM_CLICK, 0, 0);
+                m_answer = IDNO;
+                ::SendMessageW(::GetDlgItem(editor, IDCANCEL), BM_CLICK, 0, 0);
+            });
+            Click(d, c.button);
+            after = d.GetDlgItemText(c.label);
+            button = d.GetDlgItemText(c.button);
+            Leave(d);
+        });
+        EXPECT_NE(before.find(L"(>1000)"), std::wstring::npos) << c.button;
+        EXPECT_EQ(title, c.title) << c.button;
+        EXPECT_EQ(rows, 5000) << c.button;
+        EXPECT_NE(after.find(L"   (5001)"), std::wstring::npos) << c.button << " " << std::string(after.begin(), after.end());
+        EXPECT_EQ(button, L"Редакт.");
+        ::DeleteFileW(c.path->c_str());
+    }
+}
+
+TEST_F(LoaderWindowTest, EmptyDirectoryIsCreatedFromItsButtonAndViewOpensTheJournal)
+{
+    std::wstring createText, title, journalTitle, after;
+    Run([&](CDirsDlg& d) {
+        createText = d.GetDlgItemText(IDC_DIRS_EDIT_ADDRESSES);
+        ModalScript inEditor([&] {
+            const HWND editor = ::GetActiveWindow();
+            title = TitleOf(editor);
+            ::SendMessageW(::GetDlgItem(editor, IDC_GRID_ADD), BM_CLICK, 0, 0);
+            m_answer = IDOK;
+            ::SendMessageW(::GetDlgItem(editor, IDOK), BM_CLICK, 0, 0);  // "Сохранить"
+            ::SendMessageW(::GetDlgItem(editor, IDCANCEL), BM_CLICK, 0, 0);
+        });
+        Click(d, IDC_DIRS_EDIT_ADDRESSES);
+        after = d.GetDlgItemText(IDC_DIRS_LABEL_ADDRESSES);
+        EXPECT_TRUE(Enabled(d, IDC_DIRS_CHECK_ADDRESSES));
+        EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_EDIT_ADDRESSES), L"Редакт.");
+
+        ModalScript inViewer([&] {
+            const HWND viewer = ::GetActiveWindow();
+            journalTitle = TitleOf(viewer);
+            ::SendMessageW(::GetDlgItem(viewer, IDCANCEL), BM_CLICK, 0, 0);
+        });
+        Click(d, IDC_DIRS_VIEW_JOURNAL);
+        Leave(d);
+    });
+    EXPECT_EQ(createText, L"Создать");
+    EXPECT_EQ(title, L"Справочник адресов");
+    EXPECT_EQ(after, L"Адреса   (1)");
+    EXPECT_EQ(testing_support::ReadFileBytes(Paths().addressesPath), "1;;\r\n");
+    EXPECT_EQ(journalTitle, L"Журнал (просмотр)");
+}
+
 }  // namespace

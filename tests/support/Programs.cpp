@@ -2,6 +2,7 @@
 
 #include "ScopedHandle.h"
 #include "TempFolder.h"
+#include "util/CommandLineArgument.h"
 
 namespace testing_support {
 namespace {
@@ -32,19 +33,7 @@ std::wstring ProgramFolder()
 
 std::wstring Quote(const std::wstring& argument)
 {
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
+    return util::QuoteArgument(argument);
 }
 
 bool ChildProcess::Start(const std::wstring& program, const std::wstring& arguments, HANDLE input, HANDLE output,

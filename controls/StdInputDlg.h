@@ -1,0 +1,25 @@
+#pragma once
+#include "framework/Dialog.h"
+
+#include <string>
+
+// A one-line text input: title, prompt, and after IDOK the typed text. The text is not
+// checked here; the caller does that.
+class CStdInputDlg : public framework::CDialog {
+public:
+    CStdInputDlg(const std::wstring& title, const std::wstring& prompt, HWND parent = nullptr);
+    ~CStdInputDlg() override;
+
+    // Empty unless the dialog ended with IDOK.
+    const std::wstring& GetResult() const { return m_result; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    std::wstring m_title;
+    std::wstring m_prompt;
+    std::wstring m_result;
+    HBITMAP m_picture = nullptr;
+};

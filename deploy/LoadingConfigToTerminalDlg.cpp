@@ -1,0 +1,105 @@
+#include "LoadingConfigToTerminalDlg.h"
+
+#include "TerminalDatabase.h"
+#include "UpdaterProcess.h"
+#include "app/Paths.h"
+#include "app/Settings.h"
+#include "framework/MessageBox.h"
+#include "resource.h"
+
+namespace {
+
+const UINT kWorkDelayMs = 100;
+
+// The temporary database goes once the updater is done with it, whatever happened. The
+// path is read at the end: the build names the file only once it runs.
+class CTemporaryFile {
+public:
+    explicit CTemporaryFile(const std::wstring& path) : m_path(path) {}
+    ~CTemporaryFile()
+    {
+        if (!m_path.empty())
+            ::DeleteFileW(m_path.c_str());
+    }
+    CTemporaryFile(const CTemporaryFile&) = delete;
+    CTemporaryFile& operator=(const CTemporaryFile&) = delete;
+
+private:
+    const std::wstring& m_path;
+};
+
+}  // namespace
+
+CLoadingConfigToTerminalDlg::CLoadingConfigToTerminalDlg(CConfigProject& project, const std::wstring& port,
+                                                         int startOperationId, HWND parent)
+    : CMapped(IDD_LOADING_CONFIG, parent), m_project(project), m_port(port), m_startOperationId(startOperationId)
+{
+}
+
+const framework::CMessageMap<CLoadingConfigToTerminalDlg>& CLoadingConfigToTerminalDlg::GetMessageMap()
+{
+    using Map = framework::CMessageMap<CLoadingConfigToTerminalDlg>;
+    static const Map map{
+        Map::Message(WM_TIMER, &CLoadingConfigToTerminalDlg::OnTimer),
+    };
+    return map;
+}
+
+BOOL CLoadingConfigToTerminalDlg::OnInitDialog()
+{
+    CentreOnOwner();
+    Show(SW_SHOW);
+    ::SetTimer(m_hWnd, IDT_LOADING_CONFIG_WORK, kWorkDelayMs, nullptr);
+    return TRUE;
+}
+
+void CLoadingConfigToTerminalDlg::CentreOnOwner()
+{
+    RECT area{};
+    const HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (!owner || !::GetWindowRect(owner, &area))
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    ::SetWindowPos(m_hWnd, nullptr, (area.left + area.right - width) / 2, (area.top + area.bottom - height) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CLoadingConfigToTerminalDlg::OnTimer(WPARAM timer, LPARAM)
+{
+    if (timer != IDT_LOADING_CONFIG_WORK)
+        return 0;
+    ::KillTimer(m_hWnd, IDT_LOADING_CONFIG_WORK);
+    EndDialog(Load());
+    return 0;
+}
+
+INT_PTR CLoadingConfigToTerminalDlg::Load()
+{
+    const PathValues& paths = Paths();
+    const std::wstring updater = paths.programFolder + kUpdaterFileName;
+    const std::wstring port =
+        m_port.empty() ? settings::ReadText(paths.loaderSettingsFile, settings::kPort, settings::kDefaultPort) : m_port;
+
+    UpdaterRun run;
+    {
+        std::wstring databasePath;
+        // A failed build may leave its file behind too.
+        const CTemporaryFile database(databasePath);
+        if (!BuildTerminalDatabase(m_project, databasePath, m_startOperationId))
+            return kBuildFailed;
+        run = RunUpdaterProcess(updater, UpdaterCommandLine(updater, port, databasePath));
+    }
+    if (!run.started) {
+        framework::ShowMessageBox(nullptr, L"Error! Cannot execute: " + updater + L"!", L"Ошибка!", MB_OK);
+        return kUpdateFailed;
+    }
+    if (run.exitCode != 0) {
+        framework::ShowMessageBox(nullptr, L"Ошибка обновления: " + std::to_wstring(static_cast<int>(run.exitCode)),
+                                  L"Ошибка!", MB_OK);
+        return kUpdateFailed;
+    }
+    return kLoaded;
+}

@@ -1,0 +1,511 @@
+#include "EditDirGridDlg.h"
+
+#include "app/Paths.h"
+#include "config/ConfigProject.h"
+#include "config/FileDialog.h"
+#include "controls/DravlinkListChildCombo.h"
+#include "controls/DravlinkListChildEdit.h"
+#include "framework/MessageBox.h"
+#include "resource.h"
+#include "sqlite/SQLiteException.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <climits>
+#include <cwchar>
+
+namespace {
+
+const wchar_t kCaption[] = L"Dravlink";
+const wchar_t kDamagedFile[] = L"Ошибка!\nФайл поврежден или содержит неправильные данные!";
+
+// Kinds whose field 1 is an identifier that new rows continue.
+bool IsNumbered(DirectoryKind kind)
+{
+    return kind == DirectoryKind::Operations || kind == DirectoryKind::Employees ||
+           kind == DirectoryKind::Addresses || kind == DirectoryKind::Documents;
+}
+
+// The C library's atoi, with values beyond int held at its limits.
+int ToInt(const std::wstring& text)
+{
+    const long value = std::wcstol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::max<long>(INT_MIN, std::min<long>(INT_MAX, value)));
+}
+
+bool IsTypeColumn(DirectoryKind kind, int column)
+{
+    return kind == DirectoryKind::Operations && column == 2;
+}
+
+int Ask(const wchar_t* text, const wchar_t* caption, UINT flags)
+{
+    return framework::ShowMessageBox(nullptr, text, caption, flags);
+}
+
+void Tell(const wchar_t* text, UINT icon)
+{
+    framework::ShowMessageBox(nullptr, text, kCaption, MB_OK | icon);
+}
+
+}  // namespace
+
+CEditDirGridDlg::CEditDirGridDlg(HFONT dialogFont, CConfigProject& project, HWND parent)
+    : CMapped(IDD_EDIT_DIR_GRID, parent), m_dialogFont(dialogFont), m_project(project), m_file(DirectoryKind::Operations)
+{
+}
+
+CEditDirGridDlg::~CEditDirGridDlg()
+{
+    for (HBITMAP picture : m_pictures)
+        ::DeleteObject(picture);
+}
+
+const framework::CMessageMap<CEditDirGridDlg>& CEditDirGridDlg::GetMessageMap()
+{
+    using Map = framework::CMessageMap<CEditDirGridDlg>;
+    static const Map map{
+        Map::Notify(IDC_GRID_LIST, LVN_GETDISPINFOW, &CEditDirGridDlg::OnGetDispInfo),
+        Map::Notify(IDC_GRID_LIST, NM_CLICK, &CEditDirGridDlg::OnClick),
+        Map::Command(IDC_GRID_ADD, &CEditDirGridDlg::OnAdd),
+        Map::Command(IDC_GRID_DELETE, &CEditDirGridDlg::OnDelete),
+        Map::Message(WM_GRID_DELETE_ROW, &CEditDirGridDlg::OnDeleteRow),
+        Map::Command(IDC_GRID_CLEAR, &CEditDirGridDlg::OnClear),
+        Map::Command(IDC_GRID_IMPORT, &CEditDirGridDlg::OnImport),
+    };
+    return map;
+}
+
+void CEditDirGridDlg::SetKind(DirectoryKind kind)
+{
+    m_file = CDirectoryFile(kind);
+}
+
+BOOL CEditDirGridDlg::OnInitDialog()
+{
+    m_highestId = 0;
+    m_grid.SubclassDlgItem(IDC_GRID_LIST, m_hWnd);
+    RECT client{};
+    ::GetClientRect(m_grid, &client);
+    const int gridWidth = client.right;
+
+    DWORD styles = LVS_EX_GRIDLINES | LVS_EX_ONECLICKACTIVATE | LVS_EX_DOUBLEBUFFER;
+    if (!IsJournal())
+        styles |= LVS_EX_FULLROWSELECT;
+    ListView_SetExtendedListViewStyle(m_grid, styles);
+
+    bool journalId = false;
+    if (IsJournal()) {
+        try {
+            journalId = m_project.IsJournalUploadIdEnabled();
+        } catch (const SQLite3::CSQLiteException& e) {
+            e.ShowMessage(L"");
+        }
+        CWindow(GetDlgItem(IDC_GRID_IMPORT)).Enable(false);
+        CWindow(GetDlgItem(IDOK)).Enable(false);
+    }
+    const DirectoryKindInfo* info = GetDirectoryKindInfo(m_file.Kind());
+    SetText(info ? info->editorTitle : L"");
+
+    // Column 0 is hidden: a report list cannot right-align its first column.
+    LVCOLUMNW hidden{};
+    hidden.mask = LVCF_WIDTH;
+    ListView_InsertColumn(m_grid, 0, &hidden);
+    m_gridWidth = gridWidth;
+    for (const GridColumn& column : GridColumnsOf(m_file.Kind(), journalId))
+        AddColumn(column, column.heading);
+
+    std::wstring path;
+    if (IsJournal())
+        path = Paths().journalPath;
+    else
+        GetDirectoryPath(static_cast<int>(m_file.Kind()), path);
+    LoadDirectoryFile(path, true, ';');
+
+    m_modified = false;
+    m_grid.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_dialogFont), TRUE);
+    SetButtonPicture(IDC_GRID_ADD, IDB_GRID_ADD);
+    SetButtonPicture(IDC_GRID_DELETE, IDB_GRID_DELETE);
+    SetButtonPicture(IDC_GRID_CLEAR, IDB_GRID_CLEAR);
+    UpdateButtons();
+    return TRUE;
+}
+
+void CEditDirGridDlg::AddColumn(const GridColumn& column, const std::wstring& heading)
+{
+    LVCOLUMNW lvColumn{};
+    lvColumn.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    lvColumn.fmt = column.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    lvColumn.cx = ColumnWidth(column, m_gridWidth);
+    std::wstring text = heading;
+    lvColumn.pszText = text.data();
+    ListView_InsertColumn(m_grid, DataColumns() + 1, &lvColumn);
+    m_columns.push_back(column);
+    m_file.WidenTo(DataColumns());
+}
+
+void CEditDirGridDlg::AddSurplusColumns(int fields)
+{
+    while (DataColumns() < fields)
+        AddColumn(SurplusColumn(), SurplusHeading(DataColumns() + 1));
+}
+
+void CEditDirGridDlg::SetButtonPicture(int id, int bitmap)
+{
+    const HBITMAP picture = static_cast<HBITMAP>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmap), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+    if (!picture)
+        return;
+    m_pictures.push_back(picture);
+    SendDlgItemMessage(id, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+}
+
+// The list holds no items of its own: it learns how many rows there are and asks for
+// the texts it paints.
+void CEditDirGridDlg::ShowRows()
+{
+    ListView_SetItemCountEx(m_grid, static_cast<int>(m_file.Rows().size()), 0);
+    m_grid.Invalidate(false);
+}
+
+void CEditDirGridDlg::SelectRow(int row)
+{
+    ListView_SetItemState(m_grid, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (row < 0 || row >= static_cast<int>(m_file.Rows().size()))
+        return;
+    ListView_SetItemState(m_grid, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetSelectionMark(m_grid, row);
+    ListView_EnsureVisible(m_grid, row, FALSE);
+}
+
+LRESULT CEditDirGridDlg::OnGetDispInfo(NMHDR* header)
+{
+    LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+    if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
+        return 0;
+    item.pszText[0] = L'\0';
+    const std::vector<CDirectoryFile::Row>& rows = m_file.Rows();
+    if (item.iItem < 0 || item.iItem >= static_cast<int>(rows.size()) || item.iSubItem < 1)
+        return 0;
+    const CDirectoryFile::Row& row = rows[item.iItem];
+    const size_t field = static_cast<size_t>(item.iSubItem - 1);
+    if (field < row.size())
+        wcsncpy_s(item.pszText, item.cchTextMax, row[field].c_str(), _TRUNCATE);
+    return 0;
+}
+
+bool CEditDirGridDlg::TypeNameOf(const std::wstring& id, std::wstring& name)
+{
+    return CachedLookup(m_typeNames, id, name, &CConfigProject::GetOperationTypeName);
+}
+
+bool CEditDirGridDlg::TypeIdOf(const std::wstring& name, std::wstring& id)
+{
+    return CachedLookup(m_typeIds, name, id, &CConfigProject::GetOperationTypeId);
+}
+
+// The project is asked once per key and run.
+bool CEditDirGridDlg::CachedLookup(LookupCache& cache, const std::wstring& key, std::wstring& value,
+                                   bool (CConfigProject::*lookup)(const std::wstring&, std::wstring&))
+{
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        std::wstring answer;
+        const bool known = (m_project.*lookup)(key, answer);
+        found = cache.emplace(key, std::make_pair(known, answer)).first;
+    }
+    value = found->second.second;
+    return found->second.first;
+}
+
+// Reads a file into the grid. A database failure of the type lookups has shown its own
+// message and counts as a file that could not be read.
+DirectoryReadResult CEditDirGridDlg::ReadInto(const std::wstring& path, bool import, char separator)
+{
+    const OperationTypeLookup typeNameOf = [this](const std::wstring& id, std::wstring& name) {
+        return TypeNameOf(id, name);
+    };
+    m_typeNames.clear();
+    DirectoryReadResult result = DirectoryReadResult::NotOpened;
+    try {
+        result = import ? m_file.Import(path, separator, typeNameOf) : m_file.Read(path, separator, typeNameOf);
+    } catch (const SQLite3::CSQLiteException& e) {
+        e.ShowMessage(L"");
+        m_file.Rows().clear();
+    }
+    if (result == DirectoryReadResult::Read) {
+        AddSurplusColumns(m_file.FieldCount());
+        if (IsNumbered(m_file.Kind()))
+            m_highestId = std::max(m_highestId, m_file.HighestId());
+    }
+    m_fieldCount = std::max(m_fieldCount, m_file.FieldCount());
+    ShowRows();
+    return result;
+}
+
+bool CEditDirGridDlg::LoadDirectoryFile(const std::wstring& path, bool showMessages, char separator)
+{
+    m_file.Rows().clear();
+    ShowRows();
+    const DirectoryReadResult result = ReadInto(path, false, separator);
+    if (result == DirectoryReadResult::FormatError && showMessages)
+        Tell(kDamagedFile, MB_ICONEXCLAMATION);
+    if (result != DirectoryReadResult::Read)
+        return false;
+    m_rowCount = static_cast<int>(m_file.Rows().size());
+    return true;
+}
+
+bool CEditDirGridDlg::ImportFile(const std::wstring& path, char separator)
+{
+    if (ReadInto(path, true, separator) != DirectoryReadResult::Read)
+        return false;
+    m_rowCount = static_cast<int>(m_file.Rows().size());
+    return true;
+}
+
+bool CEditDirGridDlg::SaveDirectoryFile()
+{
+    if (IsJournal())
+        return false;
+    m_rowCount = static_cast<int>(m_file.Rows().size());
+    m_fieldCount = DataColumns();
+    std::wstring path;
+    GetDirectoryPath(static_cast<int>(m_file.Kind()), path);
+    m_typeIds.clear();
+    try {
+        return m_file.Write(path, [this](const std::wstring& name, std::wstring& id) { return TypeIdOf(name, id); });
+    } catch (const SQLite3::CSQLiteException& e) {
+        e.ShowMessage(L"");
+        return false;
+    }
+}
+
+void CEditDirGridDlg::UpdateButtons()
+{
+    const bool hasRows = m_rowCount > 0;
+    CWindow(GetDlgItem(IDC_GRID_ADD)).Enable(!IsJournal());
+    CWindow(GetDlgItem(IDC_GRID_DELETE)).Enable(!IsJournal() && hasRows);
+    CWindow(GetDlgItem(IDC_GRID_CLEAR)).Enable(hasRows);
+}
+
+LRESULT CEditDirGridDlg::OnClick(NMHDR* header)
+{
+    if (IsJournal())
+        return 0;
+    LVHITTESTINFO hit{};
+    hit.pt = reinterpret_cast<NMITEMACTIVATE*>(header)->ptAction;
+    if (ListView_SubItemHitTest(m_grid, &hit) < 0 || hit.iItem < 0 || hit.iSubItem < 1)
+        return 0;
+    m_currentRow = hit.iItem;
+    BeginCellEdit(hit.iItem, hit.iSubItem);
+    return 0;
+}
+
+void CEditDirGridDlg::BeginCellEdit(int row, int column)
+{
+    if (row < 0 || row >= static_cast<int>(m_file.Rows().size()) || column < 1 || column > DataColumns())
+        return;
+    ListView_EnsureVisible(m_grid, row, FALSE);
+    RECT rect{};
+    ListView_GetSubItemRect(m_grid, row, column, LVIR_LABEL, &rect);
+    m_editRow = row;
+    m_editColumn = column;
+    const CDirectoryFile::Row& cells = m_file.Rows()[row];
+    const std::wstring text = static_cast<size_t>(column - 1) < cells.size() ? cells[column - 1] : std::wstring();
+
+    if (IsTypeColumn(m_file.Kind(), column)) {
+        ::OffsetRect(&rect, 0, -3);
+        rect.bottom += 200;
+        CDravlinkListChildCombo* combo = CDravlinkListChildCombo::Create(
+            *this, m_grid, rect, WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST | CBS_HASSTRINGS, IDC_INPLACE_COMBO,
+            m_dialogFont);
+        if (!combo)
+            return;
+        try {
+            m_project.FillOperationTypeCombo(combo->GetHandle(), text);
+        } catch (const SQLite3::CSQLiteException& e) {
+            e.ShowMessage(L"");
+        }
+        return;
+    }
+    rect.left += 2;
+    rect.bottom -= 1;
+    DWORD style = WS_CLIPSIBLINGS | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL;
+    if (m_columns[column - 1].editRight)
+        style |= ES_RIGHT;
+    CDravlinkListChildEdit::Create(*this, m_grid, rect, style, IDC_INPLACE_EDIT, text, m_dialogFont);
+}
+
+void CEditDirGridDlg::EndCellEdit(const std::wstring& text, bool changed, bool advance)
+{
+    std::vector<CDirectoryFile::Row>& rows = m_file.Rows();
+    if (m_editRow < 0 || m_editRow >= static_cast<int>(rows.size()) || m_editColumn < 1)
+        return;
+    if (changed) {
+        // A directory line has no quoting: such a text could never be written back.
+        if (!IsTypeColumn(m_file.Kind(), m_editColumn) && !CDirectoryFile::IsWritable(text)) {
+            framework::ShowMessageBox(nullptr, L"Недопустимый символ в ячейке: ';' или перевод строки", kCaption,
+                                      MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        CDirectoryFile::Row& cells = rows[m_editRow];
+        if (cells.size() < static_cast<size_t>(m_editColumn))
+            cells.resize(m_editColumn);
+        cells[m_editColumn - 1] = text;
+        ListView_Update(m_grid, m_editRow);
+        m_modified = true;
+        const DirectoryKind kind = m_file.Kind();
+        if (m_editColumn == 1 && kind != DirectoryKind::Wares && kind != DirectoryKind::WaresSN &&
+            kind != DirectoryKind::DocumentPlan)
+            m_highestId = std::max(m_highestId, ToInt(text));
+    }
+    if (!advance)
+        return;
+    if (m_editColumn < DataColumns())
+        BeginCellEdit(m_editRow, m_editColumn + 1);
+    else if (m_editRow + 1 < static_cast<int>(rows.size()))
+        BeginCellEdit(m_editRow + 1, 1);
+}
+
+void CEditDirGridDlg::OnAdd()
+{
+    if (IsJournal())
+        return;
+    CDirectoryFile::Row row(DataColumns());
+    if (IsNumbered(m_file.Kind()))
+        row[0] = std::to_wstring(++m_highestId);
+    if (m_file.Kind() == DirectoryKind::Operations)
+        row[3] = L"1";
+    m_file.Rows().push_back(std::move(row));
+    m_modified = true;
+    ShowRows();
+    const int added = static_cast<int>(m_file.Rows().size()) - 1;
+    SelectRow(added);
+    ::SetFocus(m_grid);
+    m_currentRow = added;
+    m_rowCount = added + 1;
+    UpdateButtons();
+}
+
+// The question waits until the grid has painted the row it asks about.
+void CEditDirGridDlg::OnDelete()
+{
+    if (IsJournal())
+        return;
+    ::SetWindowLongPtrW(m_grid, GWL_STYLE, ::GetWindowLongPtrW(m_grid, GWL_STYLE) | LVS_SHOWSELALWAYS);
+    m_grid.Invalidate();
+    m_grid.Update();
+    PostMessage(WM_GRID_DELETE_ROW);
+}
+
+LRESULT CEditDirGridDlg::OnDeleteRow(WPARAM, LPARAM)
+{
+    const int answer = Ask(L"Будет удалена выбранная строка в таблице!\nПродолжить?", kCaption, MB_YESNO | MB_ICONQUESTION);
+    ::SetWindowLongPtrW(m_grid, GWL_STYLE, ::GetWindowLongPtrW(m_grid, GWL_STYLE) & ~LVS_SHOWSELALWAYS);
+    if (answer != IDYES) {
+        ::SetFocus(m_grid);
+        return 0;
+    }
+    if (m_currentRow == -1)
+        return 0;
+    std::vector<CDirectoryFile::Row>& rows = m_file.Rows();
+    if (m_currentRow < 0 || m_currentRow >= static_cast<int>(rows.size())) {
+        Tell(L"Ошибка! Не удалось удалить строку!", MB_ICONERROR);
+        return 0;
+    }
+    rows.erase(rows.begin() + m_currentRow);
+    ShowRows();
+    ::SetFocus(m_grid);
+    m_modified = true;
+    SelectRow(m_currentRow);
+    m_rowCount = static_cast<int>(rows.size());
+    UpdateButtons();
+    return 0;
+}
+
+void CEditDirGridDlg::OnClear()
+{
+    if (IsJournal()) {
+        if (Ask(L"Вы уверены, что хотите удалить файл журнала?", L"Внимание",
+                MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+            return;
+        // A journal that is still there (locked by another program) keeps its rows.
+        if (!::DeleteFileW(Paths().journalPath.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+            Tell(L"Ошибка! Не удалось удалить файл журнала!", MB_ICONERROR);
+            return;
+        }
+    } else {
+        if (Ask(L"Будет произведена очистка справочника!\nПродолжить?", kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        m_currentRow = -1;
+        m_modified = true;
+        m_highestId = 0;
+    }
+    m_file.Rows().clear();
+    ShowRows();
+    m_rowCount = 0;
+    UpdateButtons();
+}
+
+void CEditDirGridDlg::OnImport()
+{
+    if (IsJournal())
+        return;
+    config::FileDialogRequest request;
+    request.owner = m_hWnd;
+    request.filter = L"Текстовые Файлы csv *.csv)| *.csv||";
+    request.defaultExtension = L"csv";
+    request.fileMustExist = true;
+    request.pathCharacters = 2048;
+    const config::FileDialogResult chosen = config::ShowFileDialog(request);
+    if (chosen.outcome != config::FileDialogResult::Outcome::Chosen)
+        return;
+
+    bool imported = ImportFile(chosen.path, ';');
+    if (!imported && Ask(L"Не удалось импортировать файл используя станратный формат!\r\nПопытаться импортировать с "
+                         L"использованием разделителя 'запятая'?",
+                         L"Внимание", MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+        imported = ImportFile(chosen.path, ',');
+
+    if (imported) {
+        m_modified = true;
+        Tell(L"Импорт произведен успешно!", MB_ICONINFORMATION);
+    } else {
+        const int unwritableLine = m_file.UnwritableLine();
+        std::wstring path;
+        GetDirectoryPath(static_cast<int>(m_file.Kind()), path);
+        LoadDirectoryFile(path, true, ';');
+        std::wstring message = L"Ошибка! Файл повреджен или содержит неправильные данные!\nИмпорт не произведен!\n";
+        if (unwritableLine > 0)
+            message += L"Строка " + std::to_wstring(unwritableLine) +
+                       L": поле содержит ';' или перевод строки, которых справочник хранить не может.\n";
+        Tell(message.c_str(), MB_ICONEXCLAMATION);
+    }
+    UpdateButtons();
+}
+
+void CEditDirGridDlg::OnOK()
+{
+    if (SaveDirectoryFile()) {
+        m_modified = false;
+        Tell(L"Данные сохранены успешно!", MB_ICONINFORMATION);
+    } else {
+        Tell(L"Не удалось сохранить справочник!", MB_ICONEXCLAMATION);
+    }
+}
+
+void CEditDirGridDlg::OnCancel()
+{
+    if (m_modified &&
+        Ask(L"Сохранить последние изменения?", kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (!SaveDirectoryFile()) {
+            Tell(L"Ошибка! Не удалось сохранить!", MB_ICONERROR);
+            return;
+        }
+        m_modified = false;
+    }
+    EndDialog(IDCANCEL);
+}
+

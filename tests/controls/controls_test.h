@@ -1,0 +1,7 @@
+#pragma once
+#define IDD_CONTROLS_HOST 900
+#define IDC_HOST_LIST 901
+#define IDC_HOST_TREE 902
+#define IDC_HOST_UP 903
+#define IDC_HOST_DOWN 904
+#define IDC_HOST_OTHER 905

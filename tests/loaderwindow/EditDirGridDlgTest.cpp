@@ -1,0 +1,725 @@
+#include "DialogPump.h"
+#include "ModalScript.h"
+#include "Programs.h"
+#include "Screenshot.h"
+#include "TempFolder.h"
+#include "app/Paths.h"
+#include "config/ConfigProject.h"
+#include "config/FileDialog.h"
+#include "framework/MessageBox.h"
+#include "loader/EditDirGridDlg.h"
+#include "resource.h"
+#include "util/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::PressKey;
+using testing_support::ReadFileBytes;
+using testing_support::TypeText;
+using testing_support::WriteFileBytes;
+
+struct Box {
+    std::wstring text;
+    std::wstring caption;
+    UINT flags;
+};
+
+std::string Ansi(const std::string& utf8)
+{
+    return util::ToCodePage(util::FromCodePage(utf8, CP_UTF8), CP_THREAD_ACP);
+}
+
+const wchar_t kDamaged[] = L"Ошибка!\nФайл поврежден или содержит неправильные данные!";
+const wchar_t kCommaQuestion[] = L"Не удалось импортировать файл используя станратный формат!\r\nПопытаться "
+                                 L"импортировать с использованием разделителя 'запятая'?";
+const wchar_t kImportFailed[] = L"Ошибка! Файл повреджен или содержит неправильные данные!\nИмпорт не произведен!\n";
+
+// A project of its own in a temporary folder; message boxes and the file dialog answered
+// by the test.
+class GridEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = m_temp.Path() + L"\\";
+        SetProgramPaths(m_folder + L"dravlink.exe");
+        const std::wstring templatePath = m_folder + L"KorvanetFMT.db";
+        ASSERT_TRUE(::CopyFileW((testing_support::ProgramFolder() + L"KorvanetFMT.db").c_str(), templatePath.c_str(),
+                                FALSE));
+        ASSERT_TRUE(m_project.OpenTemplate(templatePath));
+        ASSERT_TRUE(m_project.CreateProject(m_folder + L"shop.kvc"));
+        CreateProjectFilesFolder(m_folder + L"shop.kvc");
+        SetProjectPaths(m_folder + L"shop.kvc");
+        framework::SetMessageBoxResponder([this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+            m_boxes.push_back({text, caption, flags});
+            if (m_answers.empty())
+                return IDYES;
+            const int answer = m_answers.front();
+            m_answers.pop_front();
+            return answer;
+        });
+        config::SetFileDialogHandler([this](const config::FileDialogRequest& request) {
+            m_dialogRequests.push_back(request);
+            config::FileDialogResult result;
+            result.outcome = config::FileDialogResult::Outcome::Chosen;
+            result.path = m_chosenFile;
+            return result;
+        });
+        m_font = ::CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    }
+
+    void TearDown() override
+    {
+        framework::SetMessageBoxResponder(nullptr);
+        config::SetFileDialogHandler(nullptr);
+        m_project.Close();
+        ::DeleteObject(m_font);
+    }
+
+    void AddOperationType(int id, const std::wstring& name)
+    {
+        m_project.WorkConnection().Exec(L"INSERT INTO ParamsValue(OperTypeID, place_id, param_id, value) VALUES(" +
+                                        std::to_wstring(id) + L", 'listparams_operation', 'oper_type', '" + name + L"')");
+    }
+
+    void SetJournalId(bool on)
+    {
+        SQLite3::CSQLiteConnection& work = m_project.WorkConnection();
+        work.Exec(L"DELETE FROM ParamsValue WHERE place_id = 'listparams_options' AND param_id = 'p_upload_journal_id'");
+        work.Exec(std::wstring(L"INSERT INTO ParamsValue(OperTypeID, place_id, param_id, value) VALUES('NULL', "
+                               L"'listparams_options', 'p_upload_journal_id', '") +
+                  (on ? L"1" : L"0") + L"')");
+    }
+
+    static std::wstring PathOf(DirectoryKind kind)
+    {
+        if (kind == DirectoryKind::Journal)
+            return Paths().journalPath;
+        std::wstring path;
+        GetDirectoryPath(static_cast<int>(kind), path);
+        return path;
+    }
+
+    // Runs the editor on a kind; the script drives it and must end it.
+    void Run(DirectoryKind kind, const std::function<void(CEditDirGridDlg&)>& script)
+    {
+        CEditDirGridDlg dialog(m_font, m_project);
+        dialog.SetKind(kind);
+        // A script that stopped at a failed assertion leaves the window open: end it.
+        testing_support::ModalScript run([&] {
+            script(dialog);
+            dialog.EndDialog(IDABORT);
+        });
+        dialog.DoModal();
+        m_rowCount = dialog.GetRowCount();
+        m_fieldCount = dialog.GetFieldCount();
+    }
+
+    static HWND Grid(const CEditDirGridDlg& d) { return d.GetDlgItem(IDC_GRID_LIST); }
+    static void Pump(const CEditDirGridDlg& d, DWORD ms = 60) { testing_support::PumpLikeTheDialog(d, ms); }
+    static int Rows(const CEditDirGridDlg& d) { return ListView_GetItemCount(Grid(d)); }
+    static std::wstring Cell(const CEditDirGridDlg& d, int row, int column)
+    {
+        wchar_t text[1100] = {};
+        ListView_GetItemText(Grid(d), row, column, text, 1100);
+        return text;
+    }
+    static RECT CellRect(const CEditDirGridDlg& d, int row, int column)
+    {
+        RECT rect{};
+        ListView_GetSubItemRect(Grid(d), row, column, LVIR_LABEL, &rect);
+        return rect;
+    }
+    // The grid's click on a cell, as the list reports it to the dialog.
+    static void ClickCell(const CEditDirGridDlg& d, int row, int column)
+    {
+        const RECT rect = CellRect(d, row, column);
+        NMITEMACTIVATE click{};
+        click.hdr.hwndFrom = Grid(d);
+        click.hdr.idFrom = IDC_GRID_LIST;
+        click.hdr.code = NM_CLICK;
+        click.iItem = row;
+        click.iSubItem = column;
+        click.ptAction = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        d.SendMessage(WM_NOTIFY, IDC_GRID_LIST, reinterpret_cast<LPARAM>(&click));
+        Pump(d);
+    }
+    static HWND Editor(const CEditDirGridDlg& d) { return ::GetDlgItem(Grid(d), IDC_INPLACE_EDIT); }
+    static HWND TypeCombo(const CEditDirGridDlg& d) { return ::GetDlgItem(Grid(d), IDC_INPLACE_COMBO); }
+    static std::wstring TextOf(HWND window)
+    {
+        wchar_t text[1100] = {};
+        ::GetWindowTextW(window, text, 1100);
+        return text;
+    }
+    static bool Enabled(const CEditDirGridDlg& d, int id) { return ::IsWindowEnabled(d.GetDlgItem(id)) != FALSE; }
+    static void Press(const CEditDirGridDlg& d, int id)
+    {
+        d.SendDlgItemMessage(id, BM_CLICK);
+        Pump(d);
+    }
+    static int SelectedRow(const CEditDirGridDlg& d) { return ListView_GetNextItem(Grid(d), -1, LVNI_SELECTED); }
+    void ClearAnswering(const CEditDirGridDlg& d, int answer)
+    {
+        m_answers.push_back(answer);
+        Press(d, IDC_GRID_CLEAR);
+    }
+    void Close(const CEditDirGridDlg& d, int answer = IDYES)
+    {
+        m_answers.push_back(answer);
+        Press(d, IDCANCEL);
+    }
+
+    testing_support::TempFolder m_temp;
+    std::wstring m_folder;
+    CConfigProject m_project;
+    HFONT m_font = nullptr;
+    std::vector<Box> m_boxes;
+    std::deque<int> m_answers;
+    std::wstring m_chosenFile;
+    std::vector<config::FileDialogRequest> m_dialogRequests;
+    int m_rowCount = -2;
+    int m_fieldCount = -2;
+};
+
+struct ColumnCase {
+    DirectoryKind kind;
+    bool journalId;
+    const wchar_t* title;
+    // heading, divisor of the grid width (0: fixed 120 pixels), right-aligned
+    std::vector<std::tuple<std::wstring, double, bool>> columns;
+};
+
+TEST_F(GridEditorTest, EveryKindHasItsTitleColumnsWidthsAndAlignment)
+{
+    const std::vector<std::tuple<std::wstring, double, bool>> journalRest = {
+        {L"Кол-во", 15.2, true},  {L"Операция", 7.9, false}, {L"Исполнитель", 9.4, false},
+        {L"Адрес", 9.4, false},   {L"Документ", 9.4, false}, {L"Товар", 7.5, false},
+        {L"Дата/время", 5.0, false}, {L"Спец. поле", 5.0, false}};
+    auto journal = [&](std::vector<std::tuple<std::wstring, double, bool>> first) {
+        first.insert(first.end(), journalRest.begin(), journalRest.end());
+        return first;
+    };
+    const ColumnCase cases[] = {
+        {DirectoryKind::Operations, false, L"Справочник операций",
+         {{L"ID операции", 9.475, true}, {L"Тип операции", 5.8, false}, {L"Наименование", 5.6, false},
+          {L"Множитель", 7.5, true}, {L"Штрихкод", 5.0, false}, {L"Режим доп-инфо", 0, true}}},
+        {DirectoryKind::Employees, false, L"Справочник исполнителей",
+         {{L"ID исполнителя", 7.5, true}, {L"Наименование", 3.2, false}, {L"Штрихкод", 3.2, false}}},
+        {DirectoryKind::Addresses, false, L"Справочник адресов",
+         {{L"ID адреса", 7.5, true}, {L"Наименование", 3.2, false}, {L"Штрихкод", 3.2, false}}},
+        {DirectoryKind::Documents, false, L"Справочник документов",
+         {{L"ID документа", 7.5, true}, {L"Наименование", 3.2, false}, {L"Комментарий", 7.5, false},
+          {L"Штрихкод", 5.0, false}}},
+        {DirectoryKind::Wares, false, L"Справочник товаров (шапка)",
+         {{L"Код товара", 7.0, false}, {L"Наименование", 3.5, false}, {L"Штрихкод", 3.5, false},
+          {L"Режим доп-инфо", 0, true}}},
+        {DirectoryKind::WaresSN, false, L"Справочник товаров (детали)",
+         {{L"Штрихкод", 4.7, false}, {L"Код товара", 5.0, false}, {L"Количество в товаре", 5.4, true},
+          {L"Строковый параметр", 5.4, false}}},
+        {DirectoryKind::DocumentPlan, false, L"Справочник документов (детали)",
+         {{L"ID накладной", 7.5, true}, {L"Код товара", 5.0, false}, {L"План", 7.5, true}, {L"Номер п/п", 7.5, true},
+          {L"Подсказка", 5.0, false}}},
+        {DirectoryKind::Journal, true, L"Журнал (просмотр)", journal({{L"id", 9.0, false}, {L"Штрихкод", 6.0, false}})},
+        {DirectoryKind::Journal, false, L"Журнал (просмотр)", journal({{L"Штрихкод", 6.3, false}})},
+    };
+    for (const ColumnCase& c : cases) {
+        SetJournalId(c.journalId);
+        const std::string name = util::ToCodePage(c.title, CP_UTF8) + (c.journalId ? " with id" : "");
+        Run(c.kind, [&](CEditDirGridDlg& d) {
+            EXPECT_EQ(d.GetText(), c.title) << name;
+            RECT client{};
+            ::GetClientRect(Grid(d), &client);
+            const HWND header = ListView_GetHeader(Grid(d));
+            ASSERT_EQ(Header_GetItemCount(header), static_cast<int>(c.columns.size()) + 1) << name;
+            EXPECT_EQ(ListView_GetColumnWidth(Grid(d), 0), 0) << name;
+            for (size_t i = 0; i < c.columns.size(); ++i) {
+                const auto& [heading, divisor, right] = c.columns[i];
+                const int column = static_cast<int>(i) + 1;
+                wchar_t text[64] = {};
+                LVCOLUMNW lvColumn{};
+                lvColumn.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
+                lvColumn.pszText = text;
+                lvColumn.cchTextMax = 64;
+                ASSERT_TRUE(ListView_GetColumn(Grid(d), column, &lvColumn)) << name;
+                EXPECT_EQ(std::wstring(text), heading) << name << " column " << column;
+                const int width = divisor > 0 ? static_cast<int>(std::floor(client.right / divisor)) : 120;
+                EXPECT_EQ(lvColumn.cx, width) << name << " column " << column;
+                EXPECT_EQ((lvColumn.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT, right) << name << " column " << column;
+            }
+            const bool journalKind = c.kind == DirectoryKind::Journal;
+            EXPECT_EQ(Enabled(d, IDC_GRID_ADD), !journalKind) << name;
+            EXPECT_FALSE(Enabled(d, IDC_GRID_DELETE)) << name;  // no rows
+            EXPECT_FALSE(Enabled(d, IDC_GRID_CLEAR)) << name;
+            EXPECT_EQ(Enabled(d, IDC_GRID_IMPORT), !journalKind) << name;
+            EXPECT_EQ(Enabled(d, IDOK), !journalKind) << name;
+            Close(d);
+        });
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(GridEditorTest, OperationsShowTypeNamesAndSaveTheirIdentifiers)
+{
+    AddOperationType(3, L"Отгрузка");
+    const std::wstring path = PathOf(DirectoryKind::Operations);
+    WriteFileBytes(path, Ansi("5;3;Отгрузка\n6;9;Возврат;2;77;;x7\n"));
+    Run(DirectoryKind::Operations, [&](CEditDirGridDlg& d) {
+        ASSERT_EQ(Rows(d), 2) << (m_boxes.empty() ? "" : util::ToCodePage(m_boxes[0].text, CP_UTF8));
+        EXPECT_EQ(Cell(d, 0, 2), L"Отгрузка");
+        EXPECT_EQ(Cell(d, 1, 2), L"!НЕ ОПРЕДЕЛЕНО!");
+        EXPECT_EQ(Cell(d, 1, 7), L"x7");
+        wchar_t heading[32] = {};
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = heading;
+        column.cchTextMax = 32;
+        ListView_GetColumn(Grid(d), 7, &column);
+        EXPECT_EQ(std::wstring(heading), L"Поле #7");
+        EXPECT_EQ(column.cx, 100);
+        EXPECT_TRUE(Enabled(d, IDC_GRID_DELETE));
+        Press(d, IDOK);
+        Close(d);
+    });
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, L"Данные сохранены успешно!");
+    EXPECT_EQ(m_boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(ReadFileBytes(path), Ansi("5;3;Отгрузка;;;;\r\n6;;Возврат;2;77;;x7\r\n"));
+    EXPECT_EQ(m_rowCount, 2);
+    EXPECT_EQ(m_fieldCount, 7);
+}
+
+TEST_F(GridEditorTest, BadFilesGiveTheMessageOrAnEmptyGridAndStayAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        const char* content;  // nullptr: no file
+        bool damaged;
+        int rows;
+        int rowCount;
+    };
+    const std::string longLine = "1;x;" + std::string(1496, 'a') + "\r\n";
+    const Case cases[] = {
+        {"missing file", nullptr, false, 0, -1},
+        {"zero bytes", "", false, 0, 0},
+        {"blank line in the middle", "1;a;b\r\n\r\n2;c;d\r\n", true, 0, -1},
+        {"1500-byte line", longLine.c_str(), true, 0, -1},
+        {"two fields", "1;a;b\r\n2;c\r\n", true, 0, -1},
+        {"only separators", ";;\r\n", false, 1, 1},
+    };
+    const std::wstring path = PathOf(DirectoryKind::Employees);
+    for (const Case& c : cases) {
+        ::DeleteFileW(path.c_str());
+        if (c.content)
+            WriteFileBytes(path, c.content);
+        m_boxes.clear();
+        Run(DirectoryKind::Employees, [&](CEditDirGridDlg& d) {
+            EXPECT_EQ(Rows(d), c.rows) << c.name;
+            Close(d);
+        });
+        EXPECT_EQ(m_rowCount, c.rowCount) << c.name;
+        if (c.damaged) {
+            ASSERT_EQ(m_boxes.size(), 1u) << c.name;
+            EXPECT_EQ(m_boxes[0].text, kDamaged);
+            EXPECT_EQ(m_boxes[0].caption, L"Dravlink");
+            EXPECT_EQ(m_boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+        } else {
+            EXPECT_TRUE(m_boxes.empty()) << c.name;
+        }
+        if (c.content)
+            EXPECT_EQ(ReadFileBytes(path), c.content) << c.name;
+        else
+            EXPECT_EQ(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
+    }
+}
+
+TEST_F(GridEditorTest, NewRowsContinueTheHighestIdentifier)
+{
+    struct Case {
+        const char* name;
+        DirectoryKind kind;
+        const char* content;
+        std::function<void(GridEditorTest&, CEditDirGridDlg&)> before;
+        std::vector<std::wstring> newRow;
+    };
+    const Case cases[] = {
+        {"empty operations", DirectoryKind::Operations, "", nullptr, {L"1", L"", L"", L"1", L"", L""}},
+        {"wares stay empty", DirectoryKind::Wares, "100;Молоко;4601\n", nullptr, {L"", L"", L"", L""}},
+        {"after the file's highest", DirectoryKind::Documents, "12;a;b;c\n7;d;e;f\n", nullptr, {L"13", L"", L"", L""}},
+        {"after an edited identifier", DirectoryKind::Employees, "1;a;b\n",
+         [](GridEditorTest&, CEditDirGridDlg& d) {
+             ClickCell(d, 0, 1);
+             TypeText(Editor(d), L"50");
+             PressKey(Editor(d), VK_RETURN);
+             Pump(d);
+         },
+         {L"51", L"", L""}},
+        {"clearing starts again at 1", DirectoryKind::Addresses, "40;a;b\n",
+         [this](GridEditorTest&, CEditDirGridDlg& d) { ClearAnswering(d, IDYES); },
+         {L"1", L"", L""}},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(PathOf(c.kind), Ansi(c.content));
+        Run(c.kind, [&](CEditDirGridDlg& d) {
+            if (c.before)
+                c.before(*this, d);
+            Press(d, IDC_GRID_ADD);
+            const int added = Rows(d) - 1;
+            std::vector<std::wstring> row;
+            for (size_t column = 1; column <= c.newRow.size(); ++column)
+                row.push_back(Cell(d, added, static_cast<int>(column)));
+            EXPECT_EQ(row, c.newRow) << c.name;
+            EXPECT_EQ(SelectedRow(d), added) << c.name;
+            EXPECT_EQ(::GetFocus(), Grid(d)) << c.name;
+            EXPECT_TRUE(Enabled(d, IDC_GRID_DELETE)) << c.name;
+            Close(d, IDNO);
+        });
+        EXPECT_EQ(m_boxes.back().text, L"Сохранить последние изменения?") << c.name;
+        EXPECT_EQ(ReadFileBytes(PathOf(c.kind)), Ansi(c.content)) << c.name << ": No keeps the file";
+    }
+}
+
+TEST_F(GridEditorTest, EnterStoresTheCellAndTabWalksTheGrid)
+{
+    const std::wstring path = PathOf(DirectoryKind::Employees);
+    WriteFileBytes(path, Ansi("1;Иванов;100\r\n2;Петров;200\r\n"));
+    Run(DirectoryKind::Employees, [&](CEditDirGridDlg& d) {
+        ClickCell(d, 0, 2);
+        const HWND first = Editor(d);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(TextOf(first), L"Иванов");
+        EXPECT_EQ(::GetFocus(), first);
+        TypeText(first, L"Сидоров");
+        PressKey(first, VK_RETURN);
+        Pump(d);
+        EXPECT_EQ(Cell(d, 0, 2), L"Сидоров");
+        EXPECT_TRUE(::IsWindow(first)) << "the editor stays open after Enter";
+
+        PressKey(first, VK_TAB);
+        Pump(d);
+        EXPECT_FALSE(::IsWindow(first));
+        EXPECT_EQ(TextOf(Editor(d)), L"100");
+
+        PressKey(Editor(d), VK_TAB);  // last column: first data column of the next row
+        Pump(d);
+        const HWND nextRow = Editor(d);
+        EXPECT_EQ(TextOf(nextRow), L"2");
+        const RECT cell = CellRect(d, 1, 1);
+        RECT editor{};
+        ::GetWindowRect(nextRow, &editor);
+        ::MapWindowPoints(nullptr, Grid(d), reinterpret_cast<POINT*>(&editor), 2);
+        EXPECT_EQ(editor.left, cell.left + 2);
+        EXPECT_EQ(editor.top, cell.top);
+
+        ClickCell(d, 1, 3);
+        const HWND last = Editor(d);
+        PressKey(last, VK_TAB);  // last cell of the grid: nothing opens
+        Pump(d);
+        EXPECT_TRUE(::IsWindow(last));
+        EXPECT_EQ(Editor(d), last);
+        EXPECT_EQ(TextOf(last), L"200");
+        ::SetFocus(Grid(d));
+        Pump(d);
+        EXPECT_FALSE(::IsWindow(last));
+        m_answers.push_back(IDYES);  // save on closing
+        Press(d, IDCANCEL);
+    });
+    EXPECT_EQ(ReadFileBytes(path), Ansi("1;Сидоров;100\r\n2;Петров;200\r\n"));
+    EXPECT_EQ(m_boxes.size(), 1u) << "only the close question";
+}
+
+TEST_F(GridEditorTest, InPlaceEditsAreRightAlignedWhereTheColumnWantsIt)
+{
+    struct Case {
+        DirectoryKind kind;
+        const char* line;
+        std::vector<int> right;  // data columns edited right-aligned
+    };
+    const Case cases[] = {
+        {DirectoryKind::Operations, "1;3;a;1;b;m\n", {1, 4, 6}},
+        {DirectoryKind::Employees, "1;a;b\n", {1}},
+        {DirectoryKind::Addresses, "1;a;b\n", {1}},
+        {DirectoryKind::Documents, "1;a;b;c\n", {1}},
+        {DirectoryKind::Wares, "1;a;b;c\n", {4}},
+        {DirectoryKind::WaresSN, "1;a;2;c\n", {3}},
+        {DirectoryKind::DocumentPlan, "1;a;2;3;c\n", {1, 3}},  // column 4 is shown right, edited left
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(PathOf(c.kind), c.line);
+        Run(c.kind, [&](CEditDirGridDlg& d) {
+            const HWND header = ListView_GetHeader(Grid(d));
+            for (int column = 1; column < Header_GetItemCount(header); ++column) {
+                if (c.kind == DirectoryKind::Operations && column == 2)
+                    continue;  // the type combo
+                ClickCell(d, 0, column);
+                const HWND editor = Editor(d);
+                ASSERT_NE(editor, nullptr) << static_cast<int>(c.kind) << " column " << column;
+                const bool right = (::GetWindowLongPtrW(editor, GWL_STYLE) & ES_RIGHT) != 0;
+                const bool expected = std::find(c.right.begin(), c.right.end(), column) != c.right.end();
+                EXPECT_EQ(right, expected) << static_cast<int>(c.kind) << " column " << column;
+                ::SetFocus(Grid(d));
+                Pump(d);
+            }
+            Close(d);
+        });
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(GridEditorTest, SemicolonOrLineBreakNeverEntersACell)
+{
+    const std::wstring path = PathOf(DirectoryKind::Wares);
+    WriteFileBytes(path, Ansi("100;Молоко;4601\r\n"));
+    for (const wchar_t* typed : {L"Молоко; 1л", L"две\r\nстроки"}) {
+        m_boxes.clear();
+        Run(DirectoryKind::Wares, [&](CEditDirGridDlg& d) {
+            ClickCell(d, 0, 2);
+            ::SetWindowTextW(Editor(d), typed);  // pasted text
+            ::SendMessageW(Editor(d), EM_SETMODIFY, TRUE, 0);
+            PressKey(Editor(d), VK_RETURN);
+            Pump(d);
+            EXPECT_EQ(Cell(d, 0, 2), L"Молоко");
+            ::SetFocus(Grid(d));
+            Pump(d);
+            Close(d);
+        });
+        ASSERT_EQ(m_boxes.size(), 1u) << "no close question: nothing changed";
+        EXPECT_EQ(m_boxes[0].text, L"Недопустимый символ в ячейке: ';' или перевод строки");
+        EXPECT_EQ(m_boxes[0].caption, L"Dravlink");
+        EXPECT_EQ(m_boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    }
+    EXPECT_EQ(ReadFileBytes(path), Ansi("100;Молоко;4601\r\n"));
+}
+
+TEST_F(GridEditorTest, TypeColumnOffersTheProjectsTypes)
+{
+    AddOperationType(3, L"Отгрузка");
+    AddOperationType(4, L"Приемка");
+    const std::wstring path = PathOf(DirectoryKind::Operations);
+    WriteFileBytes(path, Ansi("1;3;Отгрузка со склада;1;2001\r\n2;4;Приемка товара;1;2002\r\n"));
+    Run(DirectoryKind::Operations, [&](CEditDirGridDlg& d) {
+        ClickCell(d, 0, 2);
+        const HWND combo = TypeCombo(d);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(TextOf(combo), L"Отгрузка");
+        ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        Pump(d, 200);
+        testing_support::SavePaintedScreenshot(d, L"grid-operations.png");
+        ::SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        PressKey(combo, VK_DOWN);
+        Pump(d);
+        ::SetFocus(Grid(d));
+        Pump(d);
+        EXPECT_FALSE(::IsWindow(combo));
+        EXPECT_EQ(Cell(d, 0, 2), L"Приемка");
+        Press(d, IDOK);
+        Close(d);
+    });
+    EXPECT_EQ(ReadFileBytes(path), Ansi("1;4;Отгрузка со склада;1;2001\r\n2;4;Приемка товара;1;2002\r\n"));
+}
+
+TEST_F(GridEditorTest, WaresEditScreenshot)
+{
+    std::string content;
+    for (int i = 1; i <= 30; ++i)
+        content += std::to_string(1000 + i) + ";Товар номер " + std::to_string(i) + ";46012345" +
+                   std::to_string(10000 + i) + (i % 5 == 0 ? ";list" : "") + "\r\n";
+    WriteFileBytes(PathOf(DirectoryKind::Wares), Ansi(content));
+    Run(DirectoryKind::Wares, [&](CEditDirGridDlg& d) {
+        ClickCell(d, 2, 2);
+        TypeText(Editor(d), L"Молоко 3,2% 1л");
+        Pump(d, 200);
+        testing_support::SavePaintedScreenshot(d, L"grid-wares.png");
+        ::SetFocus(Grid(d));
+        Pump(d);
+        Close(d, IDNO);
+    });
+    EXPECT_EQ(m_rowCount, 30);
+}
+
+TEST_F(GridEditorTest, DeletionAsksAfterTheRowIsShownSelected)
+{
+    for (int answer : {IDNO, IDYES}) {
+        WriteFileBytes(PathOf(DirectoryKind::Addresses), "1;a;x\r\n2;b;y\r\n3;c;z\r\n");
+        m_boxes.clear();
+        bool selectionShownWhenAsked = false;
+        Run(DirectoryKind::Addresses, [&](CEditDirGridDlg& d) {
+            ClickCell(d, 1, 2);
+            ::SetFocus(Grid(d));
+            Pump(d);
+            ListView_SetItemState(Grid(d), 1, LVIS_SELECTED, LVIS_SELECTED);
+            framework::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+                m_boxes.push_back({text, caption, flags});
+                selectionShownWhenAsked = (::GetWindowLongPtrW(Grid(d), GWL_STYLE) & LVS_SHOWSELALWAYS) != 0;
+                return answer;
+            });
+            Press(d, IDC_GRID_DELETE);
+            EXPECT_EQ(::GetWindowLongPtrW(Grid(d), GWL_STYLE) & LVS_SHOWSELALWAYS, 0);
+            if (answer == IDYES) {
+                EXPECT_EQ(Rows(d), 2);
+                EXPECT_EQ(Cell(d, 1, 1), L"3");
+                EXPECT_EQ(SelectedRow(d), 1);
+            } else {
+                EXPECT_EQ(Rows(d), 3);
+            }
+            framework::SetMessageBoxResponder([&](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+                m_boxes.push_back({text, caption, flags});
+                return IDNO;
+            });
+            Press(d, IDCANCEL);
+        });
+        ASSERT_GE(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, L"Будет удалена выбранная строка в таблице!\nПродолжить?");
+        EXPECT_EQ(m_boxes[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_TRUE(selectionShownWhenAsked);
+        EXPECT_EQ(m_boxes.size(), answer == IDYES ? 2u : 1u) << "the close question only after a deletion";
+        EXPECT_EQ(m_rowCount, answer == IDYES ? 2 : 3);
+    }
+}
+
+TEST_F(GridEditorTest, JournalIsReadOnlyAndItsFileGoesOnlyAfterYes)
+{
+    SetJournalId(true);
+    const std::wstring path = PathOf(DirectoryKind::Journal);
+    const std::string journal = "17;4601234567893;2;1;1;1;501;100;15.12.2026 10:00:00;\n"
+                                "18;4601234567800;1;1;1;1;501;101;15.12.2026 10:01:00;\n";
+    WriteFileBytes(path, journal);
+    for (int answer : {IDNO, IDYES}) {
+        m_boxes.clear();
+        Run(DirectoryKind::Journal, [&](CEditDirGridDlg& d) {
+            ASSERT_EQ(Rows(d), 2);
+            EXPECT_EQ(Cell(d, 1, 1), L"18");
+            EXPECT_EQ(Cell(d, 1, 9), L"15.12.2026 10:01:00");
+            ClickCell(d, 0, 2);
+            EXPECT_EQ(Editor(d), nullptr);
+            EXPECT_FALSE(Enabled(d, IDC_GRID_ADD));
+            EXPECT_FALSE(Enabled(d, IDC_GRID_DELETE));
+            EXPECT_TRUE(Enabled(d, IDC_GRID_CLEAR));
+            if (answer == IDNO)
+                testing_support::SavePaintedScreenshot(d, L"grid-journal.png");
+            ClearAnswering(d, answer);
+            EXPECT_EQ(Rows(d), answer == IDYES ? 0 : 2);
+            EXPECT_EQ(Enabled(d, IDC_GRID_CLEAR), answer != IDYES);
+            Close(d);
+        });
+        ASSERT_EQ(m_boxes.size(), 1u) << "no close question for the journal";
+        EXPECT_EQ(m_boxes[0].text, L"Вы уверены, что хотите удалить файл журнала?");
+        EXPECT_EQ(m_boxes[0].caption, L"Внимание");
+        EXPECT_EQ(m_boxes[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+        EXPECT_EQ(::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, answer == IDNO);
+    }
+}
+
+TEST_F(GridEditorTest, CsvImportTriesTheCommaAndReloadsTheFileOnFailure)
+{
+    struct Case {
+        const char* name;
+        std::string csv;
+        std::vector<int> answers;
+        std::vector<std::wstring> boxes;
+        std::vector<std::wstring> firstRow;
+        bool modified;
+        // The file after closing with Yes to the save question (UTF-8 here): imports are
+        // saved with the directory's own separator.
+        std::string saved;
+    };
+    const std::wstring success = L"Импорт произведен успешно!";
+    const std::wstring unwritable = std::wstring(kImportFailed) +
+                                    L"Строка 2: поле содержит ';' или перевод строки, которых справочник хранить "
+                                    L"не может.\n";
+    const Case cases[] = {
+        {"comma file, Yes", Ansi("7,Сидоров,700\r\n8,Козлов,800\r\n"), {IDYES}, {kCommaQuestion, success},
+         {L"7", L"Сидоров", L"700"}, true, "7;Сидоров;700\r\n8;Козлов;800\r\n"},
+        {"comma file, No", Ansi("7,Сидоров,700\r\n"), {IDNO}, {kCommaQuestion, kImportFailed},
+         {L"1", L"Иванов", L"100"}, false, "1;Иванов;100\r\n"},
+        {"semicolon in a field", Ansi("7,Сидоров,700\r\n8,Иванов; И.И.,100\r\n"), {IDYES},
+         {kCommaQuestion, unwritable}, {L"1", L"Иванов", L"100"}, false, "1;Иванов;100\r\n"},
+        {"UTF-8 with quotes", "\xEF\xBB\xBF" "9;\"Ким \"\"мл.\"\", Ан\";900\r\n", {}, {success},
+         {L"9", L"Ким \"мл.\", Ан", L"900"}, true, "9;Ким \"мл.\", Ан;900\r\n"},
+        {"quote left open", "9,\"Ким,900\r\n", {IDYES}, {kCommaQuestion, kImportFailed}, {L"1", L"Иванов", L"100"},
+         false, "1;Иванов;100\r\n"},
+    };
+    const std::wstring path = PathOf(DirectoryKind::Employees);
+    const std::string onDisk = Ansi("1;Иванов;100\r\n");
+    m_chosenFile = m_folder + L"import.csv";
+    for (const Case& c : cases) {
+        WriteFileBytes(path, onDisk);
+        WriteFileBytes(m_chosenFile, c.csv);
+        m_boxes.clear();
+        m_answers.assign(c.answers.begin(), c.answers.end());
+        Run(DirectoryKind::Employees, [&](CEditDirGridDlg& d) {
+            Press(d, IDC_GRID_IMPORT);
+            std::vector<std::wstring> row;
+            for (int column = 1; column <= 3; ++column)
+                row.push_back(Cell(d, 0, column));
+            EXPECT_EQ(row, c.firstRow) << c.name;
+            m_answers.assign({IDYES});
+            Press(d, IDCANCEL);
+        });
+        std::vector<std::wstring> texts;
+        for (const Box& box : m_boxes)
+            texts.push_back(box.text);
+        std::vector<std::wstring> expected = c.boxes;
+        if (c.modified)
+            expected.push_back(L"Сохранить последние изменения?");
+        EXPECT_EQ(texts, expected) << c.name;
+        EXPECT_EQ(ReadFileBytes(path), Ansi(c.saved)) << c.name;
+    }
+    ASSERT_FALSE(m_dialogRequests.empty());
+    EXPECT_EQ(m_dialogRequests[0].filter, L"Текстовые Файлы csv *.csv)| *.csv||");
+    EXPECT_TRUE(m_dialogRequests[0].fileMustExist);
+    EXPECT_EQ(m_dialogRequests[0].pathCharacters, 2048u);
+}
+
+TEST_F(GridEditorTest, FailedSavesKeepTheFileAndTheWindow)
+{
+    const std::wstring path = PathOf(DirectoryKind::Employees);
+    const std::string old = Ansi("1;Иванов;100\r\n");
+    WriteFileBytes(path, old);
+    Run(DirectoryKind::Employees, [&](CEditDirGridDlg& d) {
+        Press(d, IDC_GRID_ADD);
+        // Another program holds the file open without sharing it.
+        const HANDLE lock = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+        Press(d, IDOK);
+        m_answers.push_back(IDYES);
+        Press(d, IDCANCEL);
+        EXPECT_TRUE(d.IsWindow()) << "a failed save on closing keeps the window";
+        ::CloseHandle(lock);
+        Close(d, IDNO);
+    });
+    ASSERT_EQ(m_boxes.size(), 4u);
+    EXPECT_EQ(m_boxes[0].text, L"Не удалось сохранить справочник!");
+    EXPECT_EQ(m_boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(m_boxes[1].text, L"Сохранить последние изменения?");
+    EXPECT_EQ(m_boxes[2].text, L"Ошибка! Не удалось сохранить!");
+    EXPECT_EQ(m_boxes[2].flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_EQ(m_rowCount, 2) << "the grid's rows, saved or not";
+}
+
+TEST_F(GridEditorTest, MissingDataFolderGivesAnEmptyGridThatCannotBeSaved)
+{
+    SetProjectPaths(m_folder + L"elsewhere\\shop.kvc");
+    Run(DirectoryKind::Documents, [&](CEditDirGridDlg& d) {
+        EXPECT_EQ(Rows(d), 0);
+        Press(d, IDC_GRID_ADD);
+        Press(d, IDOK);
+        Close(d, IDNO);
+    });
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, L"Не удалось сохранить справочник!");
+    EXPECT_EQ(::GetFileAttributesW((m_folder + L"elsewhere").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
