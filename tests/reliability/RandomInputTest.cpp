@@ -430,3 +430,54 @@ TEST(RandomDirectoryFiles, ReachTheTerminalWholeAndStayOnDisk)
 }
 
 }  // namespace directory_files
+
+// ---- damaged project and settings files on the command line ----
+
+namespace damaged_files {
+
+std::string Damage(std::mt19937& random, std::string bytes)
+{
+    switch (random() % 4) {
+    case 0: return bytes.substr(0, random() % (bytes.size() + 1));
+    case 1: return std::string();
+    case 2: return RandomBytes(random, random() % 5000);
+    default:
+        for (int flips = 1 + static_cast<int>(random() % 20); flips > 0; --flips)
+            bytes[random() % bytes.size()] ^= static_cast<char>(1u << (random() % 8));
+        return bytes;
+    }
+}
+
+// A damaged project or settings file: the run ends with a documented code and the
+// damaged file is never written.
+TEST(RandomInput, DamagedProjectAndSettingsFilesAreLeftAsTheyAre)
+{
+    const unsigned seed = RunSeed("damaged files");
+    std::mt19937 random(seed);
+    ProgramFolderCopy program;
+    const std::wstring project = program.CreateProject();
+    program.SetPort(L"tcp:127.0.0.1:1");
+    const std::string goodProject = ReadFileBytes(project);
+    const std::wstring settings = program.File(L"dravlink.ini");
+    const std::string goodSettings = ReadFileBytes(settings);
+    constexpr int kRuns = 100;
+    std::map<DWORD, int> codes;
+    for (int run = 0; run < kRuns; ++run) {
+        const bool damageSettings = run % 4 == 3;
+        const std::wstring& damaged = damageSettings ? settings : project;
+        WriteFileBytes(project, damageSettings ? goodProject : Damage(random, goodProject));
+        WriteFileBytes(settings, damageSettings ? Damage(random, goodSettings) : goodSettings);
+        const std::string before = ReadFileBytes(damaged);
+        const ProgramRun result = RunProgram(program.Program(), L"/x /o ops.ux3 /c", 60000);
+        ASSERT_TRUE(result.finished) << "run " << run;
+        EXPECT_TRUE(InDravlinkSet(result.exitCode)) << "run " << run << " gave " << result.exitCode;
+        EXPECT_EQ(ReadFileBytes(damaged), before) << "run " << run << " wrote to the damaged file";
+        ++codes[result.exitCode];
+    }
+    std::string counts;
+    for (const auto& [code, count] : codes)
+        counts += " " + std::to_string(code) + ":" + std::to_string(count);
+    std::printf("damaged files: %d runs (every fourth a settings file), exit code:count%s\n", kRuns, counts.c_str());
+}
+
+}  // namespace damaged_files
