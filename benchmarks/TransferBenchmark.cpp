@@ -1,8 +1,10 @@
-// Sends a 5 MB file with dravpush_pc's own update run through the registered
-// telecom.dll to termsim.exe on loopback, and measures bare PING round trips of the
-// same component and simulator before and after it. Prints bytes per second, round
-// trips per second and their ratio: bytes per second / (100 bytes x round trips per
-// second), the share of the link's pace that the transfer reaches (goal: at least 0.8).
+// Sends a file with dravpush_pc's own update run through the registered telecom.dll to
+// termsim.exe on loopback, in one run and side by side: link protocol version 1 and
+// version 2, each with no added delay and with every response 10 ms late
+// (--reply-delay-ms 10), with the bare PING rate of the same component and simulator.
+// Prints bytes per second and the ratio version 2 / version 1 (goal: at least 10x).
+// The file is 5 MB, except for version 1 with 10 ms (one round trip of over 10 ms a
+// 100-byte chunk): 256 KB, its rate per second all the same.
 #include "exchange/ITelecom.h"
 #include "updater/Clock.h"
 #include "updater/CommandLine.h"
@@ -21,8 +23,20 @@
 
 namespace {
 
-constexpr std::size_t kFileBytes = 5 * 1024 * 1024;
-constexpr int kPingsPerRound = 3000;
+struct Setting {
+    const char* name;
+    int protocol;
+    unsigned long delayMs;
+    std::size_t fileBytes;
+    int pings;
+};
+
+const Setting kSettings[] = {
+    {"version 1, no delay", 1, 0, 5 * 1024 * 1024, 3000},
+    {"version 2, no delay", 2, 0, 5 * 1024 * 1024, 3000},
+    {"version 1, 10 ms", 1, 10, 256 * 1024, 200},
+    {"version 2, 10 ms", 2, 10, 5 * 1024 * 1024, 200},
+};
 
 class CComApartment {
 public:
@@ -93,7 +107,7 @@ private:
 };
 
 // Round trips per second of bare PINGs on a link of its own; 0 when one fails.
-double PingsPerSecond(const std::wstring& port)
+double PingsPerSecond(const std::wstring& port, int pings)
 {
     CTelecomInstance telecom;
     if (!telecom.Get())
@@ -105,14 +119,14 @@ double PingsPerSecond(const std::wstring& port)
     if (result < 1)
         return 0;
     const CStopwatch watch;
-    for (int i = 0; i < kPingsPerRound; ++i) {
+    for (int i = 0; i < pings; ++i) {
         telecom.Get()->WaitReady(3000, &result);
         if (result < 1)
             return 0;
     }
     const double seconds = watch.Seconds();
     telecom.Get()->ClosePort(&result);
-    return kPingsPerRound / seconds;
+    return pings / seconds;
 }
 
 // Seconds of one update run that sends the file; the run's code in code. The link is
@@ -140,10 +154,44 @@ std::string PseudoRandomBytes(std::size_t size)
     return bytes;
 }
 
-int Fail(const char* message)
+// Prints the message; false.
+bool Failed(const std::string& message)
 {
-    std::fprintf(stderr, "transfer_benchmark: %s\n", message);
-    return 1;
+    std::fprintf(stderr, "transfer_benchmark: %s\n", message.c_str());
+    return false;
+}
+
+struct Rates {
+    double bytes = 0;
+    double pings = 0;
+};
+
+// False with a message when the simulator or the update run failed.
+bool Measure(const Setting& setting, Rates& rates)
+{
+    const testing_support::TempFolder folder;
+    // Already in its update program and saving at once: only the transfer is timed.
+    const testing_support::TermSim terminal(folder, "start_program=update\nsaving_waits=0\n",
+                                            L"--protocol " + std::to_wstring(setting.protocol) +
+                                                L" --reply-delay-ms " + std::to_wstring(setting.delayMs));
+    if (folder.Path().empty() || !terminal.Listening())
+        return Failed("termsim did not start");
+    const std::string bytes = PseudoRandomBytes(setting.fileBytes);
+    const std::wstring pcFile = folder.File(L"transfer.bin");
+    testing_support::WriteFileBytes(pcFile, bytes);
+
+    rates.pings = PingsPerSecond(terminal.PortText(), setting.pings);
+    int code = updater::kNoComponent;
+    const double seconds = TransferSeconds(terminal.PortText(), pcFile, code);
+    if (code != updater::kUpdateOk)
+        return Failed("the update run ended with code " + std::to_string(code) +
+                      (code == updater::kNoComponent ? " (is telecom.dll registered?)" : ""));
+    if (testing_support::ReadFileBytes(terminal.StateFile(L"transfer.bin")) != bytes)
+        return Failed("the file on the terminal differs");
+    if (rates.pings <= 0)
+        return Failed("a PING failed");
+    rates.bytes = bytes.size() / seconds;
+    return true;
 }
 
 }  // namespace
@@ -151,39 +199,20 @@ int Fail(const char* message)
 int wmain()
 {
     const CComApartment com;
-    const testing_support::TempFolder folder;
-    if (!com.Ready() || folder.Path().empty())
-        return Fail("no COM or no temporary folder");
-    // Already in its update program and saving at once: only the transfer is timed.
-    const testing_support::TermSim terminal(folder, "start_program=update\nsaving_waits=0\n");
-    if (!terminal.Listening())
-        return Fail("termsim did not start");
-    const std::string bytes = PseudoRandomBytes(kFileBytes);
-    const std::wstring pcFile = folder.File(L"transfer.bin");
-    testing_support::WriteFileBytes(pcFile, bytes);
-
-    const double pingsBefore = PingsPerSecond(terminal.PortText());
-
-    int code = updater::kNoComponent;
-    const double seconds = TransferSeconds(terminal.PortText(), pcFile, code);
-
-    const double pingsAfter = PingsPerSecond(terminal.PortText());
-
-    if (code != updater::kUpdateOk)
-        return Fail(("the update run ended with code " + std::to_string(code) +
-                     (code == updater::kNoComponent ? " (is telecom.dll registered?)" : ""))
-                        .c_str());
-    if (testing_support::ReadFileBytes(terminal.StateFile(L"transfer.bin")) != bytes)
-        return Fail("the file on the terminal differs");
-    if (pingsBefore <= 0 || pingsAfter <= 0)
-        return Fail("a PING failed");
-
-    const double bytesPerSecond = bytes.size() / seconds;
-    const double pingsPerSecond = (pingsBefore + pingsAfter) / 2;
-    std::printf("file: %zu bytes in %zu chunks of 100\n", bytes.size(), (bytes.size() + 99) / 100);
-    std::printf("transfer: %.2f s, %.0f bytes/s\n", seconds, bytesPerSecond);
-    std::printf("PING round trips: %.0f per second (before %.0f, after %.0f)\n", pingsPerSecond, pingsBefore,
-                pingsAfter);
-    std::printf("ratio: %.2f (goal: at least 0.8)\n", bytesPerSecond / (100 * pingsPerSecond));
+    if (!com.Ready()) {
+        Failed("no COM");
+        return 1;
+    }
+    Rates rates[4];
+    std::printf("%-22s %10s %13s %11s\n", "", "bytes", "bytes/s", "PING/s");
+    for (int i = 0; i < 4; ++i) {
+        if (!Measure(kSettings[i], rates[i]))
+            return 1;
+        std::printf("%-22s %10zu %13.0f %11.0f\n", kSettings[i].name, kSettings[i].fileBytes, rates[i].bytes,
+                    rates[i].pings);
+        std::fflush(stdout);
+    }
+    std::printf("\nratio 2/1, no delay     %8.1fx   (goal at least 10x)\n", rates[1].bytes / rates[0].bytes);
+    std::printf("ratio 2/1, 10 ms        %8.1fx   (goal at least 10x)\n", rates[3].bytes / rates[2].bytes);
     return 0;
 }

@@ -1,57 +1,26 @@
 #include "ConfigProject.h"
 
-#include "config/NodeTablePath.h"
+#include "MenuPoints.h"
+#include "NodeTablePath.h"
+#include "TemplateCache.h"
+#include "TemplateTables.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
 
-#include <cwchar>
+#include <set>
 
 using namespace SQLite3;
+using namespace config;
 
 namespace {
-
-const wchar_t kGlobal[] = L"NULL";
-const wchar_t kOperationNode[] = L"__OPERATION";
-const wchar_t kOperationList[] = L"listparams_operation";
-
-// Columns of the template's tables, by position.
-constexpr size_t kNodeName = 0;
-constexpr size_t kNodeChildren = 1;
-constexpr size_t kNodeParameters = 2;
-constexpr size_t kNodeColumns = 4;
-constexpr size_t kParamDefault = 3;
-constexpr size_t kParamId = 5;
-constexpr size_t kParamColumns = 6;
 
 bool FileExists(const std::wstring& path)
 {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The whole of a template table, with at least the columns the caller reads by position.
-CSQLiteTable ReadTemplateTable(CSQLiteConnection& connection, const std::wstring& table, size_t columns)
-{
-    CSQLiteTable content;
-    CSQLiteStatement(connection, L"SELECT * FROM " + QuoteIdentifier(table)).StepAll(content);
-    if (content.columnCount < static_cast<int>(columns)) {
-        throw CSQLiteException(-1, L"Error! Table " + table + L" has fewer than " + std::to_wstring(columns) +
-                                       L" columns!",
-                               L"SELECT * FROM " + table);
-    }
-    return content;
-}
-
-// Menu points of a new project: ChoiceNames in this order, then the menu itself.
-struct ChoiceName {
-    int pointId;
-    const wchar_t* name;
-};
-const ChoiceName kDefaultChoiceNames[] = {
-    {1, L"Операции"}, {2, L"Исполнители"}, {3, L"Адреса"},    {4, L"Документы"},    {5, L"Товары"},
-    {7, L"Информация"}, {6, L"Журнал"},    {8, L"Настройки"}, {9, L"Удаление шк"}, {10, L"Отчет факт/план"},
-};
+// The menu of a new project.
 const int kDefaultMenu[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
-constexpr int kSettingsPoint = 8;
 
 }  // namespace
 
@@ -81,6 +50,7 @@ bool CConfigProject::OpenTemplate(const std::wstring& path)
     if (m_template.IsOpen())
         m_template.CloseConnection();
     m_templatePath = path;
+    m_templateCache.clear();
     m_template.OpenConnection(path);
     m_template.SetSynchronous(0);
     return true;
@@ -99,6 +69,7 @@ bool CConfigProject::OpenProject(const std::wstring& path)
         m_work.OpenConnection(m_workingCopyPath);
         m_work.SetSynchronous(0);
         if (CopyDatabase(m_project, m_work)) {
+            CreateWorkIndexes();
             m_modified = false;
             return true;
         }
@@ -123,6 +94,7 @@ bool CConfigProject::CreateProject(const std::wstring& path)
         m_work.OpenConnection(m_workingCopyPath);
         m_work.SetSynchronous(0);
         CreateProjectTables();
+        CreateWorkIndexes();
         m_project.OpenConnection(path);
         m_project.SetSynchronous(0);
         if (CopyDatabase(m_work, m_project)) {
@@ -147,9 +119,9 @@ void CConfigProject::CreateProjectTables()
     m_work.Exec(L"CREATE TABLE ChoiceNames(point_id VARCHAR, point_name VARCHAR)");
     {
         CSQLiteStatement insert(m_work, L"INSERT INTO ChoiceNames(point_id, point_name) VALUES(?1, ?2)");
-        for (const ChoiceName& choice : kDefaultChoiceNames) {
-            insert.BindText(1, std::to_wstring(choice.pointId));
-            insert.BindText(2, choice.name);
+        for (const config::MenuPoint& point : config::kMenuPoints) {
+            insert.BindText(1, std::to_wstring(point.pointId));
+            insert.BindText(2, point.defaultName);
             insert.StepAll();
         }
     }
@@ -162,7 +134,7 @@ void CConfigProject::CreateProjectTables()
             .StepAll(name);
         insert.BindInt(1, pointId);
         insert.BindText(2, name.rows.empty() ? std::wstring() : name.rows[0][0]);
-        insert.BindText(3, pointId == kSettingsPoint ? L"m_configmenu" : L"");
+        insert.BindText(3, pointId == config::kSettingsPoint ? config::kSettingsTarget : L"");
         insert.StepAll();
     }
 }
@@ -291,9 +263,29 @@ bool CConfigProject::GetOperationTypeId(const std::wstring& name, std::wstring& 
     return true;
 }
 
+CSQLiteTable CConfigProject::TemplateTable(const std::wstring& table, size_t columns)
+{
+    if (m_templateCacheUsers == 0)
+        return ReadTemplateTable(m_template, table, columns);
+    const auto cached = m_templateCache.find(table);
+    if (cached != m_templateCache.end() && cached->second.columnCount >= static_cast<int>(columns))
+        return cached->second;
+    return m_templateCache[table] = ReadTemplateTable(m_template, table, columns);
+}
+
+// Lookups of one value and of one page's values stay fast with hundreds of operation
+// types. Indexes live in the working copy only: saving copies tables, not indexes.
+void CConfigProject::CreateWorkIndexes()
+{
+    if (!QueryValue(m_work, L"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'ParamsValue'"))
+        return;
+    m_work.Exec(L"CREATE INDEX IF NOT EXISTS kv_params_by_type ON ParamsValue(OperTypeID, place_id, param_id)");
+    m_work.Exec(L"CREATE INDEX IF NOT EXISTS kv_params_by_place ON ParamsValue(place_id, param_id)");
+}
+
 void CConfigProject::InsertDefaultParams(const std::wstring& listTable, const std::wstring& operTypeId)
 {
-    const CSQLiteTable params = ReadTemplateTable(m_template, listTable, kParamColumns);
+    const CSQLiteTable params = TemplateTable(listTable, kParamColumns);
     CSQLiteStatement insert(m_work,
                             L"INSERT INTO ParamsValue(OperTypeID, place_id, param_id, value) VALUES(?1, ?2, ?3, ?4)");
     for (const std::vector<std::wstring>& param : params.rows) {
@@ -309,25 +301,22 @@ bool CConfigProject::FillMissingParams(const std::wstring& listTable, const std:
 {
     if (listTable.empty() || (listTable == kOperationList && operTypeId == kGlobal))
         return false;
-    const CSQLiteTable params = ReadTemplateTable(m_template, listTable, kParamColumns);
-    CSQLiteStatement find(m_work, L"SELECT 1 FROM ParamsValue WHERE OperTypeID = ?1 AND place_id = ?2 AND "
-                                  L"param_id = ?3 LIMIT 1");
-    CSQLiteStatement insert(m_work,
-                            L"INSERT INTO ParamsValue(OperTypeID, place_id, param_id, value) VALUES(?1, ?2, ?3, ?4)");
+    const CSQLiteTable params = TemplateTable(listTable, kParamColumns);
+    // One query for the page's stored parameters instead of one per parameter.
+    std::set<std::wstring> stored;
+    for (const std::vector<std::wstring>& row :
+         QueryRows(m_work, L"SELECT param_id FROM ParamsValue WHERE OperTypeID = ?1 AND place_id = ?2",
+                   {operTypeId, listTable})
+             .rows)
+        stored.insert(row[0]);
+
     bool added = false;
     for (const std::vector<std::wstring>& param : params.rows) {
-        find.BindText(1, operTypeId);
-        find.BindText(2, listTable);
-        find.BindText(3, param[kParamId]);
-        CSQLiteTable existing;
-        find.StepAll(existing);
-        if (!existing.rows.empty())
+        if (stored.count(param[kParamId]))
             continue;
-        insert.BindText(1, operTypeId);
-        insert.BindText(2, listTable);
-        insert.BindText(3, param[kParamId]);
-        insert.BindText(4, param[kParamDefault]);
-        insert.StepAll();
+        Execute(m_work, L"INSERT INTO ParamsValue(OperTypeID, place_id, param_id, value) VALUES(?1, ?2, ?3, ?4)",
+                {operTypeId, listTable, param[kParamId], param[kParamDefault]});
+        stored.insert(param[kParamId]);
         added = true;
     }
     if (added)
@@ -335,30 +324,28 @@ bool CConfigProject::FillMissingParams(const std::wstring& listTable, const std:
     return added;
 }
 
+// The first stored row of the parameter answers for a global page; an operation type's
+// page needs the row of its own type.
 bool CConfigProject::GetParamValue(const std::wstring& listTable, const std::wstring& paramId,
                                    const std::wstring& operTypeId, std::wstring& value)
 {
     value.clear();
-    CSQLiteStatement all(m_work, L"SELECT OperTypeID, value FROM ParamsValue WHERE param_id = ?1 AND place_id = ?2");
-    all.BindText(1, paramId);
-    all.BindText(2, listTable);
-    CSQLiteTable rows;
-    all.StepAll(rows);
-    if (rows.rows.empty())
+    const CSQLiteTable first = QueryRows(
+        m_work, L"SELECT OperTypeID, value FROM ParamsValue WHERE param_id = ?1 AND place_id = ?2 ORDER BY rowid LIMIT 1",
+        {paramId, listTable});
+    if (first.rows.empty())
         return false;
-    if (rows.rows[0][0] == kGlobal) {
-        value = rows.rows[0][1];
+    if (first.rows[0][0] == kGlobal) {
+        value = first.rows[0][1];
         return true;
     }
-    CSQLiteStatement own(m_work,
-                         L"SELECT value FROM ParamsValue WHERE param_id = ?1 AND place_id = ?2 AND OperTypeID = ?3");
-    own.BindText(1, paramId);
-    own.BindText(2, listTable);
-    own.BindText(3, operTypeId);
-    CSQLiteTable mine;
-    own.StepAll(mine);
-    if (mine.rows.empty())
+    const std::optional<std::wstring> own =
+        QueryValue(m_work,
+                   L"SELECT value FROM ParamsValue WHERE param_id = ?1 AND place_id = ?2 AND OperTypeID = ?3 "
+                   L"ORDER BY rowid LIMIT 1",
+                   {paramId, listTable, operTypeId});
+    if (!own)
         return false;
-    value = mine.rows[0][0];
+    value = *own;
     return true;
 }

@@ -18,6 +18,8 @@ BOOL CStdInputDlg::OnInitDialog()
     m_result.clear();
     SetText(m_title);
     SetDlgItemText(IDC_STD_INPUT_PROMPT, m_prompt);
+    SetDlgItemText(IDC_STD_INPUT_EDIT, m_initialText);
+    SendDlgItemMessage(IDC_STD_INPUT_EDIT, EM_SETSEL, 0, -1);
     if (!m_picture)
         m_picture = static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_STD_INPUT),
                                                       IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));

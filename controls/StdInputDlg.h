@@ -10,6 +10,9 @@ public:
     CStdInputDlg(const std::wstring& title, const std::wstring& prompt, HWND parent = nullptr);
     ~CStdInputDlg() override;
 
+    // The text the edit starts with (empty unless set), all of it selected.
+    void SetInitialText(const std::wstring& text) { m_initialText = text; }
+
     // Empty unless the dialog ended with IDOK.
     const std::wstring& GetResult() const { return m_result; }
 
@@ -20,6 +23,7 @@ protected:
 private:
     std::wstring m_title;
     std::wstring m_prompt;
+    std::wstring m_initialText;
     std::wstring m_result;
     HBITMAP m_picture = nullptr;
 };

@@ -219,6 +219,7 @@ int JournalExchange::SendFilters(TelecomConnection& link, const FilterSet* filte
         }
         return kExchangeSuccess;
     }
+    const FilterCommand* last = nullptr;
     for (const auto& [filter, value] : GivenFilters(*filters)) {
         if (!link.SendCommand(filter->command)) {
             ShowError(filter->commandNotTaken);
@@ -228,8 +229,14 @@ int JournalExchange::SendFilters(TelecomConnection& link, const FilterSet* filte
             ShowError(filter->valueNotTaken);
             return kTerminalNotAnswering;
         }
+        last = filter;
     }
-    link.WaitReady(15000);
+    // A version 2 link reads the answer to the last value only here: a refusal shows
+    // as this wait failing.
+    if (!link.WaitReady(15000) && last && link.ProtocolVersion() == L"2") {
+        ShowError(last->valueNotTaken);
+        return kTerminalNotAnswering;
+    }
     return kExchangeSuccess;
 }
 

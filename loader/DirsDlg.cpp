@@ -5,6 +5,8 @@
 #include "UploadingDirDlg.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
+#include "config/KorvanetDlg.h"
+#include "config/PrintCommand.h"
 #include "config/ProjectCommands.h"
 #include "deploy/ConfigurationExport.h"
 #include "deploy/LoadConfigToTerminalDlg.h"
@@ -84,7 +86,7 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
         Map::Command(IDC_DIRS_CONFIG_PRINT, &CDirsDlg::OnPrint),
         Map::Command(IDC_DIRS_CONFIG_LOAD, &CDirsDlg::OnConfigurationLoad),
         Map::Command(IDC_DIRS_CONFIG_EXPORT, &CDirsDlg::OnExport),
-        Map::SysCommand(IDM_DIRS_ABOUT, &CDirsDlg::OnAbout),
+        Map::SysCommand(IDM_ABOUTBOX, &CDirsDlg::OnAbout),
         Map::Message(WM_DESTROY, &CDirsDlg::OnDestroy),
         Map::Command(IDC_DIRS_OVERWRITE_JOURNAL, &CDirsDlg::OnOverwriteJournal),
         Map::Command(IDCANCEL, &CDirsDlg::OnExit),
@@ -169,7 +171,7 @@ void CDirsDlg::AddAboutToSystemMenu()
     if (!systemMenu)
         return;
     ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(systemMenu, MF_STRING, IDM_DIRS_ABOUT, L"О Dravlink");
+    ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, L"О Dravlink");
 }
 
 void CDirsDlg::FillPortList()
@@ -343,30 +345,37 @@ void CDirsDlg::OnCheckTerminal()
 void CDirsDlg::OnOpenProject()
 {
     OpenConfigFile(m_project, m_hWnd);
-    ShowProjectPath();
-    BuildDirectoryStatus();
-    RefreshRecordCounts();
-    WatchDataFolder();
+    ShowCurrentProject();
 }
 
 void CDirsDlg::OnCreateProject()
 {
     CreateConfigFile(m_project, m_hWnd);
+    ShowCurrentProject();
+}
+
+// The path, the directory rows and the watched folder of the project now current.
+void CDirsDlg::ShowCurrentProject()
+{
     ShowProjectPath();
     BuildDirectoryStatus();
     RefreshRecordCounts();
     WatchDataFolder();
 }
 
-// The configurator and the printout are windows still to come.
+// "Сохранить как" in the configurator may have moved the project and its data files.
 void CDirsDlg::OnConfigurator()
 {
-    HasCurrentProject();
+    if (!HasCurrentProject())
+        return;
+    CKorvanetDlg(m_project, m_hWnd).DoModal();
+    ShowCurrentProject();
 }
 
+// The printout is a window still to come.
 void CDirsDlg::OnPrint()
 {
-    HasCurrentProject();
+    OnPrintConfiguration(m_project);
 }
 
 void CDirsDlg::OnConfigurationLoad()

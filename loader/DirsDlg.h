@@ -39,6 +39,7 @@ private:
     void SelectPort(const std::wstring& port);
     void SavePort();
     void ShowProjectPath();
+    void ShowCurrentProject();
     void WatchDataFolder();
 
     void BuildDirectoryStatus();

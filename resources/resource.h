@@ -12,6 +12,8 @@
 #define IDD_ABOUTBOX 100
 #define IDC_ABOUT_LABEL 1005
 #define IDC_ABOUT_VERSION 1020
+// The system-menu item of the loader and configurator windows that opens it
+#define IDM_ABOUTBOX 16
 
 // Loader window
 #define IDD_DIRS 106
@@ -50,7 +52,6 @@
 #define IDC_DIRS_CONFIG_EXPORT 1004
 #define IDC_DIRS_PORT 1029
 #define IDC_DIRS_CHECK_TERMINAL 1020
-#define IDM_DIRS_ABOUT 16
 
 // Upload progress dialog
 #define IDD_UPLOADING_DIR 110
@@ -61,6 +62,28 @@
 // Journal download progress dialog
 #define IDD_RECV_JOURNAL 132
 #define IDC_RECV_JOURNAL_PROGRESS 1025
+
+// Terminal menu dialogs of the configurator
+#define IDD_CONFIG_MENU 139
+#define IDC_CONFIG_MENU_AVAILABLE 1012
+#define IDC_CONFIG_MENU_MENU 1011
+#define IDC_CONFIG_MENU_ADD 1013
+#define IDC_CONFIG_MENU_ADD_ALL 1007
+#define IDC_CONFIG_MENU_REMOVE 1008
+#define IDC_CONFIG_MENU_REMOVE_ALL 1010
+#define IDC_CONFIG_MENU_UP 1014
+#define IDC_CONFIG_MENU_DOWN 1015
+#define IDC_CONFIG_MENU_RENAME 1004
+#define IDD_CONFIG_MENU_ALIASES 140
+#define IDC_CONFIG_ALIAS_OPERATIONS 1014
+#define IDC_CONFIG_ALIAS_EMPLOYEES 1007
+#define IDC_CONFIG_ALIAS_ADDRESSES 1008
+#define IDC_CONFIG_ALIAS_DOCUMENTS 1009
+#define IDC_CONFIG_ALIAS_WARES 1010
+#define IDB_ARROW_UP 240
+#define IDB_ARROW_DOWN 241
+// Posted by an alias edit that got the focus; wParam is its menu point 1-5.
+#define WM_ALIAS_EDIT_FOCUS (WM_USER + 1)
 
 // Configuration load dialog, its wait dialog and their animation
 #define IDD_LOAD_CONFIG 105
@@ -106,3 +129,29 @@
 #define IDC_GRID_DELETE 1008
 #define IDC_GRID_CLEAR 1010
 #define IDC_GRID_IMPORT 1002
+
+// Configurator window and its menu 129
+#define IDD_KORVANET 102
+#define IDR_KORVANET_MENU 129
+#define IDB_KORVANET_COPY 136
+#define IDC_KORVANET_NODE_HELP 1000
+#define IDC_KORVANET_PARAM_HELP 1001
+#define IDC_KORVANET_TREE 1002
+#define IDC_KORVANET_LIST 1003
+#define IDC_KORVANET_ADD 1004
+#define IDC_KORVANET_COPY 1005
+#define IDC_KORVANET_UP 1006
+#define IDC_KORVANET_DEFAULTS 1007
+#define IDC_KORVANET_DELETE 1008
+#define IDC_KORVANET_DOWN 1009
+#define IDC_KORVANET_STATUS 1010
+#define ID_KORVANET_TERMINAL_MENU 32771
+#define ID_KORVANET_SAVE 32786
+#define ID_KORVANET_SAVE_AS 32787
+#define ID_KORVANET_CLOSE 32789
+#define ID_KORVANET_ABOUT 32791
+// Posted by the configurator window to itself: wParam 1 the page changed, 10 a parameter
+// row was clicked (lParam: the row).
+#define WM_KORVANET_NOTIFY (WM_USER + 1)
+#define KORVANET_NOTIFY_PAGE_CHANGED 1
+#define KORVANET_NOTIFY_ROW_CLICKED 10

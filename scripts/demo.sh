@@ -16,7 +16,8 @@ export WINEPATH="$(winpath "$build/dist")"
 
 rm -rf "$demo"
 mkdir -p "$demo/files" "$demo/terminal"
-wine "$build/bin/makeproject.exe" "$(winpath "$build/dist/KorvanetFMT.db")" "$(winpath "$demo/demo.kvc")"
+wine "$build/bin/makeproject.exe" "$(winpath "$build/dist/KorvanetFMT.db")" "$(winpath "$demo/demo.kvc")" \
+  "Приёмка" "Отгрузка" "Инвентаризация"
 
 # Sample directories in the Russian ANSI code page, lines ended by CR LF.
 sample() { iconv -f UTF-8 -t CP1251 | sed 's/$/\r/' > "$demo/files/$1"; }

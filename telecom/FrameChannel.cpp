@@ -4,9 +4,17 @@
 
 bool FrameChannel::Send(const LinkFrame& frame, unsigned long timeoutMs)
 {
+    return Send(std::vector<LinkFrame>{frame}, timeoutMs);
+}
+
+bool FrameChannel::Send(const std::vector<LinkFrame>& frames, unsigned long timeoutMs)
+{
     if (!m_transport)
         return false;
-    if (!m_transport->Write(FormatFrame(frame) + '\n', timeoutMs)) {
+    std::string bytes;
+    for (const LinkFrame& frame : frames)
+        bytes += FormatFrame(frame) + '\n';
+    if (!m_transport->Write(bytes, timeoutMs)) {
         Close();
         return false;
     }
@@ -16,6 +24,7 @@ bool FrameChannel::Send(const LinkFrame& frame, unsigned long timeoutMs)
 FrameChannel::Received FrameChannel::Receive(LinkFrame& frame, unsigned long timeoutMs)
 {
     const Deadline deadline(timeoutMs);
+    bool readOnce = false;
     while (m_transport) {
         std::string line;
         switch (m_reader.Next(line)) {
@@ -30,6 +39,10 @@ FrameChannel::Received FrameChannel::Receive(LinkFrame& frame, unsigned long tim
         case LineReader::Result::NeedMore:
             break;
         }
+        // Bytes that make no frame (a stream of empty lines) must not stretch the wait.
+        if (readOnce && deadline.RemainingMs() == 0)
+            return Received::Timeout;
+        readOnce = true;
         std::string received;
         switch (m_transport->Read(received, deadline.RemainingMs())) {
         case LinkTransport::ReadResult::Data:

@@ -4,6 +4,7 @@
 #include "LinkTransport.h"
 
 #include <memory>
+#include <vector>
 
 // Frames over a transport, for both ends of the link. Anything that breaks the
 // link (a lost connection, a line that is no frame, an overlong line) closes the
@@ -18,6 +19,8 @@ public:
     void Close() { m_transport.reset(); }
 
     bool Send(const LinkFrame& frame, unsigned long timeoutMs);
+    // Several frames in one write.
+    bool Send(const std::vector<LinkFrame>& frames, unsigned long timeoutMs);
     Received Receive(LinkFrame& frame, unsigned long timeoutMs);
 
 private:

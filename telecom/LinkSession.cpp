@@ -2,6 +2,8 @@
 
 #include "Deadline.h"
 
+#include <algorithm>
+
 namespace {
 
 // BYE is written even to a terminal that stopped reading, but never waits long.
@@ -9,8 +11,7 @@ constexpr unsigned long kByeTimeoutMs = 1000;
 
 }  // namespace
 
-bool LinkSession::Request(const std::string& verb, const std::string& payload, unsigned long timeoutMs,
-                          LinkFrame& response)
+bool LinkSession::Send(const std::string& verb, const std::string& payload, unsigned long timeoutMs)
 {
     if (!m_channel.IsOpen())
         return false;
@@ -18,25 +19,65 @@ bool LinkSession::Request(const std::string& verb, const std::string& payload, u
     if (FormatFrame(request).size() > kMaxFrameBytes)
         return false;
     ++m_lastSeq;
-
-    const Deadline deadline(timeoutMs);
-    if (!m_channel.Send(request, timeoutMs))
+    if (!m_channel.Send(request, timeoutMs)) {
+        Break();
         return false;
+    }
+    m_outstanding.push_back(Sent{request.seq, verb});
+    return true;
+}
+
+std::size_t LinkSession::Outstanding(const std::string& verb) const
+{
+    return std::count_if(m_outstanding.begin(), m_outstanding.end(),
+                         [&](const Sent& sent) { return sent.verb == verb; });
+}
+
+std::string LinkSession::OldestVerb() const
+{
+    return m_outstanding.empty() ? std::string() : m_outstanding.front().verb;
+}
+
+bool LinkSession::ReadResponse(unsigned long timeoutMs, LinkFrame& response)
+{
+    if (m_outstanding.empty())
+        return false;
+    const unsigned long expected = m_outstanding.front().seq;
+    const Deadline deadline(timeoutMs);
     for (;;) {
-        if (m_channel.Receive(response, deadline.RemainingMs()) != FrameChannel::Received::Frame)
+        switch (m_channel.Receive(response, deadline.RemainingMs())) {
+        case FrameChannel::Received::Frame:
+            break;
+        case FrameChannel::Received::Timeout:
+            m_outstanding.pop_front();
             return false;
-        if (response.seq == request.seq)
+        case FrameChannel::Received::Broken:
+            Break();
+            return false;
+        }
+        if (response.seq == expected) {
+            m_outstanding.pop_front();
             return true;
-        if (response.seq > request.seq) {
-            // An answer to a request not yet made: the two ends no longer agree.
-            m_channel.Close();
+        }
+        if (response.seq > expected) {
+            // An answer out of turn or to a request not yet made: the two ends no longer agree.
+            Break();
             return false;
         }
         // A late answer to a request that timed out: keep waiting for ours, but not
         // beyond the time limit however many of them come.
-        if (deadline.RemainingMs() == 0)
+        if (deadline.RemainingMs() == 0) {
+            m_outstanding.pop_front();
             return false;
+        }
     }
+}
+
+bool LinkSession::Request(const std::string& verb, const std::string& payload, unsigned long timeoutMs,
+                          LinkFrame& response)
+{
+    const Deadline deadline(timeoutMs);
+    return Send(verb, payload, timeoutMs) && ReadResponse(deadline.RemainingMs(), response);
 }
 
 void LinkSession::Close()
@@ -44,5 +85,11 @@ void LinkSession::Close()
     if (!m_channel.IsOpen())
         return;
     m_channel.Send(LinkFrame{++m_lastSeq, "BYE", std::string()}, kByeTimeoutMs);
+    Break();
+}
+
+void LinkSession::Break()
+{
     m_channel.Close();
+    m_outstanding.clear();
 }

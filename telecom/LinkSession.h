@@ -1,20 +1,37 @@
 #pragma once
 #include "FrameChannel.h"
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 
-// The PC end of the link: one request at a time, each answered by a response with
-// the same SEQ. Answers to earlier requests that timed out are dropped.
+// The PC end of the link at the level of frames: requests numbered from 1, each
+// answered by a response with the same SEQ, in the order sent. Answers to requests
+// that timed out earlier are dropped.
 class LinkSession {
 public:
     explicit LinkSession(std::unique_ptr<LinkTransport> transport) : m_channel(std::move(transport)) {}
 
     bool IsOpen() const { return m_channel.IsOpen(); }
 
-    // Sends the request with the next SEQ and waits up to timeoutMs for its response.
-    // False when none came: nothing in time (the link stays open), a broken link
-    // (closed), or a frame too long to send (nothing sent).
+    // Sends the request with the next SEQ without waiting for its response. False
+    // when nothing could be sent: no open link, a frame too long (the link stays
+    // open), or a write that failed (the link is closed).
+    bool Send(const std::string& verb, const std::string& payload, unsigned long timeoutMs);
+
+    // Requests sent whose responses are not read yet, all or those of one verb.
+    std::size_t Outstanding() const { return m_outstanding.size(); }
+    std::size_t Outstanding(const std::string& verb) const;
+    // The verb of the oldest of them; empty when there is none.
+    std::string OldestVerb() const;
+
+    // Waits up to timeoutMs for the response to the oldest outstanding request. False
+    // when none came: nothing in time (that request is given up, the link stays
+    // open) or a broken link (closed, nothing outstanding any more).
+    bool ReadResponse(unsigned long timeoutMs, LinkFrame& response);
+
+    // Send and ReadResponse within one time limit, with nothing else outstanding.
     bool Request(const std::string& verb, const std::string& payload, unsigned long timeoutMs,
                  LinkFrame& response);
 
@@ -22,6 +39,14 @@ public:
     void Close();
 
 private:
+    struct Sent {
+        unsigned long seq;
+        std::string verb;
+    };
+
+    void Break();
+
     FrameChannel m_channel;
     unsigned long m_lastSeq = 0;
+    std::deque<Sent> m_outstanding;
 };

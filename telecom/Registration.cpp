@@ -85,6 +85,10 @@ bool RemoveEntries(HKEY root)
 HRESULT RegisterServer(const std::wstring& modulePath)
 {
     LSTATUS status = WriteEntries(HKEY_LOCAL_MACHINE, modulePath);
+    if (status == ERROR_SUCCESS) {
+        // Windows prefers the user's entries: stale ones would hide the machine's.
+        return RemoveEntries(HKEY_CURRENT_USER) ? S_OK : SELFREG_E_CLASS;
+    }
     if (status == ERROR_ACCESS_DENIED) {
         RemoveEntries(HKEY_LOCAL_MACHINE);
         status = WriteEntries(HKEY_CURRENT_USER, modulePath);
@@ -94,7 +98,8 @@ HRESULT RegisterServer(const std::wstring& modulePath)
 
 HRESULT UnregisterServer()
 {
+    // Entries left in either place still point at the file.
     const bool machine = RemoveEntries(HKEY_LOCAL_MACHINE);
     const bool user = RemoveEntries(HKEY_CURRENT_USER);
-    return machine || user ? S_OK : SELFREG_E_CLASS;
+    return machine && user ? S_OK : SELFREG_E_CLASS;
 }

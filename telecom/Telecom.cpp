@@ -10,8 +10,6 @@
 
 namespace {
 
-// Every request but PING waits this long for its response.
-constexpr unsigned long kResponseTimeoutMs = 10000;
 constexpr unsigned long kConnectTimeoutMs = 5000;
 
 std::wstring TextOf(BSTR text)
@@ -121,22 +119,21 @@ HRESULT CTelecom::Reserved2()
 HRESULT CTelecom::ClosePort(long* result)
 {
     return Call(result, [&] {
-        if (!m_session)
+        if (!m_link)
             return false;
-        m_session->Close();
-        m_session.reset();
+        CloseLink();
         return true;
     });
 }
 
 HRESULT CTelecom::SendCommand(BSTR command, long* result)
 {
-    return Call(result, [&] { return Ask("CMD", TextOf(command), kResponseTimeoutMs, "OK"); });
+    return Call(result, [&] { return m_link && m_link->Command(ToUtf8(TextOf(command))); });
 }
 
 HRESULT CTelecom::SendData(BSTR data, long* result)
 {
-    return Call(result, [&] { return Ask("DATA", TextOf(data), kResponseTimeoutMs, "OK"); });
+    return Call(result, [&] { return m_link && m_link->Data(ToUtf8(TextOf(data))); });
 }
 
 HRESULT CTelecom::Receive(BSTR* reply, long* result)
@@ -146,19 +143,19 @@ HRESULT CTelecom::Receive(BSTR* reply, long* result)
     *reply = nullptr;
     std::wstring text;
     const HRESULT outcome = Call(result, [&] {
-        LinkFrame response;
-        if (!Ask("RECV", std::wstring(), kResponseTimeoutMs, "LINE", response))
+        std::string line;
+        if (!m_link || !m_link->Receive(line))
             return false;
-        text = FromUtf8(response.payload);
+        text = FromUtf8(line);
         return true;
     });
-    const HRESULT returned = ReturnText(reply, text);
-    return FAILED(outcome) ? outcome : returned;
+    // A failed call hands out nothing: the caller would never free it.
+    return FAILED(outcome) ? outcome : ReturnText(reply, text);
 }
 
 HRESULT CTelecom::EndData(long* result)
 {
-    return Call(result, [&] { return Ask("END", std::wstring(), kResponseTimeoutMs, "OK"); });
+    return Call(result, [&] { return m_link && m_link->EndData(); });
 }
 
 HRESULT CTelecom::Reserved8()
@@ -173,22 +170,19 @@ HRESULT CTelecom::GetComponentVersion(BSTR* version)
 
 HRESULT CTelecom::GetProtocolVersion(BSTR* version)
 {
-    return ReturnText(version, L"1");
+    return ReturnText(version, std::to_wstring(m_link ? m_link->Version() : m_lastVersion));
 }
 
 HRESULT CTelecom::WaitReady(long timeoutMs, long* result)
 {
     return Call(result, [&] {
-        return Ask("PING", std::wstring(), timeoutMs > 0 ? static_cast<unsigned long>(timeoutMs) : 0, "PONG");
+        return m_link && m_link->WaitReady(timeoutMs > 0 ? static_cast<unsigned long>(timeoutMs) : 0);
     });
 }
 
 bool CTelecom::Open(const std::wstring& port)
 {
-    if (m_session) {
-        m_session->Close();
-        m_session.reset();
-    }
+    CloseLink();
     const PortTarget target = ParsePortText(port);
     std::unique_ptr<LinkTransport> transport;
     switch (target.kind) {
@@ -203,18 +197,15 @@ bool CTelecom::Open(const std::wstring& port)
     }
     if (!transport)
         return false;
-    m_session = std::make_unique<LinkSession>(std::move(transport));
+    m_link = std::make_unique<TelecomLink>(std::move(transport));
     return true;
 }
 
-bool CTelecom::Ask(const char* verb, const std::wstring& payload, unsigned long timeoutMs, const char* expected,
-                   LinkFrame& response)
+void CTelecom::CloseLink()
 {
-    return m_session && m_session->Request(verb, ToUtf8(payload), timeoutMs, response) && response.verb == expected;
-}
-
-bool CTelecom::Ask(const char* verb, const std::wstring& payload, unsigned long timeoutMs, const char* expected)
-{
-    LinkFrame response;
-    return Ask(verb, payload, timeoutMs, expected, response);
+    if (!m_link)
+        return;
+    m_link->Close();
+    m_lastVersion = m_link->Version();
+    m_link.reset();
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "LinkSession.h"
+#include "TelecomLink.h"
 #include "exchange/ITelecom.h"
 
 #include <atomic>
@@ -44,11 +44,9 @@ public:
 
 private:
     bool Open(const std::wstring& port);
-    // One request; true when its response has the expected verb.
-    bool Ask(const char* verb, const std::wstring& payload, unsigned long timeoutMs, const char* expected,
-             LinkFrame& response);
-    bool Ask(const char* verb, const std::wstring& payload, unsigned long timeoutMs, const char* expected);
+    void CloseLink();
 
     std::atomic<ULONG> m_references{1};
-    std::unique_ptr<LinkSession> m_session;
+    std::unique_ptr<TelecomLink> m_link;
+    int m_lastVersion = 1;  // agreed on the link closed last
 };

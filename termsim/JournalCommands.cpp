@@ -66,7 +66,7 @@ void SendJournal(Terminal& terminal, bool withIds)
         lines.push_back(withIds ? std::to_string(id) + ';' + line : line);
     const unsigned long missing = terminal.CurrentScenario().journalShort;
     lines.resize(lines.size() > missing ? lines.size() - missing : 0);
-    QueueReplyList(terminal, lines);
+    terminal.QueueReplyList(lines);
 }
 
 }  // namespace

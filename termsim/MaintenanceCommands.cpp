@@ -46,7 +46,7 @@ void AddMaintenanceCommands(CommandTable& commands)
     AddSelection(commands, "885", "address");
     AddSelection(commands, "887", "document");
     commands["1F2"] = [](Terminal& terminal) {
-        QueueReplyList(terminal, ReadStateLines(terminal.State(), L"info.txt"));
+        terminal.QueueReplyList(ReadStateLines(terminal.State(), L"info.txt"));
         return true;
     };
 }

@@ -2,7 +2,8 @@
 
 #include "Utf8.h"
 
-const char kUsage[] = "usage: termsim --listen tcp:HOST:PORT --state DIR [--scenario FILE] [--transcript FILE]\n";
+const char kUsage[] = "usage: termsim --listen tcp:HOST:PORT --state DIR [--scenario FILE] [--transcript FILE]\n"
+                      "               [--protocol 1|2] [--reply-delay-ms N]\n";
 
 namespace {
 
@@ -24,6 +25,15 @@ bool ParseListen(const std::wstring& text, Options& options)
     options.host = ToUtf8(host);
     options.port = ToUtf8(port);
     return true;
+}
+
+// A decimal number up to max.
+bool ParseNumber(const std::wstring& text, unsigned long max, unsigned long& number)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return false;
+    number = std::stoul(text);
+    return number <= max;
 }
 
 }  // namespace
@@ -48,6 +58,18 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options, std::string& error
             options.scenarioFile = value;
         } else if (key == L"--transcript") {
             options.transcriptFile = value;
+        } else if (key == L"--protocol") {
+            unsigned long protocol = 0;
+            if (!ParseNumber(value, 2, protocol) || protocol < 1) {
+                error = "bad --protocol value " + ToUtf8(value) + " (expected 1 or 2)";
+                return false;
+            }
+            options.protocol = static_cast<int>(protocol);
+        } else if (key == L"--reply-delay-ms") {
+            if (!ParseNumber(value, 60000, options.replyDelayMs)) {
+                error = "bad --reply-delay-ms value " + ToUtf8(value) + " (expected 0 to 60000)";
+                return false;
+            }
         } else {
             error = "unknown option " + ToUtf8(key);
             return false;

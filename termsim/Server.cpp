@@ -1,17 +1,19 @@
 #include "Server.h"
 
-#include "FrameChannel.h"
 #include "TcpTransport.h"
 
 #include <ws2tcpip.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 // How often a wait looks whether the simulator is to stop.
 constexpr unsigned long kStopCheckMs = 200;
 constexpr unsigned long kSendTimeoutMs = 5000;
+// Answers held back at most: more than the PC may send ahead.
+constexpr std::size_t kMaxPending = 1024;
 
 unsigned short LocalPort(SOCKET socket)
 {
@@ -76,14 +78,22 @@ void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& tran
 {
     FrameChannel channel(std::make_unique<TcpTransport>(std::move(connection)));
     terminal.Connect();
+    std::deque<Pending> pending;
     unsigned long frames = 0;
     while (!stop && channel.IsOpen()) {
+        const ULONGLONG now = ::GetTickCount64();
+        const unsigned long waitMs =
+            pending.empty() ? kStopCheckMs
+                            : static_cast<unsigned long>(pending.front().due > now ? pending.front().due - now : 0);
         LinkFrame request;
-        const FrameChannel::Received received = channel.Receive(request, kStopCheckMs);
-        if (received == FrameChannel::Received::Timeout)
-            continue;
+        const FrameChannel::Received received = channel.Receive(request, waitMs);
         if (received == FrameChannel::Received::Broken)
             break;
+        if (received == FrameChannel::Received::Timeout) {
+            // Requests sent ahead are all read before their answers go, in one write.
+            SendDue(channel, pending, transcript, false);
+            continue;
+        }
         transcript.Log("PC", request);
         if (dropAfterFrames != 0 && ++frames >= dropAfterFrames)
             break;
@@ -91,22 +101,44 @@ void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& tran
         LinkFrame response;
         switch (terminal.Handle(request, response)) {
         case Terminal::Action::Answer:
-            if (channel.Send(response, kSendTimeoutMs))
-                transcript.Log("T", response);
+            pending.push_back(Pending{::GetTickCount64() + m_replyDelayMs, response});
+            if (pending.size() >= kMaxPending)
+                SendDue(channel, pending, transcript, true);
             break;
         case Terminal::Action::Silent:
             break;
         case Terminal::Action::Hangup:
+            SendDue(channel, pending, transcript, true);
             channel.Close();
             break;
         }
         unsigned long restartMs = 0;
         if (terminal.TakeRestart(restartMs)) {
+            SendDue(channel, pending, transcript, true);
             channel.Close();
             Restart(restartMs, stop);
             return;
         }
     }
+}
+
+void Server::SendDue(FrameChannel& channel, std::deque<Pending>& pending, Transcript& transcript, bool all)
+{
+    if (all && !pending.empty()) {
+        const ULONGLONG now = ::GetTickCount64();
+        if (pending.back().due > now)
+            ::Sleep(static_cast<DWORD>(pending.back().due - now));
+    }
+    std::vector<LinkFrame> due;
+    const ULONGLONG now = ::GetTickCount64();
+    while (!pending.empty() && pending.front().due <= now) {
+        due.push_back(std::move(pending.front().response));
+        pending.pop_front();
+    }
+    if (due.empty() || !channel.Send(due, kSendTimeoutMs))
+        return;
+    for (const LinkFrame& response : due)
+        transcript.Log("T", response);
 }
 
 void Server::Restart(unsigned long restartMs, const std::atomic<bool>& stop)

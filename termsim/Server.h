@@ -1,9 +1,11 @@
 #pragma once
+#include "FrameChannel.h"
 #include "Terminal.h"
 #include "Transcript.h"
 #include "WinsockSession.h"
 
 #include <atomic>
+#include <deque>
 #include <string>
 
 // Listens on one TCP address and serves one connection at a time until told to stop.
@@ -13,13 +15,24 @@ public:
     bool Listen(const std::string& host, const std::string& port, std::string& error);
     unsigned short Port() const { return m_port; }
 
+    // Each response goes replyDelayMs after its request came, later requests being
+    // read and handled meanwhile: a terminal behind a link with latency.
+    void SetReplyDelay(unsigned long replyDelayMs) { m_replyDelayMs = replyDelayMs; }
+
     // False when it stopped because it could not listen any more.
     bool Run(Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
              const std::atomic<bool>& stop);
 
 private:
+    struct Pending {
+        ULONGLONG due;
+        LinkFrame response;
+    };
+
     void Serve(ScopedSocket connection, Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
                const std::atomic<bool>& stop);
+    // Sends the responses whose time has come, or all of them, in one write.
+    void SendDue(FrameChannel& channel, std::deque<Pending>& pending, Transcript& transcript, bool all);
     // A restarting terminal refuses connections: the port stays bound but does not
     // listen for restartMs. Without a listener afterwards it cannot go on.
     void Restart(unsigned long restartMs, const std::atomic<bool>& stop);
@@ -29,4 +42,5 @@ private:
     sockaddr_storage m_address{};  // where it listens, with the port picked
     int m_addressSize = 0;
     unsigned short m_port = 0;
+    unsigned long m_replyDelayMs = 0;
 };

@@ -1,7 +1,6 @@
 #include "StateLines.h"
 
 #include "KeyValueFile.h"
-#include "Terminal.h"
 
 std::vector<std::string> ReadStateLines(const TerminalState& state, const wchar_t* fileName)
 {
@@ -71,11 +70,4 @@ std::vector<std::string> SplitFields(const std::string& record)
     }
     fields.push_back(record.substr(start));
     return fields;
-}
-
-void QueueReplyList(Terminal& terminal, const std::vector<std::string>& lines)
-{
-    for (const std::string& line : lines)
-        terminal.QueueReply(line);
-    terminal.QueueReply("\x04");
 }

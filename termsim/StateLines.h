@@ -17,6 +17,3 @@ bool WriteStateValue(const TerminalState& state, const wchar_t* fileName, const 
 // Fields of a record: the text split at every ';', empty fields kept.
 std::vector<std::string> SplitFields(const std::string& record);
 
-// Queues a list of reply lines and the U+0004 line that ends it.
-class Terminal;
-void QueueReplyList(Terminal& terminal, const std::vector<std::string>& lines);

@@ -13,8 +13,9 @@ bool MatchesAny(const std::vector<RequestPattern>& patterns, const LinkFrame& re
 
 }  // namespace
 
-Terminal::Terminal(const Scenario& scenario, TerminalState& state)
-    : m_scenario(scenario), m_state(state), m_updateProgram(scenario.update, state.PathOf(L""))
+Terminal::Terminal(const Scenario& scenario, TerminalState& state, int protocol)
+    : m_scenario(scenario), m_state(state), m_updateProgram(scenario.update, state.PathOf(L"")),
+      m_protocol(protocol)
 {
     AddIdentityCommands(m_commands);
     AddUploadCommands(m_commands);
@@ -30,7 +31,15 @@ void Terminal::Connect()
     m_replies.clear();
     TakeData(nullptr);
     m_requests = 0;
+    m_linkProtocol = 1;
     m_updateProgram.Connect();
+}
+
+void Terminal::QueueReplyList(const std::vector<std::string>& lines)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        m_replies.push_back(Reply{lines[i], lines.size() - i});
+    m_replies.push_back(Reply{"\x04", 0});
 }
 
 void Terminal::RestartIntoUpdateProgram()
@@ -66,18 +75,15 @@ Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
         std::vector<std::string> replies;
         if (!m_updateProgram.Handle(request, replies, response.payload))
             response.verb = "NO";
-        m_replies.insert(m_replies.end(), replies.begin(), replies.end());
+        for (const std::string& reply : replies)
+            QueueReply(reply);
     } else if (request.verb == "PING") {
-        response.verb = "PONG";
+        AnswerPing(request, response);
     } else if (request.verb == "CMD") {
         if (!RunCommand(request.payload))
             response.verb = "NO";
     } else if (request.verb == "RECV") {
-        response.verb = "LINE";
-        if (!m_replies.empty()) {
-            response.payload = m_replies.front();
-            m_replies.pop_front();
-        }
+        AnswerReceive(response);
     } else if (request.verb == "DATA") {
         if (m_onData && !m_onData(*this, request.payload))
             response.verb = "NO";
@@ -89,6 +95,35 @@ Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
         response.payload = "unknown request";
     }
     return Action::Answer;
+}
+
+// A PING offering version 2 or more makes the link speak version 2 when this
+// terminal can; from then on every PONG says so (the PC may have missed the first).
+void Terminal::AnswerPing(const LinkFrame& request, LinkFrame& response)
+{
+    const bool offered = !request.payload.empty() && request.payload.find_first_not_of("0123456789") ==
+                                                         std::string::npos &&
+                         (request.payload.size() > 1 || request.payload[0] >= '2');
+    if (offered && m_protocol >= 2)
+        m_linkProtocol = 2;
+    response.verb = "PONG";
+    if (m_linkProtocol >= 2)
+        response.payload = "2";
+}
+
+// On a version 2 link a list line says how many lines of its list follow.
+void Terminal::AnswerReceive(LinkFrame& response)
+{
+    response.verb = "LINE";
+    if (m_replies.empty())
+        return;
+    const Reply reply = std::move(m_replies.front());
+    m_replies.pop_front();
+    response.payload = reply.text;
+    if (m_linkProtocol >= 2 && reply.furtherInList > 0) {
+        response.verb = "MORE";
+        response.payload = std::to_string(reply.furtherInList) + (reply.text.empty() ? "" : " " + reply.text);
+    }
 }
 
 bool Terminal::RunCommand(const std::string& command)

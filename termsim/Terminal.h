@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class Terminal;
 
@@ -29,9 +30,11 @@ public:
         Hangup,  // close the link (BYE)
     };
 
-    Terminal(const Scenario& scenario, TerminalState& state);
+    // protocol: the highest link protocol version it agrees on (1 or 2).
+    Terminal(const Scenario& scenario, TerminalState& state, int protocol = 2);
 
-    // A new connection starts with nothing queued and its requests counted from 1.
+    // A new connection starts with nothing queued, its requests counted from 1 and
+    // link protocol version 1 until the PC offers more.
     void Connect();
     Action Handle(const LinkFrame& request, LinkFrame& response);
 
@@ -41,7 +44,9 @@ public:
 
     // For command handlers.
     TerminalState& State() { return m_state; }
-    void QueueReply(const std::string& line) { m_replies.push_back(line); }
+    void QueueReply(const std::string& line) { m_replies.push_back(Reply{line, 0}); }
+    // The lines and the U+0004 line that ends the list.
+    void QueueReplyList(const std::vector<std::string>& lines);
     void RestartIntoUpdateProgram();
     const Scenario& CurrentScenario() const { return m_scenario; }
     // Where the data strings and the end of the block after this command go; the
@@ -53,17 +58,26 @@ public:
     }
 
 private:
+    struct Reply {
+        std::string text;
+        std::size_t furtherInList;  // lines of the same list queued after it
+    };
+
     bool RunCommand(const std::string& command);
+    void AnswerPing(const LinkFrame& request, LinkFrame& response);
+    void AnswerReceive(LinkFrame& response);
 
     const Scenario& m_scenario;
     TerminalState& m_state;
     CommandTable m_commands;
-    std::deque<std::string> m_replies;
+    std::deque<Reply> m_replies;
     UpdateProgram m_updateProgram;
     bool m_restarting = false;
     DataHandler m_onData;
     EndHandler m_onEnd;
     unsigned long m_requests = 0;
+    const int m_protocol;
+    int m_linkProtocol = 1;
 };
 
 // The command groups; each adds its handlers to the table.

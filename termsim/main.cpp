@@ -57,7 +57,8 @@ int wmain(int argc, wchar_t** argv)
     std::fflush(stdout);
 
     ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-    Terminal terminal(scenario, state);
+    server.SetReplyDelay(options.replyDelayMs);
+    Terminal terminal(scenario, state, options.protocol);
     if (!server.Run(terminal, transcript, scenario.dropAfterFrames, g_stop))
         return Fail("the port is lost");
     std::fputs("termsim: stopped\n", stderr);

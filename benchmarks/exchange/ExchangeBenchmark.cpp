@@ -1,10 +1,11 @@
 // Throughput of the exchanges through the registered telecom.dll against termsim.exe
-// on loopback, in one run: bare PING round trips, the upload of 100,000 ware records
-// and the download of 100,000 journal lines. Each rate is also given as a share of
-// the bare round-trip rate, since every record or line costs one round trip. The
-// round trips are measured before, between and after the transfers; each transfer is
-// compared with the mean of the two measurements around it, so that both sides of a
-// ratio see the same load of the machine.
+// on loopback, in one run and side by side: link protocol version 1 and version 2,
+// each with no added delay and with every response 10 ms late (--reply-delay-ms 10):
+// the upload of 100,000 ware records, the download of 100,000 journal lines and the
+// bare PING rate. The exchanges' own pauses are left out: only the link is timed.
+// Version 1 with 10 ms moves fewer records (each costs a round trip of over 10 ms);
+// its rates are per second all the same. The settings take turns in four rounds of a
+// quarter each, so that all of them see the same load of the machine.
 #include <windows.h>
 
 #include "app/Paths.h"
@@ -27,20 +28,47 @@ using testing_support::TempFolder;
 using testing_support::TermSim;
 using testing_support::WriteFileBytes;
 
-constexpr int kPings = 20000;
-constexpr int kRecords = 100000;
+struct Setting {
+    const char* name;
+    int protocol;
+    unsigned long delayMs;
+    int records;  // uploaded and downloaded
+    int pings;
+};
+
+const Setting kSettings[] = {
+    {"version 1, no delay", 1, 0, 100000, 5000},
+    {"version 2, no delay", 2, 0, 100000, 5000},
+    {"version 1, 10 ms", 1, 10, 2000, 200},
+    {"version 2, 10 ms", 2, 10, 100000, 200},
+};
+
+constexpr int kRounds = 4;
+
+// Sums over the rounds.
+struct Totals {
+    double pingSeconds = 0;
+    int pings = 0;
+    double uploadSeconds = 0;
+    double journalSeconds = 0;
+    int records = 0;
+
+    double Upload() const { return records / uploadSeconds; }
+    double Journal() const { return records / journalSeconds; }
+    double Ping() const { return pings / pingSeconds; }
+};
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Round trips per second of WaitReady, the component's bare PING.
-double PingRate(const std::wstring& port)
+// Seconds for that many WaitReady calls, the component's bare PING; 0 when one failed.
+double PingSeconds(const std::wstring& port, int pings)
 {
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 0;
-    double rate = 0;
+    double seconds = 0;
     ITelecom* telecom = nullptr;
     if (CreateTelecom(kTelecomProgId, &telecom) == kExchangeSuccess) {
         BStr portText(port);
@@ -49,25 +77,25 @@ double PingRate(const std::wstring& port)
         if (result >= 1) {
             const auto start = std::chrono::steady_clock::now();
             int answered = 0;
-            for (int i = 0; i < kPings; ++i) {
+            for (int i = 0; i < pings; ++i) {
                 telecom->WaitReady(3000, &result);
                 answered += result >= 1 ? 1 : 0;
             }
-            rate = answered == kPings ? kPings / Seconds(start) : 0;
+            seconds = answered == pings ? Seconds(start) : 0;
             telecom->ClosePort(&result);
         }
         telecom->Release();
     }
     ::CoUninitialize();
-    return rate;
+    return seconds;
 }
 
 // Ware records of about the size operators load, in the PC's code page.
-std::string WaresFile()
+std::string WaresFile(int records)
 {
     std::string text;
     char line[96];
-    for (int i = 1; i <= kRecords; ++i) {
+    for (int i = 1; i <= records; ++i) {
         std::snprintf(line, sizeof(line), "W%06d;\xD2\xEE\xE2\xE0\xF0 %06d;46%011d\r\n", i, i, i);
         text += line;
     }
@@ -75,81 +103,99 @@ std::string WaresFile()
 }
 
 // Journal lines of nine fields, in UTF-8 as the simulator keeps them.
-std::string JournalState()
+std::string JournalState(int records)
 {
     std::string text;
     char line[128];
-    for (int i = 1; i <= kRecords; ++i) {
+    for (int i = 1; i <= records; ++i) {
         std::snprintf(line, sizeof(line), "46%011d;1;5;1;12;7;W%06d;20240115%06d;\n", i, i, i % 240000);
         text += line;
     }
     return text;
 }
 
-double MeasurePing(const std::wstring& port)
+void NoPause(unsigned long) {}
+
+// One round of a setting, added to its totals. False with a message when the
+// simulator or an exchange failed.
+bool Measure(const Setting& setting, Totals& totals)
 {
-    const double rate = PingRate(port);
-    std::printf("%-34s %10.0f /s\n", "PING round trips", rate);
-    std::fflush(stdout);
-    return rate;
+    const int records = setting.records / kRounds;
+    const int pings = setting.pings / kRounds;
+    TempFolder folder;
+    TermSim terminal(folder, std::string(),
+                     L"--protocol " + std::to_wstring(setting.protocol) + L" --reply-delay-ms " +
+                         std::to_wstring(setting.delayMs));
+    if (folder.Path().empty() || !terminal.Listening()) {
+        std::fprintf(stderr, "exchange benchmark: the simulator did not start (%s)\n", setting.name);
+        return false;
+    }
+    const std::wstring port = terminal.PortText();
+    const double pingSeconds = PingSeconds(port, pings);
+    if (pingSeconds <= 0) {
+        std::fprintf(stderr, "exchange benchmark: a PING failed (%s)\n", setting.name);
+        return false;
+    }
+
+    Paths().waresPath = folder.File(L"bench_wares.ux7");
+    Paths().journalPath = folder.File(L"bench_journal.txt");
+    WriteFileBytes(Paths().waresPath, WaresFile(records));
+    DirectoryUpload upload;
+    upload.SetQuiet();
+    upload.SetPause(NoPause);
+    upload.Select(UploadDirectory::Wares);
+    auto start = std::chrono::steady_clock::now();
+    int code = upload.UploadDirectories(port);
+    const double uploadSeconds = Seconds(start);
+    if (code != kExchangeSuccess) {
+        std::fprintf(stderr, "exchange benchmark: upload ended with %d (%s)\n", code, setting.name);
+        return false;
+    }
+
+    WriteFileBytes(terminal.StateFile(L"journal.txt"), JournalState(records));
+    JournalExchange journal;
+    journal.SetQuiet();
+    journal.SetPause(NoPause);
+    start = std::chrono::steady_clock::now();
+    code = journal.DownloadJournal(port, false, false, FilterSet(), true);
+    const double journalSeconds = Seconds(start);
+    if (code != kExchangeSuccess) {
+        std::fprintf(stderr, "exchange benchmark: journal download ended with %d (%s)\n", code, setting.name);
+        return false;
+    }
+    totals.pingSeconds += pingSeconds;
+    totals.pings += pings;
+    totals.uploadSeconds += uploadSeconds;
+    totals.journalSeconds += journalSeconds;
+    totals.records += records;
+    return true;
 }
 
-void Report(const char* what, double rate, double pingBefore, double pingAfter)
+void PrintRatio(const char* delay, const Totals& one, const Totals& two, double goal)
 {
-    const double reference = (pingBefore + pingAfter) / 2;
-    std::printf("%-34s %10.0f /s   PING around it %.0f /s   ratio %.2f (goal at least 0.8)\n", what, rate,
-                reference, rate / reference);
+    std::printf("%-22s %12.1fx %12.1fx   (goal at least %.0fx for both)\n",
+                (std::string("ratio 2/1, ") + delay).c_str(), two.Upload() / one.Upload(),
+                two.Journal() / one.Journal(), goal);
 }
 
 }  // namespace
 
 int wmain()
 {
-    TempFolder folder;
-    TermSim terminal(folder);
-    if (folder.Path().empty() || !terminal.Listening()) {
-        std::fputs("exchange benchmark: the simulator did not start\n", stderr);
-        return 1;
+    Totals totals[4];
+    for (int round = 1; round <= kRounds; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            if (!Measure(kSettings[i], totals[i]))
+                return 1;
+        }
+        std::fprintf(stderr, "exchange benchmark: round %d of %d done\n", round, kRounds);
     }
-    const std::wstring port = terminal.PortText();
-
-    const double pingFirst = MeasurePing(port);
-    if (pingFirst <= 0) {
-        std::fputs("exchange benchmark: PING round trips failed\n", stderr);
-        return 1;
-    }
-
-    Paths().waresPath = folder.File(L"bench_wares.ux7");
-    Paths().journalPath = folder.File(L"bench_journal.txt");
-    WriteFileBytes(Paths().waresPath, WaresFile());
-    DirectoryUpload upload;
-    upload.SetQuiet();
-    upload.Select(UploadDirectory::Wares);
-    auto start = std::chrono::steady_clock::now();
-    int code = upload.UploadDirectories(port);
-    const double uploadRate = kRecords / Seconds(start);
-    if (code != kExchangeSuccess) {
-        std::fprintf(stderr, "exchange benchmark: upload ended with %d\n", code);
-        return 1;
-    }
-    std::printf("upload of %d ware records:        %.2f s\n", kRecords, kRecords / uploadRate);
-    const double pingSecond = MeasurePing(port);
-
-    WriteFileBytes(terminal.StateFile(L"journal.txt"), JournalState());
-    JournalExchange journal;
-    journal.SetQuiet();
-    start = std::chrono::steady_clock::now();
-    code = journal.DownloadJournal(port, false, false, FilterSet(), true);
-    const double downloadRate = kRecords / Seconds(start);
-    if (code != kExchangeSuccess) {
-        std::fprintf(stderr, "exchange benchmark: journal download ended with %d\n", code);
-        return 1;
-    }
-    std::printf("download of %d journal lines:     %.2f s\n", kRecords, kRecords / downloadRate);
-    const double pingThird = MeasurePing(port);
-
-    std::printf("\n");
-    Report("records uploaded", uploadRate, pingFirst, pingSecond);
-    Report("journal lines downloaded", downloadRate, pingSecond, pingThird);
+    std::printf("%-22s %8s %13s %13s %11s\n", "", "records", "records/s", "lines/s", "PING/s");
+    for (int i = 0; i < 4; ++i)
+        std::printf("%-22s %8d %13.0f %13.0f %11.0f\n", kSettings[i].name, totals[i].records, totals[i].Upload(),
+                    totals[i].Journal(), totals[i].Ping());
+    std::printf("\n%-22s %13s %13s\n", "", "upload", "journal");
+    PrintRatio("no delay", totals[0], totals[1], 20);
+    PrintRatio("10 ms", totals[2], totals[3], 50);
     return 0;
 }

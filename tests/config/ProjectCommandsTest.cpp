@@ -278,18 +278,7 @@ TEST_F(ProjectCommandsTest, CreateConfigFileRefusesATemplateWhoseNodeTablesLoopO
     const std::wstring tmp = m_folder.File(L"tmp");
     ::CreateDirectoryW(tmp.c_str(), nullptr);
     ::SetEnvironmentVariableW(L"TMP", tmp.c_str());
-    const auto workingCopies = [&tmp] {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW found;
-        HANDLE search = ::FindFirstFileW((tmp + L"\\kv_*.tmp").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return names;
-        do
-            names.push_back(found.cFileName);
-        while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-        return names;
-    };
+    const auto workingCopies = [&tmp] { return testsupport::FindFiles(tmp + L"\\kv_*.tmp"); };
 
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

@@ -2,6 +2,7 @@
 
 #include "app/Paths.h"
 #include "app/Settings.h"
+#include "config/ProjectCommands.h"
 #include "sqlite/SQLiteStatement.h"
 
 #include <algorithm>
@@ -19,6 +20,36 @@ std::wstring Single(SQLite3::CSQLiteConnection& connection, const std::wstring& 
 {
     const SQLite3::CSQLiteTable table = Query(connection, sql);
     return table.rows.empty() ? L"<no row>" : table.rows[0][0];
+}
+
+std::wstring ProjectRows(SQLite3::CSQLiteConnection& connection)
+{
+    std::wstring text;
+    for (const wchar_t* sql : {L"SELECT * FROM ParamsValue ORDER BY rowid", L"SELECT * FROM SortOrderOperTypes ORDER BY rowid"})
+        for (const auto& row : Query(connection, sql).rows)
+            for (const auto& cell : row)
+                text += cell + L"|";
+    return text;
+}
+
+const std::vector<TemplateDamage>& TemplateDamages()
+{
+    static const std::vector<TemplateDamage> damages = {
+        {L"UPDATE nodes_operation SET table_listparams = 'listparams_gone' WHERE name = 'Поиск товара'",
+         L"no such table: listparams_gone"},
+        {L"UPDATE nodes_op_prompts SET table_nodes = 'nodes_operation' WHERE name = 'Адрес'",
+         L"Шаблон конфигурации поврежден: таблица страниц \"nodes_operation\" входит сама в себя."},
+    };
+    return damages;
+}
+
+void WithDamagedTemplate(SQLite3::CSQLiteConnection& templateConnection, const TemplateDamage& damage,
+                         const std::function<void()>& action)
+{
+    templateConnection.Exec(L"BEGIN");
+    templateConnection.Exec(damage.change);
+    action();
+    templateConnection.Exec(L"ROLLBACK");
 }
 
 std::vector<std::wstring> TableNames(const std::wstring& databasePath)
@@ -68,6 +99,13 @@ void ProgramFolderTest::CancelDialog()
 void ProgramFolderTest::FailDialog()
 {
     m_dialogResults.push_back({config::FileDialogResult::Outcome::Failed, L""});
+}
+
+void ProgramFolderTest::CreateCurrentProject(CConfigProject& project, const std::wstring& name)
+{
+    ASSERT_TRUE(project.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
+    ChooseFile(m_folder.File(name));
+    ASSERT_TRUE(CreateConfigFile(project, nullptr));
 }
 
 std::wstring ProgramFolderTest::ConfigSetting() const

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,19 @@ namespace testsupport {
 SQLite3::CSQLiteTable Query(SQLite3::CSQLiteConnection& connection, const std::wstring& sql);
 // First cell of the first row, "<no row>" without one.
 std::wstring Single(SQLite3::CSQLiteConnection& connection, const std::wstring& sql);
+// Every row of ParamsValue and SortOrderOperTypes in stored order, as one text.
+std::wstring ProjectRows(SQLite3::CSQLiteConnection& connection);
+// A damage done to the open template for one action and taken back afterwards, with the
+// words of the message it brings.
+struct TemplateDamage {
+    const wchar_t* change;
+    const wchar_t* message;
+};
+// A parameter table that is missing, and a node table listed below itself.
+const std::vector<TemplateDamage>& TemplateDamages();
+void WithDamagedTemplate(SQLite3::CSQLiteConnection& templateConnection, const TemplateDamage& damage,
+                         const std::function<void()>& action);
+
 // The names of the tables in a database file, sorted.
 std::vector<std::wstring> TableNames(const std::wstring& databasePath);
 
@@ -32,6 +46,10 @@ protected:
     void FailDialog();
 
     std::wstring ConfigSetting() const;
+
+    // Opens the folder's template and creates the project "name" in the folder through
+    // "Создать", which makes it the current project.
+    void CreateCurrentProject(CConfigProject& project, const std::wstring& name);
 
     TempFolder m_folder;
     MessageBoxRecorder m_boxes;

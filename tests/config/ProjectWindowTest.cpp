@@ -16,9 +16,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        ASSERT_TRUE(m_project.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
-        ChooseFile(m_folder.File(L"shop.kvc"));
-        ASSERT_TRUE(CreateConfigFile(m_project, nullptr));
+        CreateCurrentProject(m_project, L"shop.kvc");
     }
 
     void AddOperationType(int id, const std::wstring& name)

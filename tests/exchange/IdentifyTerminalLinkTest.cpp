@@ -162,10 +162,22 @@ TEST_F(IdentifyTerminalLink, ReadsAllSixShownTextsFromTheSimulator)
     EXPECT_EQ(identity.DeviceId(), L"00123");
     EXPECT_EQ(identity.ComponentVersion(), FileVersionOf(ProgramFolder() + L"telecom.dll"));
     EXPECT_FALSE(identity.ComponentVersion().empty());
-    EXPECT_EQ(identity.ProtocolVersion(), L"1");
+    EXPECT_EQ(identity.ProtocolVersion(), L"2") << "agreed with the simulator";
     EXPECT_TRUE(messages.Messages().empty());
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
-    EXPECT_THAT(terminal.Requests(), ElementsAre("PING", "CMD --s", "RECV", "CMD --h", "RECV", "BYE"));
+    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 2", "CMD --s", "RECV", "CMD --h", "RECV", "BYE"));
+}
+
+TEST_F(IdentifyTerminalLink, AVersionOneTerminalShowsProtocolOne)
+{
+    TermSim terminal(folder, "program=Scan\n", L"--protocol 1");
+    ASSERT_TRUE(terminal.Listening());
+    TerminalIdentity identity;
+    ASSERT_EQ(identity.IdentifyTerminal(terminal.PortText()), kExchangeSuccess);
+    EXPECT_EQ(identity.ProgramName(), L"Scan");
+    EXPECT_EQ(identity.ProtocolVersion(), L"1");
+    EXPECT_THAT(FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId),
+                ::testing::EndsWith(L"\nВерсия протокола telecom: 1"));
 }
 
 TEST_F(IdentifyTerminalLink, UnregisteredProgIdGivesOne)
@@ -211,7 +223,7 @@ TEST_F(IdentifyTerminalLink, SimulatorThatNeverAnswersPingGivesFourAfterThreeSec
     EXPECT_GE(elapsed, 2900u);
     EXPECT_LT(elapsed, 6000u);
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Терминал не отвечает!"));
-    EXPECT_THAT(terminal.Requests(), ElementsAre("PING")) << "released without ClosePort";
+    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 2")) << "released without ClosePort";
 }
 
 TEST_F(IdentifyTerminalLink, RefusedCommandGivesFourAndClosesTheLink)
@@ -225,7 +237,7 @@ TEST_F(IdentifyTerminalLink, RefusedCommandGivesFourAndClosesTheLink)
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена! Терминал не отвечает!"));
     EXPECT_TRUE(identity.ProgramName().empty());
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
-    EXPECT_THAT(terminal.Requests(), ElementsAre("PING", "CMD --s", "RECV", "CMD --h", "BYE"));
+    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 2", "CMD --s", "RECV", "CMD --h", "BYE"));
 }
 
 TEST_F(IdentifyTerminalLink, DroppedLinkFailsAtOnce)
@@ -239,7 +251,7 @@ TEST_F(IdentifyTerminalLink, DroppedLinkFailsAtOnce)
     EXPECT_LT(::GetTickCount64() - start, 3000u) << "a broken link does not wait for the time limit";
 
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена! Терминал не отвечает!"));
-    EXPECT_THAT(terminal.Requests(), ElementsAre("PING", "CMD --s"));
+    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 2", "CMD --s"));
 }
 
 }  // namespace

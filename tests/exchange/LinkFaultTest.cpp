@@ -22,11 +22,22 @@ using testing_support::TermSim;
 using testing_support::WriteFileBytes;
 
 // One request of an exchange and the codes the exchange ends with when the terminal
-// answers it NO or drops the link at it.
+// answers it NO or drops the link at it. On a version 2 link a data string's answer is
+// read at a later call; where that changes the code, the version 2 codes say so.
 struct Step {
     const char* request;  // as in the transcript; "DATA <time>" for the time stamp
     int codeWhenRefused;
     int codeWhenDropped;
+    int codeWhenRefusedOnVersion2 = -1;  // -1: as on version 1
+    int codeWhenDroppedOnVersion2 = -1;
+
+    int Code(bool drop, int protocol) const
+    {
+        const int version2 = drop ? codeWhenDroppedOnVersion2 : codeWhenRefusedOnVersion2;
+        if (protocol >= 2 && version2 >= 0)
+            return version2;
+        return drop ? codeWhenDropped : codeWhenRefused;
+    }
 };
 
 using Exchange = std::function<int(const std::wstring& port)>;
@@ -34,7 +45,8 @@ using Exchange = std::function<int(const std::wstring& port)>;
 // A step that is not reached in time would wait for the component's 10 s limit.
 constexpr ULONGLONG kQuickMs = 4000;
 
-void WalkThroughEveryStep(const std::vector<Step>& steps, const Exchange& exchange,
+// Against a terminal of the protocol version the test is run for.
+void WalkThroughEveryStep(int protocol, const std::vector<Step>& steps, const Exchange& exchange,
                           const std::function<void(const TermSim&)>& prepare = nullptr)
 {
     for (size_t index = 0; index < steps.size(); ++index) {
@@ -45,7 +57,7 @@ void WalkThroughEveryStep(const std::vector<Step>& steps, const Exchange& exchan
             TempFolder folder;
             const std::string scenario =
                 (drop ? "drop_after=" : "refuse_request=") + std::to_string(index + 1) + "\n";
-            TermSim terminal(folder, scenario);
+            TermSim terminal(folder, scenario, L"--protocol " + std::to_wstring(protocol));
             ASSERT_TRUE(terminal.Listening());
             if (prepare)
                 prepare(terminal);
@@ -55,7 +67,7 @@ void WalkThroughEveryStep(const std::vector<Step>& steps, const Exchange& exchan
             const int code = exchange(terminal.PortText());
             const ULONGLONG elapsed = ::GetTickCount64() - start;
 
-            EXPECT_EQ(code, drop ? step.codeWhenDropped : step.codeWhenRefused);
+            EXPECT_EQ(code, step.Code(drop, protocol));
             EXPECT_LT(elapsed, kQuickMs);
             const std::vector<std::string> requests = terminal.Requests();
             ASSERT_GT(requests.size(), index);
@@ -65,23 +77,26 @@ void WalkThroughEveryStep(const std::vector<Step>& steps, const Exchange& exchan
     }
 }
 
-class LinkFault : public ::testing::Test {
+// The whole matrix against a version 1 and a version 2 terminal.
+class LinkFault : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
     TempFolder folder;
     ScopedPaths paths{folder};
 };
 
-TEST_F(LinkFault, DirectoryUpload)
+INSTANTIATE_TEST_SUITE_P(Protocol, LinkFault, ::testing::Values(1, 2));
+
+TEST_P(LinkFault, DirectoryUpload)
 {
     WriteFileBytes(Paths().operationsPath, "5;3;Shipping;1;29\r\n");
     const std::vector<Step> steps = {
-        {"PING", 4, 4},    {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 002", 4, 4},
+        {"PING 2", 4, 4},  {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 002", 4, 4},
         {"CMD 111", 4, 4}, {"DATA 5;3;Shipping;1;29", 4, 4},        {"END", 0, 4},
         {"CMD 003", 4, 4}, {"RECV", 4, 4},    {"RECV", 4, 4},        {"RECV", 4, 4},
         {"RECV", 4, 4},    {"CMD 004", 0, 0},
     };
-    WalkThroughEveryStep(steps, [](const std::wstring& port) {
+    WalkThroughEveryStep(GetParam(), steps, [](const std::wstring& port) {
         DirectoryUpload upload;
         upload.SetPause([](unsigned long) {});
         upload.Select(UploadDirectory::Operations);
@@ -89,15 +104,15 @@ TEST_F(LinkFault, DirectoryUpload)
     });
 }
 
-TEST_F(LinkFault, JournalDownload)
+TEST_P(LinkFault, JournalDownload)
 {
     const std::vector<Step> steps = {
-        {"PING", 4, 4},    {"CMD 998", 4, 4}, {"RECV", 4, 4}, {"CMD 999", 4, 4}, {"CMD 303", 4, 4},
+        {"PING 2", 4, 4},  {"CMD 998", 4, 4}, {"RECV", 4, 4}, {"CMD 999", 4, 4}, {"CMD 303", 4, 4},
         {"DATA <time>", 4, 4}, {"CMD 020", 4, 4}, {"RECV", 4, 4}, {"CMD 021", 4, 4}, {"RECV", 4, 4},
         {"RECV", 4, 4},    {"CMD 004", 0, 0},
     };
     WalkThroughEveryStep(
-        steps,
+        GetParam(), steps,
         [](const std::wstring& port) {
             JournalExchange journal;
             journal.SetPause([](unsigned long) {});
@@ -106,13 +121,16 @@ TEST_F(LinkFault, JournalDownload)
         [](const TermSim& terminal) { WriteFileBytes(terminal.StateFile(L"journal.txt"), "4600001;1;5\n"); });
 }
 
-TEST_F(LinkFault, JournalFilters)
+TEST_P(LinkFault, JournalFilters)
 {
-    // The version is asked for with results ignored: a lost reply reads as too old.
+    // The version is asked for with results ignored: a lost reply reads as too old. The
+    // wait after the values is not looked at on version 1; on version 2 it reads the
+    // last value's answer, so its failure counts.
     const std::vector<Step> steps = {
-        {"PING", 4, 4}, {"CMD --s", 57, 57}, {"RECV", 57, 57}, {"CMD 408", 4, 4}, {"DATA A-7", 4, 4}, {"PING", 0, 0},
+        {"PING 2", 4, 4}, {"CMD --s", 57, 57}, {"RECV", 57, 57}, {"CMD 408", 4, 4}, {"DATA A-7", 4, 4},
+        {"PING", 0, 0, 4, 4},
     };
-    WalkThroughEveryStep(steps, [](const std::wstring& port) {
+    WalkThroughEveryStep(GetParam(), steps, [](const std::wstring& port) {
         JournalExchange journal;
         FilterSet ware;
         ware.active = true;
@@ -121,20 +139,22 @@ TEST_F(LinkFault, JournalFilters)
     });
 }
 
-TEST_F(LinkFault, MaintenanceCommands)
+TEST_P(LinkFault, MaintenanceCommands)
 {
     DirectoryUpload exchange;
-    WalkThroughEveryStep({{"PING", 4, 4}, {"CMD 001", 4, 4}},
+    WalkThroughEveryStep(GetParam(), {{"PING 2", 4, 4}, {"CMD 001", 4, 4}},
                          [&exchange](const std::wstring& port) { return ClearJournal(exchange, port); });
 
-    // The value's own result is not looked at; the wait after it tells a lost link.
+    // The value's own result is not looked at; the wait after it tells a lost link, and
+    // on version 2 also a refused value, whose answer it reads.
     SelectionSet address;
     address.address = {true, 12};
-    WalkThroughEveryStep({{"PING", 4, 4}, {"CMD 885", 4, 4}, {"DATA 12", 0, 4}, {"PING", 4, 4}},
+    WalkThroughEveryStep(GetParam(),
+                         {{"PING 2", 4, 4}, {"CMD 885", 4, 4}, {"DATA 12", 0, 4, 4, 4}, {"PING", 4, 4}},
                          [&](const std::wstring& port) { return SetCurrentSelection(exchange, port, address); });
 
     WalkThroughEveryStep(
-        {{"PING", 4, 4}, {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 1F2", 4, 4}, {"RECV", 4, 4}, {"RECV", 4, 4}},
+        GetParam(), {{"PING 2", 4, 4}, {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 1F2", 4, 4}, {"RECV", 4, 4}, {"RECV", 4, 4}},
         [&exchange](const std::wstring& port) { return DownloadInfoTable(exchange, port); },
         [](const TermSim& terminal) { WriteFileBytes(terminal.StateFile(L"info.txt"), "line\n"); });
 }

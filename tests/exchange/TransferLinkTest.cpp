@@ -98,7 +98,7 @@ TEST_F(TransferLink, UploadsEveryDirectoryIntoTheTerminal)
     TermSim terminal(folder);
     ASSERT_TRUE(terminal.Listening());
     DirectoryUpload upload;
-    std::vector<std::string> expected = {"PING", "CMD 303", "DATA <time>", "CMD 002"};
+    std::vector<std::string> expected = {"PING 2", "CMD 303", "DATA <time>", "CMD 002"};
     for (const DirectoryFile& file : kFiles) {
         WriteFileBytes(Paths().*file.path, FileBytes(file.records) + "\r\n");
         upload.Select(file.kind);
@@ -246,7 +246,7 @@ TEST_F(TransferLink, DownloadsTheJournalInWindows1251)
     EXPECT_EQ(ReadFileBytes(Paths().journalPath), JournalBytes(kJournal));
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
     EXPECT_THAT(Requests(terminal),
-                ElementsAre("PING", "CMD 998", "RECV", "CMD 999", "CMD 303", "DATA <time>", "CMD 020", "RECV",
+                ElementsAre("PING 2", "CMD 998", "RECV", "CMD 999", "CMD 303", "DATA <time>", "CMD 020", "RECV",
                             "CMD 021", "RECV", "RECV", "RECV", "RECV", "RECV", "CMD 004", "BYE"));
 
     TempFolder other;
@@ -302,7 +302,7 @@ TEST_F(TransferLink, OldTerminalProgramRefusesFilters)
     EXPECT_EQ(journal.SetJournalFilters(terminal.PortText(), filters), kTerminalProgramTooOld);
 
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
-    EXPECT_THAT(terminal.Requests(), ElementsAre("PING", "CMD --s", "RECV", "BYE"));
+    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 2", "CMD --s", "RECV", "BYE"));
     EXPECT_THAT(MessageTexts(), IsEmpty());
 }
 

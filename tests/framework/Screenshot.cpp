@@ -87,6 +87,18 @@ bool WritePng(const std::wstring& path, int width, int height, const std::vector
     return static_cast<bool>(file);
 }
 
+// Under Wine a themed button may ask to be painted again after the redraw (the last one of
+// a dialog was missing from the pictures); only paint messages run here, no timers or input.
+void PaintPending()
+{
+    for (int round = 0; round < 10; ++round) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT))
+            ::DispatchMessageW(&msg);
+        ::Sleep(10);
+    }
+}
+
 }  // namespace
 
 std::wstring ScreenshotFolder()
@@ -102,6 +114,7 @@ std::wstring ScreenshotFolder()
 bool SaveWindowScreenshot(HWND window, const std::wstring& pngPath)
 {
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PaintPending();
     // Controls that draw from threads of their own (an animation) draw again meanwhile.
     ::Sleep(kOwnThreadRedrawMs);
     RECT rect;

@@ -7,6 +7,7 @@
 #include "app/Paths.h"
 #include "app/Settings.h"
 #include "config/ConfigProject.h"
+#include "config/FileDialog.h"
 #include "framework/MessageBox.h"
 #include "loader/DirsDlg.h"
 #include "resource.h"
@@ -607,6 +608,34 @@ TEST_F(LoaderWindowTest, ProgressDialogsEndWithTheirMessageUnderADroppedOrSilent
         EXPECT_TRUE(journal.empty() || journal.compare(journal.size() - 2, 2, "\r\n") == 0);
         EXPECT_GT(proxy.Positions(), c.position - 1) << "the fault was never reached";
     }
+}
+
+TEST_F(LoaderWindowTest, EditorOpensTheConfiguratorAndShowsTheProjectPathItLeaves)
+{
+    WriteSetting(Paths().configuratorSettingsFile, settings::kSetEdit, L"1");
+    const std::wstring newPath = m_folder + L"склад 'Север'.kvc";
+    config::SetFileDialogHandler([&](const config::FileDialogRequest&) {
+        return config::FileDialogResult{config::FileDialogResult::Outcome::Chosen, newPath};
+    });
+    std::wstring title, before, after;
+    Run([&](CDirsDlg& d) {
+        before = d.GetDlgItemText(IDC_DIRS_PROJECT_PATH);
+        ModalScript inside([&] {
+            const HWND configurator = ::GetActiveWindow();
+            title = framework::CWindow(configurator).GetText();
+            ::SendMessageW(configurator, WM_COMMAND, ID_KORVANET_SAVE_AS, 0);
+            ::SendMessageW(configurator, WM_COMMAND, ID_KORVANET_CLOSE, 0);
+        });
+        Click(d, IDC_DIRS_CONFIG_EDITOR);
+        after = d.GetDlgItemText(IDC_DIRS_PROJECT_PATH);
+        Leave(d);
+    });
+    config::SetFileDialogHandler(nullptr);
+    EXPECT_EQ(title, m_folder + L"shop.kvc - Korvanet конфигуратор");
+    EXPECT_EQ(before, m_folder + L"shop.kvc");
+    EXPECT_EQ(after, newPath);
+    EXPECT_EQ(settings::ReadText(Paths().loaderSettingsFile, settings::kConfig, L""), newPath);
+    EXPECT_NE(::GetFileAttributesW(newPath.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -53,5 +53,7 @@ std::wstring BuildTreePath(const char* cmakePath);
 std::string ReadBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);
+// The names of the files that match a pattern such as "C:\\folder\\*.tmp".
+std::vector<std::wstring> FindFiles(const std::wstring& pattern);
 
 }  // namespace testsupport

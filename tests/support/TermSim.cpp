@@ -40,7 +40,7 @@ std::string ReadFirstLine(HANDLE pipe, const ChildProcess& process)
 
 }  // namespace
 
-TermSim::TermSim(const TempFolder& folder, const std::string& scenario)
+TermSim::TermSim(const TempFolder& folder, const std::string& scenario, const std::wstring& options)
     : m_stateFolder(folder.File(L"state")), m_transcript(folder.File(L"transcript.txt"))
 {
     std::wstring arguments = L"--listen tcp:127.0.0.1:0 --state " + Quote(m_stateFolder) + L" --transcript " +
@@ -49,6 +49,8 @@ TermSim::TermSim(const TempFolder& folder, const std::string& scenario)
         WriteFileBytes(folder.File(L"scenario.txt"), scenario);
         arguments += L" --scenario " + Quote(folder.File(L"scenario.txt"));
     }
+    if (!options.empty())
+        arguments += L" " + options;
 
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     HANDLE readEnd = nullptr;

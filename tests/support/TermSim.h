@@ -12,8 +12,10 @@ namespace testing_support {
 // test's temporary folder.
 class TermSim {
 public:
-    // A non-empty scenario (key=value lines) is written to scenario.txt and used.
-    explicit TermSim(const TempFolder& folder, const std::string& scenario = std::string());
+    // A non-empty scenario (key=value lines) is written to scenario.txt and used;
+    // options are added to the command line ("--protocol 1", "--reply-delay-ms 10").
+    explicit TermSim(const TempFolder& folder, const std::string& scenario = std::string(),
+                     const std::wstring& options = std::wstring());
     ~TermSim() { Stop(); }
     TermSim(const TermSim&) = delete;
     TermSim& operator=(const TermSim&) = delete;
@@ -28,7 +30,7 @@ public:
 
     // The transcript without times: "PC 1 PING", "T 1 PONG", ...
     std::vector<std::string> Transcript() const;
-    // Only what the PC sent, without SEQ: "PING", "CMD --s", "RECV", ...
+    // Only what the PC sent, without SEQ: "PING 2", "CMD --s", "RECV", ...
     std::vector<std::string> Requests() const;
     // Waits until the PC has sent this request (the simulator logs it a moment after
     // the PC side returns); false after the time limit.

@@ -1,126 +1,21 @@
 // telecom.dll loaded directly, without registration: the COM object, its calls and
 // their results on the link.
-#include "exchange/ITelecom.h"
-
-#include "LoopbackPeer.h"
-#include "Programs.h"
-#include "TelecomIds.h"
+#include "ComponentFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace {
 
 using ::testing::ElementsAre;
-using testing_support::ProgramFolder;
+using namespace component_test;
 
-std::string SeqOf(const std::string& line)
-{
-    return line.substr(0, line.find(' '));
-}
+// The same calls give the same results and frames against a terminal of either version.
+class ComponentOnEitherVersion : public Component, public ::testing::WithParamInterface<int> {};
 
-std::string WithoutSeq(const std::string& line)
-{
-    return line.substr(line.find(' ') + 1);
-}
+INSTANTIATE_TEST_SUITE_P(Protocol, ComponentOnEitherVersion, ::testing::Values(1, 2));
 
-// A peer that answers by the request without its SEQ; requests not in the table get nothing.
-LoopbackPeer::Responder AnswerTable(std::map<std::string, std::string> answers)
-{
-    return [answers](const std::string& line) -> std::optional<std::string> {
-        const auto answer = answers.find(WithoutSeq(line));
-        if (answer == answers.end())
-            return std::string();
-        return SeqOf(line) + " " + answer->second + "\n";
-    };
-}
-
-class Bstr {
-public:
-    explicit Bstr(const wchar_t* text = nullptr) : m_text(text ? ::SysAllocString(text) : nullptr) {}
-    ~Bstr() { ::SysFreeString(m_text); }
-    BSTR Get() const { return m_text; }
-    BSTR* Out()
-    {
-        ::SysFreeString(m_text);
-        m_text = nullptr;
-        return &m_text;
-    }
-    std::wstring Text() const { return m_text ? std::wstring(m_text, ::SysStringLen(m_text)) : L"(null)"; }
-
-private:
-    BSTR m_text;
-};
-
-class Component : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        m_module = ::LoadLibraryW(Path().c_str());
-        ASSERT_TRUE(m_module) << "telecom.dll in the program folder";
-        getClassObject = Export<decltype(getClassObject)>("DllGetClassObject");
-        canUnloadNow = Export<decltype(canUnloadNow)>("DllCanUnloadNow");
-        ASSERT_TRUE(getClassObject && canUnloadNow);
-        telecom = Create();
-        ASSERT_TRUE(telecom);
-    }
-
-    void TearDown() override
-    {
-        if (telecom)
-            telecom->Release();
-        if (m_module)
-            ::FreeLibrary(m_module);
-        ::CoUninitialize();
-    }
-
-    static std::wstring Path() { return ProgramFolder() + L"telecom.dll"; }
-
-    template <typename Function>
-    Function Export(const char* name) const
-    {
-        return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(m_module, name)));
-    }
-
-    ITelecom* Create()
-    {
-        IClassFactory* factory = nullptr;
-        if (FAILED(getClassObject(CLSID_TelecomX2, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
-            return nullptr;
-        ITelecom* created = nullptr;
-        factory->CreateInstance(nullptr, IID_ITelecom, reinterpret_cast<void**>(&created));
-        factory->Release();
-        return created;
-    }
-
-    long Open(const std::wstring& port)
-    {
-        Bstr text(port.c_str());
-        long result = -1;
-        telecom->OpenPort(text.Get(), &result);
-        return result;
-    }
-
-    long Command(const wchar_t* command)
-    {
-        Bstr text(command);
-        long result = -1;
-        telecom->SendCommand(text.Get(), &result);
-        return result;
-    }
-
-    HRESULT(STDAPICALLTYPE* getClassObject)(REFCLSID, REFIID, void**) = nullptr;
-    HRESULT(STDAPICALLTYPE* canUnloadNow)() = nullptr;
-    ITelecom* telecom = nullptr;
-
-private:
-    HMODULE m_module = nullptr;
-};
-
-TEST_F(Component, EveryCallMapsToItsRequestAndResponse)
+TEST_P(ComponentOnEitherVersion, EveryCallMapsToItsRequestAndResponse)
 {
     LoopbackPeer peer(AnswerTable({{"PING", "PONG"},
                                    {"CMD --s", "OK"},
@@ -128,7 +23,8 @@ TEST_F(Component, EveryCallMapsToItsRequestAndResponse)
                                    {"DATA a\\\\b\\nc;\x04", "OK"},
                                    {"DATA", "OK"},
                                    {"END", "OK"},
-                                   {"RECV", "LINE Скан;4.3\\n5"}}));
+                                   {"RECV", "LINE Скан;4.3\\n5"}},
+                                  GetParam()));
     ASSERT_EQ(Open(peer.PortText()), 1);
 
     long result = -1;
@@ -147,11 +43,16 @@ TEST_F(Component, EveryCallMapsToItsRequestAndResponse)
     telecom->Receive(reply.Out(), &result);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(reply.Text(), L"Скан;4.3\n5");
+    Bstr version;
+    telecom->GetProtocolVersion(version.Out());
+    EXPECT_EQ(version.Text(), std::to_wstring(GetParam()));
     telecom->ClosePort(&result);
     EXPECT_EQ(result, 1);
+    telecom->GetProtocolVersion(version.Out());
+    EXPECT_EQ(version.Text(), std::to_wstring(GetParam())) << "kept after the link is closed";
 
     ASSERT_TRUE(peer.WaitForLines(8));
-    EXPECT_THAT(peer.Received(), ElementsAre("1 PING", "2 CMD --s", "3 CMD 999", "4 DATA a\\\\b\\nc;\x04", "5 DATA",
+    EXPECT_THAT(peer.Received(), ElementsAre("1 PING 2", "2 CMD --s", "3 CMD 999", "4 DATA a\\\\b\\nc;\x04", "5 DATA",
                                              "6 END", "7 RECV", "8 BYE"));
     EXPECT_EQ(Command(L"--s"), 0) << "closed";
 }
@@ -196,10 +97,26 @@ TEST_F(Component, WaitReadyOnASilentTerminalTakesItsTimeout)
     EXPECT_LT(elapsed, 2000u);
 }
 
-TEST_F(Component, OpeningAgainClosesTheOldLinkFirst)
+TEST_F(Component, WaitReadyEndsAtItsTimeoutWhileEmptyLinesKeepComing)
 {
-    LoopbackPeer first(AnswerTable({{"PING", "PONG"}}));
-    LoopbackPeer second(AnswerTable({{"PING", "PONG"}}));
+    // More than the link can carry: bytes are always waiting to be read.
+    LoopbackPeer peer([](const std::string&) { return std::string(); },
+                      LoopbackPeer::Repeat(std::string(65536, '\n'), 5000));
+    ASSERT_EQ(Open(peer.PortText()), 1);
+    long result = -1;
+    const ULONGLONG start = ::GetTickCount64();
+    telecom->WaitReady(1000, &result);
+    const ULONGLONG elapsed = ::GetTickCount64() - start;
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(elapsed, 980u);
+    EXPECT_LT(elapsed, 2500u);
+    telecom->ClosePort(&result);
+}
+
+TEST_P(ComponentOnEitherVersion, OpeningAgainClosesTheOldLinkFirst)
+{
+    LoopbackPeer first(AnswerTable({{"PING", "PONG"}}, GetParam()));
+    LoopbackPeer second(AnswerTable({{"PING", "PONG"}}, GetParam()));
     ASSERT_EQ(Open(first.PortText()), 1);
     long result = -1;
     telecom->WaitReady(1000, &result);
@@ -208,8 +125,8 @@ TEST_F(Component, OpeningAgainClosesTheOldLinkFirst)
     EXPECT_EQ(result, 1);
 
     ASSERT_TRUE(first.WaitForLines(2));
-    EXPECT_THAT(first.Received(), ElementsAre("1 PING", "2 BYE"));
-    EXPECT_THAT(second.Received(), ElementsAre("1 PING")) << "SEQ starts again at 1";
+    EXPECT_THAT(first.Received(), ElementsAre("1 PING 2", "2 BYE"));
+    EXPECT_THAT(second.Received(), ElementsAre("1 PING 2")) << "SEQ and the offer start again";
 }
 
 TEST_F(Component, UnsupportedPortTextsFailOpenPort)
@@ -246,11 +163,15 @@ TEST_F(Component, NullOutArgumentsAreRefusedNotFollowed)
     EXPECT_EQ(telecom->OpenPort(text.Get(), nullptr), E_POINTER);
     EXPECT_EQ(telecom->SendCommand(text.Get(), nullptr), E_POINTER);
     EXPECT_EQ(telecom->Receive(nullptr, nullptr), E_POINTER);
+    // A failed call hands out no text that the caller would have to free.
+    BSTR reply = nullptr;
+    EXPECT_EQ(telecom->Receive(&reply, nullptr), E_POINTER);
+    EXPECT_EQ(reply, nullptr);
     EXPECT_EQ(telecom->GetComponentVersion(nullptr), E_POINTER);
     EXPECT_EQ(telecom->WaitReady(10, nullptr), E_POINTER);
 }
 
-TEST_F(Component, ReportsItsFileVersionAndProtocolOne)
+TEST_F(Component, ReportsItsFileVersionAndProtocolOneBeforeAnyLink)
 {
     Bstr version;
     ASSERT_HRESULT_SUCCEEDED(telecom->GetProtocolVersion(version.Out()));

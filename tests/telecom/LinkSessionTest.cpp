@@ -24,6 +24,14 @@ std::string SeqOf(const std::string& line)
     return line.substr(0, line.find(' '));
 }
 
+std::string RepeatText(const std::string& text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
 TEST(LinkSession, SilentPeerEndsTheRequestAtItsTimeLimitAndKeepsTheLink)
 {
     LoopbackPeer peer([](const std::string&) { return std::string(); });
@@ -37,6 +45,57 @@ TEST(LinkSession, SilentPeerEndsTheRequestAtItsTimeLimitAndKeepsTheLink)
     EXPECT_GE(elapsed, 280u);
     EXPECT_LT(elapsed, 2000u);
     EXPECT_TRUE(session->IsOpen());
+}
+
+TEST(LinkSession, AStreamThatMakesNoAnswerEndsTheRequestAtItsTimeLimit)
+{
+    const struct {
+        const char* name;
+        std::string stream;
+    } cases[] = {
+        {"empty lines", std::string(65536, '\n')},
+        {"empty lines with CR", RepeatText("\r\n", 32768)},
+        {"late answers", RepeatText("0 PONG\n", 8192)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackPeer peer([](const std::string&) { return std::string(); }, LoopbackPeer::Repeat(c.stream, 5000));
+        auto session = ConnectTo(peer);
+        ASSERT_TRUE(session);
+        LinkFrame response;
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_FALSE(session->Request("CMD", "x", 500, response));
+        const ULONGLONG elapsed = ::GetTickCount64() - start;
+        EXPECT_GE(elapsed, 480u);
+        EXPECT_LT(elapsed, 1500u);
+        EXPECT_TRUE(session->IsOpen());
+    }
+}
+
+// A transport that always has empty lines waiting, as a serial port can, for a few seconds.
+class EmptyLinesTransport : public LinkTransport {
+public:
+    ReadResult Read(std::string& received, unsigned long) override
+    {
+        if (::GetTickCount64() >= m_end)
+            return ReadResult::Timeout;
+        received += "\r\n\n";
+        return ReadResult::Data;
+    }
+    bool Write(const std::string&, unsigned long) override { return true; }
+
+private:
+    ULONGLONG m_end = ::GetTickCount64() + 5000;
+};
+
+TEST(FrameChannel, BytesAlwaysWaitingDoNotHoldAWaitPastItsTimeLimit)
+{
+    FrameChannel channel(std::make_unique<EmptyLinesTransport>());
+    LinkFrame frame;
+    const ULONGLONG start = ::GetTickCount64();
+    EXPECT_EQ(channel.Receive(frame, 300), FrameChannel::Received::Timeout);
+    EXPECT_LT(::GetTickCount64() - start, 1000u);
+    EXPECT_TRUE(channel.IsOpen());
 }
 
 TEST(LinkSession, AnswerToARequestNotYetMadeBreaksTheLink)

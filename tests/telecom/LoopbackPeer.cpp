@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-LoopbackPeer::LoopbackPeer(Responder responder) : m_responder(std::move(responder))
+LoopbackPeer::LoopbackPeer(Responder responder, Stream idle)
+    : m_responder(std::move(responder)), m_idle(std::move(idle))
 {
     m_listener.Reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     sockaddr_in address{};
@@ -22,6 +23,16 @@ LoopbackPeer::~LoopbackPeer()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
+}
+
+LoopbackPeer::Stream LoopbackPeer::Repeat(std::string bytes, unsigned long forMs)
+{
+    std::optional<ULONGLONG> end;
+    return [bytes, forMs, end]() mutable {
+        if (!end)
+            end = ::GetTickCount64() + forMs;
+        return ::GetTickCount64() < *end ? bytes : std::string();
+    };
 }
 
 std::vector<std::string> LoopbackPeer::Received() const
@@ -50,9 +61,13 @@ void LoopbackPeer::Serve()
     }
     std::string pending;
     while (!m_stop && connection.Valid()) {
-        const SocketWait wait = WaitForSocket(connection.Get(), false, 50);
-        if (wait == SocketWait::Timeout)
+        const SocketWait wait = WaitForSocket(connection.Get(), false, m_idle ? 1 : 50);
+        if (wait == SocketWait::Timeout) {
+            const std::string idle = m_idle ? m_idle() : std::string();
+            if (!idle.empty())
+                ::send(connection.Get(), idle.data(), static_cast<int>(idle.size()), 0);
             continue;
+        }
         char buffer[4096];
         const int count = wait == SocketWait::Ready ? ::recv(connection.Get(), buffer, sizeof(buffer), 0) : -1;
         if (count <= 0)

@@ -17,7 +17,13 @@ public:
     // nothing at all (nullopt) closes the connection.
     using Responder = std::function<std::optional<std::string>(const std::string& line)>;
 
-    explicit LoopbackPeer(Responder responder);
+    // Bytes written whenever no request arrived for a millisecond, for ever (none by default).
+    using Stream = std::function<std::string()>;
+
+    explicit LoopbackPeer(Responder responder, Stream idle = Stream());
+
+    // The bytes, again and again for the given time, then nothing.
+    static Stream Repeat(std::string bytes, unsigned long forMs);
     ~LoopbackPeer();
     LoopbackPeer(const LoopbackPeer&) = delete;
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;
@@ -37,6 +43,7 @@ private:
     ScopedSocket m_listener;
     unsigned short m_port = 0;
     Responder m_responder;
+    Stream m_idle;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_lock;
     std::vector<std::string> m_received;

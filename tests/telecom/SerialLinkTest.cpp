@@ -61,4 +61,25 @@ TEST(SerialLink, ARequestThatTimesOutLeavesTheLinkUsable)
     session.Close();
 }
 
+TEST(SerialLink, EmptyLinesWithoutEndDoNotHoldARequestPastItsTimeLimit)
+{
+    ASSERT_FALSE(SerialPort().empty()) << "run through serial-link.sh";
+    auto transport = SerialTransport::Open(L"\\\\.\\" + SerialPort());
+    ASSERT_TRUE(transport);
+    LinkSession session(std::move(transport));
+    LinkFrame response;
+    ASSERT_TRUE(session.Request("CMD", "quiet", 3000, response));
+    ASSERT_TRUE(session.Request("CMD", "flood", 3000, response));
+
+    const ULONGLONG start = ::GetTickCount64();
+    EXPECT_FALSE(session.Request("PING", "", 1000, response));
+    const ULONGLONG elapsed = ::GetTickCount64() - start;
+    EXPECT_GE(elapsed, 950u);
+    EXPECT_LT(elapsed, 2500u);
+
+    ASSERT_TRUE(session.Request("CMD", "loud", 3000, response));
+    EXPECT_EQ(response.verb, "OK");
+    session.Close();
+}
+
 }  // namespace

@@ -138,6 +138,55 @@ TEST_F(TermSimTest, TranscriptHasOneTimedLinePerFrameInBothDirections)
     EXPECT_EQ(lines, 5u);
 }
 
+// Reply lines of a journal list as a PC of the given link protocol gets them.
+TEST_F(TermSimTest, AnswersListLinesWithMoreOnlyOnAVersionTwoLink)
+{
+    const struct {
+        const wchar_t* options;
+        const char* ping;
+        const char* pong;
+        std::vector<std::string> list;
+    } cases[] = {
+        {L"", "2", "PONG 2", {"MORE 2 4600001;1", "MORE 1 4600002;2", "LINE \x04"}},
+        {L"", "", "PONG", {"LINE 4600001;1", "LINE 4600002;2", "LINE \x04"}},
+        {L"--protocol 1", "2", "PONG", {"LINE 4600001;1", "LINE 4600002;2", "LINE \x04"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.options)) + " PING " + c.ping);
+        TempFolder caseFolder;
+        TermSim terminal(caseFolder, std::string(), c.options);
+        ASSERT_TRUE(terminal.Listening());
+        WriteFileBytes(terminal.StateFile(L"journal.txt"), "4600001;1\n4600002;2\n");
+        Connection link(terminal);
+        EXPECT_EQ(link.Ask("PING", c.ping), c.pong);
+        EXPECT_EQ(link.Ask("PING"), c.pong) << "every PING of the link says so";
+        EXPECT_EQ(link.Ask("CMD", "021"), "OK");
+        for (const std::string& expected : c.list)
+            EXPECT_EQ(link.Ask("RECV"), expected);
+        EXPECT_EQ(link.Ask("RECV"), "LINE");
+    }
+}
+
+TEST_F(TermSimTest, ReplyDelayHoldsBackNoLaterRequest)
+{
+    TermSim terminal(folder, std::string(), L"--reply-delay-ms 300");
+    ASSERT_TRUE(terminal.Listening());
+    LinkSession session(TcpTransport::Connect("127.0.0.1", std::to_string(terminal.Port()), 5000));
+    LinkFrame response;
+    ASSERT_TRUE(session.Request("PING", "2", 5000, response));
+
+    const ULONGLONG start = ::GetTickCount64();
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE(session.Send("DATA", std::to_string(i), 1000));
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_TRUE(session.ReadResponse(5000, response)) << i;
+        EXPECT_EQ(response.verb, "OK");
+    }
+    const ULONGLONG elapsed = ::GetTickCount64() - start;
+    EXPECT_GE(elapsed, 290u) << "each response waits its delay";
+    EXPECT_LT(elapsed, 1500u) << "ten delays would take 3 s";
+}
+
 struct BadStartCase {
     const char* name;
     std::wstring arguments;  // "STATE" and "SCENARIO" stand for paths in the test folder
@@ -181,6 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "line 1: bad value"},
         BadStartCase{"BadCount", L"--listen tcp:127.0.0.1:0 --state STATE --scenario SCENARIO", "drop_after=x\n",
                      "line 1: bad value"},
+        BadStartCase{"BadProtocol", L"--listen tcp:127.0.0.1:0 --state STATE --protocol 3", "",
+                     "bad --protocol value 3"},
+        BadStartCase{"BadReplyDelay", L"--listen tcp:127.0.0.1:0 --state STATE --reply-delay-ms 1x", "",
+                     "bad --reply-delay-ms value 1x"},
         BadStartCase{"NoEquals", L"--listen tcp:127.0.0.1:0 --state STATE --scenario SCENARIO", "silent PING\n",
                      "line 1: no '='"}),
     [](const ::testing::TestParamInfo<BadStartCase>& info) { return std::string(info.param.name); });

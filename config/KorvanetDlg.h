@@ -1,0 +1,65 @@
+#pragma once
+#include "ConfigProject.h"
+#include "controls/DoubleBufferListCtrl.h"
+#include "controls/DoubleBufferTreeCtrl.h"
+#include "controls/UpDownButon4Tree.h"
+#include "framework/Dialog.h"
+#include "framework/MessageMap.h"
+
+#include <memory>
+#include <type_traits>
+
+// The configurator window: the pages of the current project as a tree, the parameters of
+// the selected page as a list edited in place, and the operation type commands. Every
+// edit goes to the project's working copy at once.
+class CKorvanetDlg : public framework::CMapped<CKorvanetDlg, framework::CDialog> {
+public:
+    explicit CKorvanetDlg(CConfigProject& project, HWND parent = nullptr);
+
+    static const framework::CMessageMap<CKorvanetDlg>& GetMessageMap();
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    void InitControls();
+    void InitList();
+    void SetRowHeight(int height);
+    HTREEITEM SelectedItem() const;
+    // Rebuilds the tree and selects the type; the tree takes the focus.
+    void ShowOperationType(const std::wstring& operTypeId);
+    // Asks for the name of a new type; false when cancelled or when the name is taken or
+    // reserved (after saying so).
+    bool AskNewTypeName(const wchar_t* title, std::wstring& name);
+
+    LRESULT OnTreeSelectionChanged(NMHDR* header);
+    LRESULT OnTreeCustomDraw(NMHDR* header);
+    LRESULT OnListClick(NMHDR* header);
+    LRESULT OnNotify(WPARAM code, LPARAM row);
+
+    void OnAddType();
+    void OnCopyType();
+    void OnDeleteType();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnRestoreDefaults();
+    void OnSave();
+    void OnSaveAs();
+    void OnClose();
+    void OnTerminalMenu();
+    void OnAbout();
+
+    CConfigProject& m_project;
+    CDoubleBufferTreeCtrl m_tree;
+    CDoubleBufferListCtrl m_list;
+    CUpDownButon4Tree m_up;
+    CUpDownButon4Tree m_down;
+    struct GdiObjectDeleter {
+        void operator()(HGDIOBJ object) const { ::DeleteObject(object); }
+    };
+    HWND m_status = nullptr;
+    std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter> m_font;
+    std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter> m_pictures[3];
+};

@@ -1,0 +1,252 @@
+// The operation type commands of the configurator. Each command is one transaction of
+// the working copy, so that a failure half way leaves no half-added or half-deleted type.
+#include "ConfigProject.h"
+
+#include "NodeTablePath.h"
+#include "OperationTypeTexts.h"
+#include "TemplateCache.h"
+#include "TemplateTables.h"
+#include "framework/MessageBox.h"
+#include "sqlite/SQLiteFunctions.h"
+#include "sqlite/SQLiteTransaction.h"
+
+#include <vector>
+
+using namespace SQLite3;
+using namespace config;
+
+namespace {
+
+const wchar_t kWarning[] = L"Внимание!";
+
+void Warn(const wchar_t* text)
+{
+    framework::ShowMessageBox(nullptr, text, kWarning, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The item and every item below it.
+void CollectSubtree(HWND tree, HTREEITEM item, std::vector<HTREEITEM>& items)
+{
+    items.push_back(item);
+    for (HTREEITEM child = TreeView_GetChild(tree, item); child; child = TreeView_GetNextSibling(tree, child))
+        CollectSubtree(tree, child, items);
+}
+
+}  // namespace
+
+int CConfigProject::CheckOperationTypeName(const std::wstring& name)
+{
+    if (name == kGlobal)
+        return NameReserved;
+    try {
+        const bool taken = QueryValue(m_work,
+                                      L"SELECT 1 FROM ParamsValue WHERE place_id = 'listparams_operation' AND "
+                                      L"param_id = 'oper_type' AND value = ?1 LIMIT 1",
+                                      {name})
+                               .has_value();
+        return taken ? NameTaken : NameFree;
+    } catch (const CSQLiteException& error) {
+        error.ShowMessage(L"");
+        return NameCheckFailed;
+    }
+}
+
+// One more than the largest number in use, 1 for the first type.
+std::wstring CConfigProject::NewOperationTypeId()
+{
+    return QueryValue(m_work, L"SELECT case when(max(OperType)) is null then 1 else max(cast(OperType as INTEGER))+1 "
+                              L"end FROM SortOrderOperTypes")
+        .value_or(L"1");
+}
+
+void CConfigProject::AppendToDisplayOrder(const std::wstring& operTypeId)
+{
+    const int last = TextToInt(
+        QueryValue(m_work, L"SELECT case when(max(n)) is null then 0 else max(n) end FROM SortOrderOperTypes")
+            .value_or(L"0"));
+    Execute(m_work, L"INSERT INTO SortOrderOperTypes(n, OperType) VALUES(?1, ?2)",
+            {std::to_wstring(last + 1), operTypeId});
+}
+
+// One editing command: its statements in one transaction of the working copy, committed
+// when they report success, which sets the modified flag. A database failure is shown
+// (empty context) and takes them all back.
+bool CConfigProject::EditInTransaction(const std::function<bool()>& statements)
+{
+    try {
+        CTemplateCacheScope cache(*this);
+        CSQLiteTransaction transaction(m_work);
+        if (!statements())
+            return false;
+        transaction.Commit();
+        m_modified = true;
+        return true;
+    } catch (const CSQLiteException& error) {
+        error.ShowMessage(L"");
+        return false;
+    }
+}
+
+bool CConfigProject::AddOperationType(const std::wstring& name, std::wstring& newId)
+{
+    return EditInTransaction([&] {
+        const std::wstring id = NewOperationTypeId();
+        AppendToDisplayOrder(id);
+        const CSQLiteTable operation =
+            QueryRows(m_template, L"SELECT table_nodes, table_listparams FROM nodes_root WHERE name = '__OPERATION'");
+        if (!operation.rows.empty()) {
+            const std::wstring& children = operation.rows[0][0];
+            const std::wstring& listTable = operation.rows[0][1];
+            InsertDefaultParams(listTable, id);
+            SetParamValue(listTable, kOperationName, id, name);
+            CNodeTablePath path;
+            if (!children.empty())
+                AddPages(children, id, path);
+        }
+        newId = id;
+        return true;
+    });
+}
+
+bool CConfigProject::AddOperationTypePages(const std::wstring& nodeTable, const std::wstring& operTypeId)
+{
+    return EditInTransaction([&] {
+        CNodeTablePath path;
+        AddPages(nodeTable, operTypeId, path);
+        return true;
+    });
+}
+
+void CConfigProject::AddPages(const std::wstring& nodeTable, const std::wstring& operTypeId, CNodeTablePath& path)
+{
+    const CNodeTablePath::CStep step(path, nodeTable);
+    const CSQLiteTable nodes = TemplateTable(nodeTable, kNodeColumns);
+    for (const std::vector<std::wstring>& node : nodes.rows) {
+        if (!node[kNodeParameters].empty())
+            InsertDefaultParams(node[kNodeParameters], operTypeId);
+    }
+    for (const std::vector<std::wstring>& node : nodes.rows) {
+        if (!node[kNodeChildren].empty())
+            AddPages(node[kNodeChildren], operTypeId, path);
+    }
+}
+
+bool CConfigProject::CopyOperationType(HWND, HTREEITEM item, const std::wstring& newName, std::wstring& newId)
+{
+    if (!IsOperationTypeNode(item)) {
+        Warn(kSelectTypeToCopy);
+        return false;
+    }
+    const std::wstring source = FindPage(item)->operTypeId;
+    return EditInTransaction([&] {
+        const std::wstring id = NewOperationTypeId();
+        Execute(m_work,
+                L"INSERT INTO ParamsValue SELECT ?1, pv.place_id, pv.param_id, pv.value FROM ParamsValue pv WHERE "
+                L"pv.OperTypeID = ?2 ORDER BY pv.rowid",
+                {id, source});
+        SetOperationTypeName(id, newName);
+        AppendToDisplayOrder(id);
+        newId = id;
+        return true;
+    });
+}
+
+bool CConfigProject::DeleteOperationType(HWND tree, HTREEITEM item)
+{
+    if (!IsOperationTypeNode(item)) {
+        Warn(L"Выделите сначала тип операции!\nА затем нажмите кнопку с изображением минус для удаления!");
+        return false;
+    }
+    if (framework::ShowMessageBox(nullptr, L"Вы действительно хотите удалить этот тип операции?", kWarning,
+                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    const std::wstring id = FindPage(item)->operTypeId;
+    const bool deleted = EditInTransaction([&] {
+        Execute(m_work, L"DELETE FROM ParamsValue WHERE OperTypeID = ?1", {id});
+        Execute(m_work, L"DELETE FROM SortOrderOperTypes WHERE OperType = ?1", {id});
+        return true;
+    });
+    if (!deleted)
+        return false;
+    // The type's pages go with its item; none of their records may outlive them.
+    std::vector<HTREEITEM> items;
+    CollectSubtree(tree, item, items);
+    TreeView_DeleteItem(tree, item);
+    TreeView_SelectItem(tree, nullptr);
+    for (HTREEITEM gone : items)
+        m_pages.erase(gone);
+    if (m_edit.item && !FindPage(m_edit.item))
+        m_edit = EditContext();
+    return true;
+}
+
+bool CConfigProject::MoveOperationTypeUp(HWND tree, HTREEITEM item, std::wstring& operTypeId)
+{
+    return MoveOperationType(tree, item, true, operTypeId);
+}
+
+bool CConfigProject::MoveOperationTypeDown(HWND tree, HTREEITEM item, std::wstring& operTypeId)
+{
+    return MoveOperationType(tree, item, false, operTypeId);
+}
+
+// Swaps the type with its neighbour in the display order; positions keep their numbers.
+bool CConfigProject::MoveOperationType(HWND tree, HTREEITEM item, bool up, std::wstring& operTypeId)
+{
+    if (!IsOperationTypeNode(item)) {
+        Warn(L"Выделите сначала тип операции.\nДальше кнопками с изображением треугольных стрелок можете изменять "
+             L"порядок операций!");
+        return false;
+    }
+    const std::wstring id = FindPage(item)->operTypeId;
+    return EditInTransaction([&] {
+        const std::wstring edge =
+            QueryValue(m_work, up ? L"SELECT min(n) FROM SortOrderOperTypes" : L"SELECT max(n) FROM SortOrderOperTypes")
+                .value_or(L"");
+        const std::wstring current =
+            QueryValue(m_work, L"SELECT n FROM SortOrderOperTypes WHERE OperType = ?1", {id}).value_or(L"");
+        if (edge.empty() || current.empty())
+            return false;
+        if (current == edge) {
+            ::SetFocus(tree);
+            return false;
+        }
+        const std::wstring neighbour =
+            QueryValue(m_work,
+                       up ? L"SELECT max(n) FROM SortOrderOperTypes WHERE n < ?1"
+                          : L"SELECT min(n) FROM SortOrderOperTypes WHERE n > ?1",
+                       {current})
+                .value_or(L"");
+        const std::optional<std::wstring> other =
+            QueryValue(m_work, L"SELECT OperType FROM SortOrderOperTypes WHERE n = ?1", {neighbour});
+        if (neighbour.empty() || !other)
+            return false;
+        const std::wstring swap = L"UPDATE SortOrderOperTypes SET OperType = ?1 WHERE n = ?2";
+        Execute(m_work, swap, {id, neighbour});
+        Execute(m_work, swap, {*other, current});
+        operTypeId = id;
+        return true;
+    });
+}
+
+bool CConfigProject::RestoreDefaults(HWND, HTREEITEM item)
+{
+    const PageNode* page = FindPage(item);
+    if (!page)
+        return false;
+    if (IsOperationTypeNode(item)) {
+        Warn(L"Для этой страницы нельзя загрузить дефолтные значения...");
+        return false;
+    }
+    if (page->listTable.empty())
+        return true;
+    const std::wstring listTable = page->listTable;
+    const std::wstring operTypeId = page->operTypeId;
+    return EditInTransaction([&] {
+        const CSQLiteTable defaults =
+            QueryRows(m_template, L"SELECT default_value, param_id FROM " + QuoteIdentifier(listTable));
+        for (const std::vector<std::wstring>& param : defaults.rows)
+            SetParamValue(listTable, param[1], operTypeId, param[0]);
+        return true;
+    });
+}

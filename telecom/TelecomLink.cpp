@@ -1,0 +1,152 @@
+#include "TelecomLink.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Every request but PING waits this long for its response.
+constexpr unsigned long kResponseTimeoutMs = 10000;
+
+// The version a PONG payload agrees on: 2 when it offers 2 or more.
+int AgreedVersion(const std::string& payload)
+{
+    std::size_t digits = 0;
+    while (digits < payload.size() && std::isdigit(static_cast<unsigned char>(payload[digits])))
+        ++digits;
+    if (digits == 0)
+        return 1;
+    return digits > 1 || payload[0] >= '2' ? 2 : 1;
+}
+
+// "n text" or "n": the lines still queued and the reply. A count above the window
+// counts as the window.
+bool ParseMore(const std::string& payload, std::size_t& queued, std::string& text)
+{
+    const std::size_t space = payload.find(' ');
+    const std::string count = payload.substr(0, space);
+    if (count.empty() || count.size() > 9 ||
+        !std::all_of(count.begin(), count.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return false;
+    queued = std::min<std::size_t>(std::stoul(count), TelecomLink::kWindow);
+    text = space == std::string::npos ? std::string() : payload.substr(space + 1);
+    return true;
+}
+
+}  // namespace
+
+bool TelecomLink::WaitReady(unsigned long timeoutMs)
+{
+    // A version 1 terminal ignores the payload of PING.
+    const std::string offer = m_offered ? std::string() : "2";
+    LinkFrame response;
+    const bool ready = Ask("PING", offer, timeoutMs, "PONG", response);
+    m_offered = true;
+    if (ready && !m_agreed) {
+        m_agreed = true;
+        m_version = AgreedVersion(response.payload);
+    }
+    return ready;
+}
+
+bool TelecomLink::Command(const std::string& text)
+{
+    LinkFrame response;
+    return Ask("CMD", text, kResponseTimeoutMs, "OK", response);
+}
+
+bool TelecomLink::Data(const std::string& text)
+{
+    if (m_failed)
+        return false;
+    const std::size_t window = m_version >= 2 ? kWindow : 1;
+    while (m_session.Outstanding() >= window) {
+        if (!ReadOldest())
+            return false;
+    }
+    if (!m_session.Send("DATA", text, kResponseTimeoutMs))
+        return false;
+    return m_version >= 2 || ReadOldest();
+}
+
+bool TelecomLink::EndData()
+{
+    LinkFrame response;
+    return Ask("END", std::string(), kResponseTimeoutMs, "OK", response);
+}
+
+bool TelecomLink::Receive(std::string& text)
+{
+    text.clear();
+    if (m_failed)
+        return false;
+    if (m_replies.empty() && m_session.Outstanding("RECV") == 0 &&
+        !m_session.Send("RECV", std::string(), kResponseTimeoutMs))
+        return false;
+    while (m_replies.empty()) {
+        if (!ReadOldest())
+            return false;
+    }
+    text = std::move(m_replies.front());
+    m_replies.pop_front();
+    RequestAhead();
+    return true;
+}
+
+void TelecomLink::Close()
+{
+    // BYE ends the terminal's side at once: the answers on the way are read first.
+    if (!m_failed)
+        ReadAll();
+    m_session.Close();
+}
+
+bool TelecomLink::Ask(const char* verb, const std::string& payload, unsigned long timeoutMs, const char* expected,
+                      LinkFrame& response)
+{
+    return !m_failed && ReadAll() && m_session.Request(verb, payload, timeoutMs, response) &&
+           response.verb == expected;
+}
+
+bool TelecomLink::ReadAll()
+{
+    while (m_session.Outstanding() > 0) {
+        if (!ReadOldest())
+            return false;
+    }
+    return true;
+}
+
+bool TelecomLink::ReadOldest()
+{
+    const std::string requestVerb = m_session.OldestVerb();
+    LinkFrame response;
+    if (m_session.ReadResponse(kResponseTimeoutMs, response) && Take(requestVerb, response))
+        return true;
+    // The call that sent it has already returned success: later calls report it.
+    if (m_version >= 2)
+        m_failed = true;
+    return false;
+}
+
+bool TelecomLink::Take(const std::string& requestVerb, const LinkFrame& response)
+{
+    if (requestVerb != "RECV")
+        return response.verb == "OK";
+    std::string text;
+    std::size_t queued = 0;
+    if (response.verb == "LINE")
+        text = response.payload;
+    else if (m_version < 2 || response.verb != "MORE" || !ParseMore(response.payload, queued, text))
+        return false;
+    m_replies.push_back(std::move(text));
+    m_queued = queued;
+    return true;
+}
+
+void TelecomLink::RequestAhead()
+{
+    while (!m_failed && m_session.Outstanding("RECV") < m_queued && m_session.Outstanding() < kWindow &&
+           m_session.Send("RECV", std::string(), kResponseTimeoutMs)) {
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include "LinkSession.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+
+// The component's calls on one link. The first PING offers protocol version 2; on a
+// version 2 link data strings and reply requests are sent ahead in a window, and the
+// first failure among their responses is kept: every later call fails and sends
+// nothing. On a version 1 link every call waits for its own response.
+class TelecomLink {
+public:
+    static constexpr std::size_t kWindow = 128;
+
+    explicit TelecomLink(std::unique_ptr<LinkTransport> transport) : m_session(std::move(transport)) {}
+
+    // 1 until a PONG agreed on 2.
+    int Version() const { return m_version; }
+
+    bool WaitReady(unsigned long timeoutMs);
+    bool Command(const std::string& text);
+    bool Data(const std::string& text);
+    bool EndData();
+    // The next reply line; false with no text on failure.
+    bool Receive(std::string& text);
+    // Reads what is outstanding (unless a failure is kept), then BYE.
+    void Close();
+
+private:
+    // A request that waits for its own response, after every outstanding one.
+    bool Ask(const char* verb, const std::string& payload, unsigned long timeoutMs, const char* expected,
+             LinkFrame& response);
+    bool ReadAll();
+    bool ReadOldest();
+    bool Take(const std::string& requestVerb, const LinkFrame& response);
+    // Sends reply requests for the lines the terminal said are queued.
+    void RequestAhead();
+
+    LinkSession m_session;
+    int m_version = 1;
+    bool m_offered = false;  // the first PING went out
+    bool m_agreed = false;   // its PONG came
+    bool m_failed = false;
+    std::deque<std::string> m_replies;  // read ahead, not handed out yet
+    std::size_t m_queued = 0;           // lines queued on the terminal after the last reply read
+};
