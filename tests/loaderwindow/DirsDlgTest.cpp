@@ -567,14 +567,17 @@ TEST_F(LoaderWindowTest, ProgressDialogsEndWithTheirMessageUnderADroppedOrSilent
         Fault fault;
         std::size_t position;  // the request the fault hits
         const wchar_t* message;
+        // A data string sent ahead (protocol version 2) fails at the next step that checks.
+        const wchar_t* messageOfALaterStep = nullptr;
     };
     const wchar_t* const kNotAnswering = L"Ошибка обмена! Терминал не отвечает!";
     const wchar_t* const kEmployeesNotSent = L"Ошибка обмена! Ошибка в отправлении справочника сотрудников!";
     const wchar_t* const kJournalNotAsked = L"Ошибка обмена! Ошибка в отправлении команды 021!";
+    const wchar_t* const kSyncNotAsked = L"Ошибка обмена! Ошибка отправлении команды 003!";
     const Case cases[] = {
         {IDC_DIRS_UPLOAD, Fault::Drop, 2, kNotAnswering},
-        {IDC_DIRS_UPLOAD, Fault::Drop, 6, kEmployeesNotSent},
-        {IDC_DIRS_UPLOAD, Fault::Silent, 7, kEmployeesNotSent},
+        {IDC_DIRS_UPLOAD, Fault::Drop, 6, kEmployeesNotSent, kSyncNotAsked},
+        {IDC_DIRS_UPLOAD, Fault::Silent, 7, kEmployeesNotSent, kSyncNotAsked},
         {IDC_DIRS_DOWNLOAD_JOURNAL, Fault::Drop, 2, kNotAnswering},
         {IDC_DIRS_DOWNLOAD_JOURNAL, Fault::Drop, 9, kJournalNotAsked},
         {IDC_DIRS_DOWNLOAD_JOURNAL, Fault::Silent, 9, kJournalNotAsked},
@@ -602,7 +605,9 @@ TEST_F(LoaderWindowTest, ProgressDialogsEndWithTheirMessageUnderADroppedOrSilent
         // A silent terminal costs the 10 s answer limit of the step that fails.
         EXPECT_LT(::GetTickCount64() - start, 20000u);
         ASSERT_EQ(m_boxes.size(), 2u);
-        EXPECT_EQ(m_boxes[0].text, c.message);
+        EXPECT_TRUE(m_boxes[0].text == c.message ||
+                    (c.messageOfALaterStep && m_boxes[0].text == c.messageOfALaterStep))
+            << testing::PrintToString(m_boxes[0].text);
         EXPECT_EQ(m_boxes[1].text, L"Вы уверены, что хотите выйти из приложения?");
         const std::string journal = testing_support::ReadFileBytes(paths.journalPath);
         EXPECT_TRUE(journal.empty() || journal.compare(journal.size() - 2, 2, "\r\n") == 0);
