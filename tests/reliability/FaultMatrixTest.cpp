@@ -88,8 +88,11 @@ const IgnoredRequest kIgnored[] = {
     {"dravpush_pc delivery", "PING", "a failed attempt to reach the terminal after its switch is repeated", 7},
 };
 
-const IgnoredRequest* FindIgnored(const std::string& exchange, const std::string& request, std::size_t position)
+const IgnoredRequest* FindIgnored(const std::string& exchange, std::string request, std::size_t position)
 {
+    // The first PING of a link offers protocol version 2.
+    if (request == "PING 2")
+        request = "PING";
     for (const IgnoredRequest& ignored : kIgnored)
         if ((!ignored.exchange || exchange == ignored.exchange) && request == ignored.request &&
             (ignored.position == 0 || ignored.position == position))
