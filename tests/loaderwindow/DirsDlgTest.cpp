@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 #include "TermSim.h"
 #include "Layout.h"
+#include "../reliability/FaultProxy.h"
 #include "Screenshot.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
@@ -556,6 +557,67 @@ TEST_F(LoaderWindowTest, EmptyDirectoryIsCreatedFromItsButtonAndViewOpensTheJour
     EXPECT_EQ(after, L"Адреса   (1)");
     EXPECT_EQ(testing_support::ReadFileBytes(Paths().addressesPath), "1;;\r\n");
     EXPECT_EQ(journalTitle, L"Журнал (просмотр)");
+}
+
+// The progress dialogs with the link dropped or the terminal silent at a few of the
+// exchange's requests (a proxy plays the fault): each ends with the message of the
+// step that failed, the dialog closes and the loader window can be left.
+TEST_F(LoaderWindowTest, ProgressDialogsEndWithTheirMessageUnderADroppedOrSilentLink)
+{
+    using reliability::Fault;
+    const PathValues& paths = Paths();
+    WriteLines(paths.employeesPath, 3);
+    struct Case {
+        int button;
+        Fault fault;
+        std::size_t position;  // the request the fault hits
+        const wchar_t* message;
+        // A data string sent ahead (protocol version 2) fails at the next step that checks.
+        const wchar_t* messageOfALaterStep = nullptr;
+    };
+    const wchar_t* const kNotAnswering = L"Ошибка обмена! Терминал не отвечает!";
+    const wchar_t* const kEmployeesNotSent = L"Ошибка обмена! Ошибка в отправлении справочника сотрудников!";
+    const wchar_t* const kJournalNotAsked = L"Ошибка обмена! Ошибка в отправлении команды 021!";
+    const wchar_t* const kSyncNotAsked = L"Ошибка обмена! Ошибка отправлении команды 003!";
+    const Case cases[] = {
+        {IDC_DIRS_UPLOAD, Fault::Drop, 2, kNotAnswering},
+        {IDC_DIRS_UPLOAD, Fault::Drop, 6, kEmployeesNotSent, kSyncNotAsked},
+        {IDC_DIRS_UPLOAD, Fault::Silent, 7, kEmployeesNotSent, kSyncNotAsked},
+        {IDC_DIRS_DOWNLOAD_JOURNAL, Fault::Drop, 2, kNotAnswering},
+        {IDC_DIRS_DOWNLOAD_JOURNAL, Fault::Drop, 9, kJournalNotAsked},
+        {IDC_DIRS_DOWNLOAD_JOURNAL, Fault::Silent, 9, kJournalNotAsked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(reliability::FaultName(c.fault)) + " at request " + std::to_string(c.position) +
+                     (c.button == IDC_DIRS_UPLOAD ? " of the upload" : " of the journal download"));
+        testing_support::TempFolder simulatorFolder;
+        testing_support::TermSim terminal(simulatorFolder);
+        ASSERT_TRUE(terminal.Listening());
+        testing_support::WriteFileBytes(terminal.StateFile(L"journal.txt"),
+                                        "1;1;1;1;1;1;1;1;\n2;1;1;1;1;1;1;1;\n3;1;1;1;1;1;1;1;\n");
+        reliability::FaultProxy proxy(terminal.Port(), c.fault, c.position);
+        WriteSetting(paths.loaderSettingsFile, settings::kPort, L"tcp:127.0.0.1:" + std::to_wstring(proxy.Port()));
+        ::DeleteFileW(paths.journalPath.c_str());
+        m_boxes.clear();
+
+        const ULONGLONG start = ::GetTickCount64();
+        Run([&](CDirsDlg& d) {
+            if (c.button == IDC_DIRS_UPLOAD)
+                Click(d, IDC_DIRS_CHECK_EMPLOYEES);
+            Click(d, c.button);
+            Leave(d);
+        });
+        // A silent terminal costs the 10 s answer limit of the step that fails.
+        EXPECT_LT(::GetTickCount64() - start, 20000u);
+        ASSERT_EQ(m_boxes.size(), 2u);
+        EXPECT_TRUE(m_boxes[0].text == c.message ||
+                    (c.messageOfALaterStep && m_boxes[0].text == c.messageOfALaterStep))
+            << testing::PrintToString(m_boxes[0].text);
+        EXPECT_EQ(m_boxes[1].text, L"Вы уверены, что хотите выйти из приложения?");
+        const std::string journal = testing_support::ReadFileBytes(paths.journalPath);
+        EXPECT_TRUE(journal.empty() || journal.compare(journal.size() - 2, 2, "\r\n") == 0);
+        EXPECT_GT(proxy.Positions(), c.position - 1) << "the fault was never reached";
+    }
 }
 
 TEST_F(LoaderWindowTest, EditorOpensTheConfiguratorAndShowsTheProjectPathItLeaves)

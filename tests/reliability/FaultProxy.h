@@ -1,0 +1,69 @@
+#pragma once
+#include <winsock2.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace reliability {
+
+// What goes wrong at the chosen request.
+enum class Fault {
+    None,
+    Drop,      // the request reaches the terminal, then the link is cut without an answer
+    Refuse,    // the terminal answers NO and does nothing
+    Garbage,   // the answer is a line that is no frame
+    Oversize,  // the answer is longer than a frame may be
+    WrongSeq,  // the answer carries the SEQ of a request not yet made
+    Silent,    // from this request on the terminal never answers again
+};
+
+const char* FaultName(Fault fault);
+
+// A socket listening on a free loopback port (Winsock started by the caller), and that
+// port; INVALID_SOCKET when none could be had.
+SOCKET ListenOnLoopback(unsigned short& port);
+
+// Stands between telecom.dll and the terminal simulator on loopback and passes frames
+// both ways, counting the requests that expect an answer (every one but BYE) over all
+// connections of a run; at the request numbered `position` it plays the fault.
+// Answers come in request order, so each answer is matched to the oldest open request.
+class FaultProxy {
+public:
+    FaultProxy(unsigned short terminalPort, Fault fault, std::size_t position);
+    ~FaultProxy();
+    FaultProxy(const FaultProxy&) = delete;
+    FaultProxy& operator=(const FaultProxy&) = delete;
+
+    unsigned short Port() const { return m_port; }
+    // Every request the PC sent, without SEQ: "PING", "CMD 021", "BYE", ...
+    std::vector<std::string> Requests() const;
+    // Requests that reached the terminal (a refused one does not).
+    std::vector<std::string> Forwarded() const;
+    // Requests that expect an answer, the positions a fault can take.
+    std::size_t Positions() const;
+
+private:
+    struct Link;
+    void AcceptLoop();
+    void FromPc(Link& link);
+    void FromTerminal(Link& link);
+
+    const unsigned short m_terminalPort;
+    const Fault m_fault;
+    const std::size_t m_position;
+    SOCKET m_listener = INVALID_SOCKET;
+    unsigned short m_port = 0;
+    bool m_silent = false;
+    std::size_t m_counted = 0;
+    std::vector<std::string> m_requests;
+    std::vector<std::string> m_forwarded;
+    std::vector<Link*> m_links;
+    mutable std::mutex m_mutex;
+    std::thread m_acceptor;
+};
+
+}  // namespace reliability
