@@ -67,8 +67,10 @@ UpdaterRun RunUpdaterProcess(const std::wstring& program, const std::wstring& co
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), arguments.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process))
+    // A console of its own, whatever this process has: the updater then takes none of
+    // this process's standard handles, which need not be valid in another process.
+    if (!::CreateProcessW(program.c_str(), arguments.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                          nullptr, &startup, &process))
         return run;
     run.started = true;
     const util::CHandle processHandle(process.hProcess);

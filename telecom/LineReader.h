@@ -8,9 +8,10 @@ class LineReader {
 public:
     enum class Result { Line, NeedMore, TooLong };
 
-    void Append(const char* data, std::size_t size) { m_pending.append(data, size); }
+    void Append(const char* data, std::size_t size);
     Result Next(std::string& line);
 
 private:
     std::string m_pending;
+    std::size_t m_start = 0;  // lines before it are taken; dropped at the next Append
 };

@@ -6,6 +6,9 @@
 
 namespace {
 
+// A whole window of answers in one call where it has come.
+constexpr std::size_t kReadBytes = 64 * 1024;
+
 struct AddressList {
     addrinfo* first = nullptr;
     ~AddressList()
@@ -36,9 +39,6 @@ ScopedSocket ConnectTo(const addrinfo& address, unsigned long timeoutMs)
             error != 0)
             return ScopedSocket();
     }
-    // Frames are short and each waits for its answer: send them at once.
-    BOOL noDelay = TRUE;
-    ::setsockopt(socket.Get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
     return socket;
 }
 
@@ -66,9 +66,14 @@ std::unique_ptr<TcpTransport> TcpTransport::Connect(const std::string& host, con
     return nullptr;
 }
 
-TcpTransport::TcpTransport(ScopedSocket socket) : m_socket(std::move(socket))
+TcpTransport::TcpTransport(ScopedSocket socket) : m_socket(std::move(socket)), m_buffer(kReadBytes)
 {
     SetNonBlocking(m_socket.Get());
+    // Frames are short and someone waits for each: send them at once, on both ends.
+    // Held back for an ACK, a terminal's answers would stall a window for a delayed ACK.
+    BOOL noDelay = TRUE;
+    ::setsockopt(m_socket.Get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+                 sizeof(noDelay));
 }
 
 LinkTransport::ReadResult TcpTransport::Read(std::string& received, unsigned long timeoutMs)
@@ -78,10 +83,9 @@ LinkTransport::ReadResult TcpTransport::Read(std::string& received, unsigned lon
     case SocketWait::Timeout: return ReadResult::Timeout;
     case SocketWait::Failed: return ReadResult::Broken;
     }
-    char buffer[4096];
-    const int count = ::recv(m_socket.Get(), buffer, sizeof(buffer), 0);
+    const int count = ::recv(m_socket.Get(), m_buffer.data(), static_cast<int>(m_buffer.size()), 0);
     if (count > 0) {
-        received.append(buffer, count);
+        received.append(m_buffer.data(), count);
         return ReadResult::Data;
     }
     if (count < 0 && ::WSAGetLastError() == WSAEWOULDBLOCK)

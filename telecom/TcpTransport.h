@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The link over a TCP connection; the socket is non-blocking and every wait is bounded.
 class TcpTransport : public LinkTransport {
@@ -21,4 +22,5 @@ public:
 private:
     WinsockSession m_winsock;
     ScopedSocket m_socket;
+    std::vector<char> m_buffer;
 };

@@ -85,6 +85,9 @@ void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& tran
         const unsigned long waitMs =
             pending.empty() ? kStopCheckMs
                             : static_cast<unsigned long>(pending.front().due > now ? pending.front().due - now : 0);
+        // Whoever waits for a request that is not answered yet finds it logged.
+        if (waitMs > 0)
+            transcript.Flush();
         LinkFrame request;
         const FrameChannel::Received received = channel.Receive(request, waitMs);
         if (received == FrameChannel::Received::Broken)
@@ -120,6 +123,7 @@ void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& tran
             return;
         }
     }
+    transcript.Flush();
 }
 
 void Server::SendDue(FrameChannel& channel, std::deque<Pending>& pending, Transcript& transcript, bool all)
@@ -135,10 +139,13 @@ void Server::SendDue(FrameChannel& channel, std::deque<Pending>& pending, Transc
         due.push_back(std::move(pending.front().response));
         pending.pop_front();
     }
+    // The requests are on disk before the PC sees their answers.
+    transcript.Flush();
     if (due.empty() || !channel.Send(due, kSendTimeoutMs))
         return;
     for (const LinkFrame& response : due)
         transcript.Log("T", response);
+    transcript.Flush();
 }
 
 void Server::Restart(unsigned long restartMs, const std::atomic<bool>& stop)

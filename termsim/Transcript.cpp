@@ -2,10 +2,17 @@
 
 #include <windows.h>
 
+namespace {
+
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+}  // namespace
+
 bool Transcript::Open(const std::wstring& path)
 {
     m_file.reset(_wfopen(path.c_str(), L"wb"));
-    return m_file != nullptr;
+    // A window of requests logs in one write rather than one per line.
+    return m_file != nullptr && std::setvbuf(m_file.get(), nullptr, _IOFBF, kBufferBytes) == 0;
 }
 
 void Transcript::Log(const char* direction, const LinkFrame& frame)
@@ -19,5 +26,10 @@ void Transcript::Log(const char* direction, const LinkFrame& frame)
                   now.wMilliseconds);
     const std::string line = std::string(time) + ' ' + direction + ' ' + FormatFrame(frame) + '\n';
     std::fwrite(line.data(), 1, line.size(), m_file.get());
-    std::fflush(m_file.get());
+}
+
+void Transcript::Flush()
+{
+    if (m_file)
+        std::fflush(m_file.get());
 }

@@ -125,9 +125,34 @@ DWORD UpdaterProcessId()
     return found;
 }
 
+// The standard handles of this process, put back as they were once it leaves a console:
+// attaching points them at that console and leaving it closes them, and a later process
+// started from here would be handed the closed numbers, by then maybe reused.
+class StandardHandles {
+public:
+    StandardHandles()
+    {
+        for (size_t i = 0; i < kCount; ++i)
+            m_saved[i] = ::GetStdHandle(kWhich[i]);
+    }
+    ~StandardHandles()
+    {
+        for (size_t i = 0; i < kCount; ++i)
+            ::SetStdHandle(kWhich[i], m_saved[i]);
+    }
+    StandardHandles(const StandardHandles&) = delete;
+    StandardHandles& operator=(const StandardHandles&) = delete;
+
+private:
+    static constexpr size_t kCount = 3;
+    static constexpr DWORD kWhich[kCount] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE m_saved[kCount] = {};
+};
+
 // What the operator does in the updater's console window after a failure: press Enter.
 bool PressEnterInConsoleOf(DWORD processId)
 {
+    const StandardHandles restored;
     if (!::AttachConsole(processId))
         return false;
     const HANDLE input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -255,16 +280,7 @@ protected:
     // The build's temporary databases in the temporary folder.
     std::vector<std::wstring> TemporaryDatabases() const
     {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW found{};
-        const HANDLE search = ::FindFirstFileW((m_temporaryFolder + L"kv_*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return names;
-        do
-            names.push_back(found.cFileName);
-        while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-        return names;
+        return testsupport::FindFiles(m_temporaryFolder + L"kv_*");
     }
 
     // Runs the load dialog; the script drives it and must end it.
