@@ -3,4 +3,7 @@
 # kept for window tests (one per DPI when DRAV_DPI is set), ending its Wine session afterwards.
 set -euo pipefail
 export WINE_PREFIX_NAME=prefix-gui${DRAV_DPI:+-$DRAV_DPI} WINE_END_SESSION=1
-exec xvfb-run -a -s "-screen 0 1280x1024x24" "$(dirname "$0")/wine-run.sh" "$@"
+# A 150 % screen is a large one (1920x1080 and up): the bigger windows would not fit 1280x1024.
+screen=1280x1024
+[ "${DRAV_DPI:-96}" -gt 96 ] && screen=1920x1440
+exec xvfb-run -a -s "-screen 0 ${screen}x24" "$(dirname "$0")/wine-run.sh" "$@"

@@ -17,9 +17,18 @@ const wchar_t kError[] = L"Ошибка!";
 const wchar_t kTitleSuffix[] = L" - Korvanet конфигуратор";
 
 constexpr int kFontPoints = 10;
+// Sizes in pixels at 96 DPI, grown with the screen's DPI like the font.
 constexpr int kRowHeight = 19;
 constexpr int kNameColumnWidth = 280;
 constexpr int kValueColumnWidth = 261;
+
+int ScreenPixels(int pixelsAt96Dpi)
+{
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return ::MulDiv(pixelsAt96Dpi, dpi, 96);
+}
 
 // The buttons under the tree with their pictures; "вверх" and "вниз" draw their own.
 struct PictureButton {
@@ -125,7 +134,7 @@ void CKorvanetDlg::InitList()
     const struct {
         const wchar_t* title;
         int width;
-    } columns[] = {{L"Параметр", kNameColumnWidth}, {L"Значение", kValueColumnWidth}};
+    } columns[] = {{L"Параметр", ScreenPixels(kNameColumnWidth)}, {L"Значение", ScreenPixels(kValueColumnWidth)}};
     for (int i = 0; i < 2; ++i) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
@@ -136,7 +145,7 @@ void CKorvanetDlg::InitList()
     }
     m_list.SendMessage(LVM_DELETEALLITEMS);
     m_tree.SendMessage(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-    SetRowHeight(kRowHeight);
+    SetRowHeight(ScreenPixels(kRowHeight));
 }
 
 // A list view's rows are as tall as its small images plus the list's own padding, which

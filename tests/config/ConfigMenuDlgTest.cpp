@@ -1,6 +1,7 @@
 // The terminal menu dialogs driven by messages on a new project: moves, separators,
 // point 8's target, renaming, "Отмена", and the project rows each leaves behind.
 #include "ModalScript.h"
+#include "Layout.h"
 #include "Screenshot.h"
 #include "app/Paths.h"
 #include "config/ConfigMenuDlg.h"
@@ -95,7 +96,8 @@ TEST_F(ConfigMenuDlgTest, NewProjectShowsPointNineAvailableAndTheDefaultMenu)
         available = ListLines(Available(d));
         menu = ListLines(Menu(d));
         testing_support::PumpMessages(100);
-        testing_support::SaveWindowScreenshot(d, testing_support::ScreenshotFolder() + L"config-menu.png");
+        testing_support::SaveScreenshot(d, L"config-menu");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
         Click(d, IDOK);
     });
     EXPECT_EQ(available, (Lines{kSeparator, {L"Удаление шк", 9}}));
@@ -269,7 +271,8 @@ TEST_F(ConfigMenuDlgTest, RenamedPointsShowInBothListsAndAreStoredInBothTables)
             DWORD end = 0;
             ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
             selectionAfterClick = {start, end};
-            testing_support::SaveWindowScreenshot(names, testing_support::ScreenshotFolder() + L"config-menu-names.png");
+            testing_support::SaveScreenshot(names, L"config-menu-names");
+            EXPECT_EQ(testing_support::LayoutProblems(names), std::vector<std::wstring>{});
 
             ::SetDlgItemTextW(names, IDC_CONFIG_ALIAS_EMPLOYEES, L"Сотрудники 'смена'; №2");
             ::SetDlgItemTextW(names, IDC_CONFIG_ALIAS_ADDRESSES, L"Ячейки");

@@ -2,6 +2,7 @@
 // in-place editors, the operation type buttons, the "Файл" menu and the close question.
 #include "DialogPump.h"
 #include "ModalScript.h"
+#include "Layout.h"
 #include "Screenshot.h"
 #include "app/Paths.h"
 #include "config/KorvanetDlg.h"
@@ -163,8 +164,11 @@ TEST_F(KorvanetDlgTest, OpensWithTheProjectsTreeItsTitleFontsColumnsAndStatus)
             ::GetObjectW(reinterpret_cast<HFONT>(d.SendDlgItemMessage(id, WM_GETFONT)), sizeof(font), &font);
             EXPECT_STREQ(font.lfFaceName, L"Tahoma") << id;
         }
-        EXPECT_EQ(ListView_GetColumnWidth(List(d), 0), 280);
-        EXPECT_EQ(ListView_GetColumnWidth(List(d), 1), 261);
+        HDC screen = ::GetDC(nullptr);
+        const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+        ::ReleaseDC(nullptr, screen);
+        EXPECT_EQ(ListView_GetColumnWidth(List(d), 0), ::MulDiv(280, dpi, 96));
+        EXPECT_EQ(ListView_GetColumnWidth(List(d), 1), ::MulDiv(261, dpi, 96));
         const DWORD styles = ListView_GetExtendedListViewStyle(List(d));
         EXPECT_EQ(styles & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE),
                   static_cast<DWORD>(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE));
@@ -173,7 +177,7 @@ TEST_F(KorvanetDlgTest, OpensWithTheProjectsTreeItsTitleFontsColumnsAndStatus)
         RECT first{}, second{};
         ListView_GetItemRect(List(d), 0, &first, LVIR_BOUNDS);
         ListView_GetItemRect(List(d), 1, &second, LVIR_BOUNDS);
-        EXPECT_EQ(second.top - first.top, 19);
+        EXPECT_EQ(second.top - first.top, ::MulDiv(19, dpi, 96));
 
         // The system menu offers the about box as command 16.
         HMENU system = ::GetSystemMenu(d, FALSE);
@@ -351,7 +355,8 @@ TEST_F(KorvanetDlgTest, AChoiceIsStoredAsItsIdAndShownByName)
 
         ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
         Pump(d);
-        testing_support::SaveWindowScreenshot(d, testing_support::ScreenshotFolder() + L"configurator-choice.png");
+        testing_support::SaveScreenshot(d, L"configurator-choice");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
         ::SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
         ::SendMessageW(combo, CB_SETCURSEL, 1, 0);
         ::SendMessageW(List(d), WM_COMMAND, MAKEWPARAM(IDC_INPLACE_COMBO, CBN_SELCHANGE),
@@ -821,17 +826,20 @@ TEST_F(KorvanetDlgTest, Screenshots)
         TreeView_Expand(Tree(d), Find(Tree(d), L"Приёмка (1)"), TVE_EXPAND);
         TreeView_Expand(Tree(d), Find(Tree(d), L"Запросы", Find(Tree(d), L"Приёмка (1)")), TVE_EXPAND);
         SelectPage(d, L"Подтверждения", L"Приёмка (1)");
-        testing_support::SaveWindowScreenshot(d, testing_support::ScreenshotFolder() + L"configurator-type-pages.png");
+        testing_support::SaveScreenshot(d, L"configurator-type-pages");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
 
         SelectPage(d, L"Общие настройки");
         EXPECT_EQ(ListView_GetItemCount(List(d)), 6);
         ClickRow(d, 5);
         EXPECT_NE(Editor(d, IDC_INPLACE_BUTTON), nullptr);
-        testing_support::SaveWindowScreenshot(d, testing_support::ScreenshotFolder() + L"configurator-kinds.png");
+        testing_support::SaveScreenshot(d, L"configurator-kinds");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
         ::SetFocus(Tree(d));
         Pump(d);
         ClickRow(d, 4);
-        testing_support::SaveWindowScreenshot(d, testing_support::ScreenshotFolder() + L"configurator-multiline.png");
+        testing_support::SaveScreenshot(d, L"configurator-multiline");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
         d.EndDialog(IDABORT);
     });
 }

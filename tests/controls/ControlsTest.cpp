@@ -1,5 +1,6 @@
 #include "DialogPump.h"
 #include "ModalScript.h"
+#include "Layout.h"
 #include "Screenshot.h"
 #include "controls/DoubleBufferListCtrl.h"
 #include "controls/DoubleBufferTreeCtrl.h"
@@ -403,7 +404,8 @@ TEST(StdInputDlgTest, ShowsTitlePromptAndPictureAndReturnsTheTypedText)
             dialog.SetDlgItemText(IDC_STD_INPUT_EDIT, L"Инвентаризация");
             if (c.button == IDOK) {
                 testing_support::PumpLikeTheDialog(dialog, 300);
-                testing_support::SavePaintedScreenshot(dialog, L"std-input.png");
+                testing_support::SavePaintedScreenshot(dialog, L"std-input");
+                EXPECT_EQ(testing_support::LayoutProblems(dialog), std::vector<std::wstring>{});
             }
             dialog.SendDlgItemMessage(c.button, BM_CLICK);
         });
@@ -450,7 +452,7 @@ TEST(DoubleBufferTest, ListAndTreePaintTheirBackgroundAndLeaveTheHeaderAlone)
         treeBackground = TreeView_GetBkColor(host.tree.GetHandle());
         if (treeBackground == static_cast<COLORREF>(-1))
             treeBackground = ::GetSysColor(COLOR_WINDOW);
-        testing_support::SavePaintedScreenshot(host, L"controls-host.png");
+        testing_support::SavePaintedScreenshot(host, L"controls-host");
     });
     EXPECT_EQ(listBody, listBackground);
     EXPECT_NE(header, listBackground);

@@ -2,6 +2,7 @@
 // through the registered telecom.dll against termsim.exe.
 #include "ModalScript.h"
 #include "Programs.h"
+#include "Layout.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
 #include "TermSim.h"
@@ -226,6 +227,7 @@ struct LoadWatch {
     bool animationPlayed = false;  // its picture changed
     bool repainted = false;  // an invalidated wait dialog was painted again meanwhile
     bool enterPressed = false;
+    std::vector<std::wstring> layoutProblems;  // of the wait dialog, when photographed
 };
 
 class LoadConfigWindowTest : public ::testing::Test {
@@ -317,8 +319,12 @@ protected:
                 ::InvalidateRect(waiting, nullptr, TRUE);
                 invalidated = waiting;
             }
-            if (watch.ticks == 5 && !screenshot.empty())
-                testing_support::SaveWindowScreenshot(d, testing_support::ScreenshotFolder() + screenshot);
+            if (watch.ticks == 5 && !screenshot.empty()) {
+                // The load dialog is shrunk here, its lower part cut off on purpose.
+                testing_support::SaveScreenshot(d, screenshot);
+                testing_support::SaveScreenshot(waiting, screenshot + L"-message");
+                watch.layoutProblems = testing_support::LayoutProblems(waiting);
+            }
             const DWORD updater = UpdaterProcessId();
             if (answerEnter && !watch.enterPressed && updater)
                 watch.enterPressed = PressEnterInConsoleOf(updater);
@@ -350,7 +356,8 @@ TEST_F(LoadConfigWindowTest, LoadDeliversTheProjectDatabaseToTheTerminal)
     Run(L"COM1", [&](CLoadConfigToTerminalDlg& d) {
         // The port typed into the field is used unchanged.
         d.SetDlgItemText(IDC_LOAD_CONFIG_PORT, terminal.PortText());
-        watch = Load(d, false, L"load-config-waiting.png");
+        watch = Load(d, false, L"load-config-waiting");
+        EXPECT_EQ(watch.layoutProblems, std::vector<std::wstring>{});
         // Once at rest on its first frame, the picture stays.
         testing_support::PumpMessages(200);
         const std::vector<COLORREF> stopped = Picture(d.Animation());
@@ -532,13 +539,14 @@ TEST_F(LoadConfigWindowTest, OpensShrunkAndPlusShowsTheWholeDialog)
         ::GetWindowRect(d.GetDlgItem(IDC_LOAD_CONFIG_PORT), &port);
         portVisibleBefore = port.top < shrunk.bottom;
         testing_support::PumpMessages(1000);
-        testing_support::SaveWindowScreenshot(d, testing_support::ScreenshotFolder() + L"load-config-shrunk.png");
+        testing_support::SaveScreenshot(d, L"load-config-shrunk");
 
         Click(d, IDC_LOAD_CONFIG_EXPAND);
         ::GetWindowRect(d, &expanded);
         plusAfter = ::IsWindowVisible(d.GetDlgItem(IDC_LOAD_CONFIG_EXPAND));
         testing_support::PumpMessages();
-        testing_support::SaveWindowScreenshot(d, testing_support::ScreenshotFolder() + L"load-config-expanded.png");
+        testing_support::SaveScreenshot(d, L"load-config-expanded");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
         Click(d, IDCANCEL);
     });
     EXPECT_TRUE(plusVisible);

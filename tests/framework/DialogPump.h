@@ -42,8 +42,8 @@ inline void TypeText(HWND window, const wchar_t* text)
 }
 
 // A screenshot of the window once it and all its controls have painted themselves anew,
-// saved under the build's screenshot folder.
-inline bool SavePaintedScreenshot(HWND window, const std::wstring& fileName)
+// saved as SaveScreenshot does.
+inline bool SavePaintedScreenshot(HWND window, const std::wstring& name)
 {
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     // Wine hands the painted surfaces to the display a little later, while messages are looked at.
@@ -52,7 +52,7 @@ inline bool SavePaintedScreenshot(HWND window, const std::wstring& fileName)
         ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
         ::Sleep(15);
     }
-    return SaveWindowScreenshot(window, ScreenshotFolder() + fileName);
+    return SaveScreenshot(window, name);
 }
 
 }  // namespace testing_support

@@ -26,6 +26,9 @@ Kind KindOf(HWND window)
     const std::wstring className = ClassOf(window);
     const LONG style = ::GetWindowLongW(window, GWL_STYLE);
     if (_wcsicmp(className.c_str(), L"Button") == 0) {
+        // A picture button does not draw its text.
+        if (style & (BS_BITMAP | BS_ICON))
+            return Kind::Other;
         switch (style & BS_TYPEMASK) {
         case BS_GROUPBOX: return Kind::Group;
         case BS_PUSHBUTTON:

@@ -1,6 +1,7 @@
 #include "DialogPump.h"
 #include "ModalScript.h"
 #include "Programs.h"
+#include "Layout.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
 #include "app/Paths.h"
@@ -74,7 +75,11 @@ protected:
             result.path = m_chosenFile;
             return result;
         });
-        m_font = ::CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+        // Grows with the screen's DPI, as the program's window font does.
+        HDC screen = ::GetDC(nullptr);
+        const int height = -::MulDiv(13, ::GetDeviceCaps(screen, LOGPIXELSY), 96);
+        ::ReleaseDC(nullptr, screen);
+        m_font = ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
     }
 
     void TearDown() override
@@ -514,7 +519,8 @@ TEST_F(GridEditorTest, TypeColumnOffersTheProjectsTypes)
         EXPECT_EQ(TextOf(combo), L"Отгрузка");
         ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
         Pump(d, 200);
-        testing_support::SavePaintedScreenshot(d, L"grid-operations.png");
+        testing_support::SavePaintedScreenshot(d, L"grid-operations");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
         ::SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
         PressKey(combo, VK_DOWN);
         Pump(d);
@@ -539,7 +545,8 @@ TEST_F(GridEditorTest, WaresEditScreenshot)
         ClickCell(d, 2, 2);
         TypeText(Editor(d), L"Молоко 3,2% 1л");
         Pump(d, 200);
-        testing_support::SavePaintedScreenshot(d, L"grid-wares.png");
+        testing_support::SavePaintedScreenshot(d, L"grid-wares");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
         ::SetFocus(Grid(d));
         Pump(d);
         Close(d, IDNO);
@@ -605,8 +612,10 @@ TEST_F(GridEditorTest, JournalIsReadOnlyAndItsFileGoesOnlyAfterYes)
             EXPECT_FALSE(Enabled(d, IDC_GRID_ADD));
             EXPECT_FALSE(Enabled(d, IDC_GRID_DELETE));
             EXPECT_TRUE(Enabled(d, IDC_GRID_CLEAR));
-            if (answer == IDNO)
-                testing_support::SavePaintedScreenshot(d, L"grid-journal.png");
+            if (answer == IDNO) {
+                testing_support::SavePaintedScreenshot(d, L"grid-journal");
+                EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
+            }
             ClearAnswering(d, answer);
             EXPECT_EQ(Rows(d), answer == IDYES ? 0 : 2);
             EXPECT_EQ(Enabled(d, IDC_GRID_CLEAR), answer != IDYES);
