@@ -175,10 +175,16 @@ Outcome RunCase(const Exchange& exchange, Fault fault, std::size_t position, uns
         keys = Replace(Replace(keys, L"{port}", port), L"{file}", Quote(program.File(L"pushed.bin")));
     }
 
-    const ULONGLONG start = ::GetTickCount64();
-    const ProgramRun run = RunProgram(executable, keys, timeoutMs);
+    // Under load Wine now and then fails to create a process at all; nothing has reached
+    // the link then, so the case is simply started again.
+    ProgramRun run;
+    ULONGLONG start = 0;
+    for (int attempt = 0; attempt < 3 && !run.started; ++attempt) {
+        start = ::GetTickCount64();
+        run = RunProgram(executable, keys, timeoutMs);
+    }
     outcome.elapsedMs = ::GetTickCount64() - start;
-    outcome.started = true;
+    outcome.started = run.started;
     outcome.finished = run.finished;
     outcome.code = run.exitCode;
     if (exchange.program == Program::Loader) {
@@ -216,7 +222,7 @@ std::string Check(const Case& c, const Outcome& clean, const Outcome& run)
 {
     std::ostringstream broken;
     if (!run.started)
-        return "the simulator did not start";
+        return "the simulator or the program did not start";
     if (!run.finished)
         broken << " still running after " << run.elapsedMs << " ms;";
     else if (run.elapsedMs > c.limitMs)

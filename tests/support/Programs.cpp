@@ -102,7 +102,8 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments
         const ScopedHandle output(InheritableFile(folder.File(L"stdout"), true));
         const ScopedHandle errors(InheritableFile(folder.File(L"stderr"), true));
         ChildProcess child;
-        if (child.Start(program, arguments, input.Get(), output.Get(), errors.Get()))
+        run.started = child.Start(program, arguments, input.Get(), output.Get(), errors.Get());
+        if (run.started)
             run.finished = child.Wait(timeoutMs, run.exitCode);
     }
     run.output = ReadFileBytes(folder.File(L"stdout"));

@@ -34,7 +34,8 @@ private:
 };
 
 struct ProgramRun {
-    bool finished = false;  // false: killed after the time limit
+    bool started = false;   // false: the process could not be created
+    bool finished = false;  // false: not started, or killed after the time limit
     DWORD exitCode = 0;
     std::string output;  // standard output, as bytes
     std::string errors;  // standard error, as bytes
