@@ -76,6 +76,8 @@ project=$work/projects/Склад
 mkdir -p "$project/files" "$work/terminal"
 WINEPATH=$(winpath "$(dirname "$template")") $wine "$makeproject" "$(winpath "$template")" "$(winpath "$project/demo.kvc")" >/dev/null
 coproc TERMSIM { exec $wine "$program/termsim.exe" --listen tcp:127.0.0.1:0 --state "$(winpath "$work/terminal")"; }
+# Bash forgets TERMSIM_PID as soon as the simulator ends: keep our own copy.
+termsim_pid=$TERMSIM_PID
 read -r -t 60 port <&"${TERMSIM[0]}" || port=
 port=${port%$'\r'}
 check "simulator listening" test -n "$port"
@@ -87,8 +89,8 @@ set +e
 (cd "$work" && timeout 120 $wine "$program/dravlink.exe" /i /x)
 code=$?
 set -e
-kill "$TERMSIM_PID" 2>/dev/null || true
-wait "$TERMSIM_PID" 2>/dev/null || true
+kill "$termsim_pid" 2>/dev/null || true
+wait "$termsim_pid" 2>/dev/null || true
 check "dravlink.exe exit code 0 (was $code)" test "$code" -eq 0
 check "identification file written" grep -q "DeviceID" "$project/files/id_term.txt"
 check "report: no errors" grep -q "^0;" "$project/files/errors.txt"
