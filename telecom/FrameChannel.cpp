@@ -2,6 +2,15 @@
 
 #include "Deadline.h"
 
+namespace {
+
+// A write costs the same for one frame as for many: frames sent ahead are gathered
+// up to this much, few enough that the peer starts on them while more follow.
+constexpr std::size_t kQueuedFramesMax = 32;
+constexpr std::size_t kQueuedBytesMax = 4096;
+
+}  // namespace
+
 bool FrameChannel::Send(const LinkFrame& frame, unsigned long timeoutMs)
 {
     return Send(std::vector<LinkFrame>{frame}, timeoutMs);
@@ -11,14 +20,39 @@ bool FrameChannel::Send(const std::vector<LinkFrame>& frames, unsigned long time
 {
     if (!m_transport)
         return false;
-    std::string bytes;
     for (const LinkFrame& frame : frames)
-        bytes += FormatFrame(frame) + '\n';
-    if (!m_transport->Write(bytes, timeoutMs)) {
+        m_queued += FormatFrame(frame) + '\n';
+    return Flush(timeoutMs);
+}
+
+bool FrameChannel::Queue(const LinkFrame& frame, unsigned long timeoutMs)
+{
+    if (!m_transport)
+        return false;
+    m_queued += FormatFrame(frame) + '\n';
+    ++m_queuedFrames;
+    m_queuedTimeoutMs = timeoutMs;
+    if (m_queuedFrames < kQueuedFramesMax && m_queued.size() < kQueuedBytesMax)
+        return true;
+    return Flush(timeoutMs);
+}
+
+bool FrameChannel::Flush(unsigned long timeoutMs)
+{
+    if (!m_queued.empty() && !m_transport->Write(m_queued, timeoutMs)) {
         Close();
         return false;
     }
+    m_queued.clear();
+    m_queuedFrames = 0;
     return true;
+}
+
+void FrameChannel::Close()
+{
+    m_transport.reset();
+    m_queued.clear();
+    m_queuedFrames = 0;
 }
 
 FrameChannel::Received FrameChannel::Receive(LinkFrame& frame, unsigned long timeoutMs)
@@ -43,6 +77,8 @@ FrameChannel::Received FrameChannel::Receive(LinkFrame& frame, unsigned long tim
         if (readOnce && deadline.RemainingMs() == 0)
             return Received::Timeout;
         readOnce = true;
+        if (!Flush(m_queuedTimeoutMs))
+            return Received::Broken;
         std::string received;
         switch (m_transport->Read(received, deadline.RemainingMs())) {
         case LinkTransport::ReadResult::Data:

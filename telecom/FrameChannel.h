@@ -16,14 +16,22 @@ public:
     explicit FrameChannel(std::unique_ptr<LinkTransport> transport) : m_transport(std::move(transport)) {}
 
     bool IsOpen() const { return m_transport != nullptr; }
-    void Close() { m_transport.reset(); }
+    void Close();
 
+    // Writes the queued frames and then these, in one write.
     bool Send(const LinkFrame& frame, unsigned long timeoutMs);
-    // Several frames in one write.
     bool Send(const std::vector<LinkFrame>& frames, unsigned long timeoutMs);
+    // A frame sent ahead: it goes out with the next write, at the latest before
+    // Receive waits for the peer. False when a write failed.
+    bool Queue(const LinkFrame& frame, unsigned long timeoutMs);
     Received Receive(LinkFrame& frame, unsigned long timeoutMs);
 
 private:
+    bool Flush(unsigned long timeoutMs);
+
     std::unique_ptr<LinkTransport> m_transport;
     LineReader m_reader;
+    std::string m_queued;
+    std::size_t m_queuedFrames = 0;
+    unsigned long m_queuedTimeoutMs = 0;  // the write limit the queued frames were given
 };

@@ -19,7 +19,7 @@ bool LinkSession::Send(const std::string& verb, const std::string& payload, unsi
     if (FormatFrame(request).size() > kMaxFrameBytes)
         return false;
     ++m_lastSeq;
-    if (!m_channel.Send(request, timeoutMs)) {
+    if (!m_channel.Queue(request, timeoutMs)) {
         Break();
         return false;
     }

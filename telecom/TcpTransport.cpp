@@ -78,11 +78,20 @@ TcpTransport::TcpTransport(ScopedSocket socket) : m_socket(std::move(socket)), m
 
 LinkTransport::ReadResult TcpTransport::Read(std::string& received, unsigned long timeoutMs)
 {
+    // Answers sent ahead are mostly there already: try before waiting, a wait costs more.
+    ReadResult result = ReadArrived(received);
+    if (result != ReadResult::Timeout)
+        return result;
     switch (WaitForSocket(m_socket.Get(), false, timeoutMs)) {
-    case SocketWait::Ready: break;
+    case SocketWait::Ready: return ReadArrived(received);
     case SocketWait::Timeout: return ReadResult::Timeout;
     case SocketWait::Failed: return ReadResult::Broken;
     }
+    return ReadResult::Broken;
+}
+
+LinkTransport::ReadResult TcpTransport::ReadArrived(std::string& received)
+{
     const int count = ::recv(m_socket.Get(), m_buffer.data(), static_cast<int>(m_buffer.size()), 0);
     if (count > 0) {
         received.append(m_buffer.data(), count);

@@ -20,6 +20,8 @@ public:
     bool Write(const std::string& bytes, unsigned long timeoutMs) override;
 
 private:
+    // What has arrived, without waiting: Timeout when nothing has.
+    ReadResult ReadArrived(std::string& received);
     WinsockSession m_winsock;
     ScopedSocket m_socket;
     std::vector<char> m_buffer;

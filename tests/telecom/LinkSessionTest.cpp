@@ -88,6 +88,48 @@ private:
     ULONGLONG m_end = ::GetTickCount64() + 5000;
 };
 
+// Records every write and every read, in order; a read finds nothing.
+class RecordingTransport : public LinkTransport {
+public:
+    explicit RecordingTransport(std::vector<std::string>& calls) : m_calls(calls) {}
+    ReadResult Read(std::string&, unsigned long) override
+    {
+        m_calls.push_back("read");
+        return ReadResult::Timeout;
+    }
+    bool Write(const std::string& bytes, unsigned long) override
+    {
+        m_calls.push_back(bytes);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
+TEST(FrameChannel, FramesSentAheadGoOutTogetherAndAlwaysBeforeAWait)
+{
+    std::vector<std::string> calls;
+    FrameChannel channel(std::make_unique<RecordingTransport>(calls));
+    ASSERT_TRUE(channel.Queue(LinkFrame{1, "DATA", "a"}, 1000));
+    ASSERT_TRUE(channel.Queue(LinkFrame{2, "DATA", "b"}, 1000));
+    EXPECT_TRUE(calls.empty());
+    LinkFrame frame;
+    EXPECT_EQ(channel.Receive(frame, 0), FrameChannel::Received::Timeout);
+    EXPECT_THAT(calls, ElementsAre("1 DATA a\n2 DATA b\n", "read"));
+
+    calls.clear();
+    ASSERT_TRUE(channel.Queue(LinkFrame{3, "RECV", ""}, 1000));
+    ASSERT_TRUE(channel.Send(LinkFrame{4, "BYE", ""}, 1000));
+    EXPECT_THAT(calls, ElementsAre("3 RECV\n4 BYE\n"));
+
+    // A long run of them is not held back until the end.
+    calls.clear();
+    for (unsigned long seq = 5; seq < 5 + 200; ++seq)
+        ASSERT_TRUE(channel.Queue(LinkFrame{seq, "DATA", std::string(40, 'x')}, 1000));
+    EXPECT_GE(calls.size(), 2u);
+}
+
 TEST(FrameChannel, BytesAlwaysWaitingDoNotHoldAWaitPastItsTimeLimit)
 {
     FrameChannel channel(std::make_unique<EmptyLinesTransport>());

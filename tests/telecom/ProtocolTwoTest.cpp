@@ -201,10 +201,12 @@ TEST_F(Component, ACountAboveTheWindowReadsAheadOnlyAWindow)
     ::Sleep(200);
     EXPECT_EQ(CountOf(peer, "RECV"), 1u + 128u);
     ASSERT_EQ(Receive(reply), 1);
-    ASSERT_TRUE(peer.WaitForLines(2 + 129));
+    EXPECT_EQ(reply, L"x");
+    // A request sent ahead may wait for the next write; closing writes it and reads every answer.
+    EXPECT_EQ(Close(), 1);
+    ASSERT_TRUE(peer.WaitForLines(2 + 130));
     ::Sleep(200);
     EXPECT_EQ(CountOf(peer, "RECV"), 2u + 128u);
-    EXPECT_EQ(reply, L"x");
 }
 
 TEST_F(Component, DataStringsGoAheadWithoutWaitingForTheirAnswers)
