@@ -2,12 +2,16 @@
 #include "app/Settings.h"
 #include "config/ProjectCommands.h"
 #include "tests/config/ProjectTestSupport.h"
+#include "tests/support/RandomInput.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <random>
 
 using namespace SQLite3;
+using testing_support::Damage;
 using testsupport::Single;
 
 namespace {
@@ -129,6 +133,60 @@ TEST_F(ProjectCommandsTest, StartUpLoadWithoutTheLibraryEndsTheWindowWithThree)
     EXPECT_EQ(m_endCode, 3);
     ExpectBoxes({{L"SQLite: Неудачная инициализация библиотеки!\n\nПриложение будет закрыто!", L"Ошибка!",
                   MB_OK | MB_ICONERROR}});
+}
+
+// Seeded damage (RELIABILITY_SEED repeats a run) to a project at start-up and at
+// "Установить", to the template and to the settings file: each ends with a message or
+// a project that opened, the damaged file keeps its bytes and no working copy is left.
+TEST_F(ProjectCommandsTest, RandomlyDamagedFilesShowTheirMessageAndAreNeverWritten)
+{
+    std::mt19937 random(testing_support::RunSeed("damaged project files"));
+    const std::string goodProject = testsupport::ReadBytes(MakeProject(L"good.kvc", L"Склад"));
+    const std::wstring templatePath = m_folder.File(L"KorvanetFMT.db");
+    const std::string goodTemplate = testsupport::ReadBytes(templatePath);
+    const std::wstring projectPath = m_folder.File(L"damaged.kvc");
+    const std::wstring& settingsPath = Paths().loaderSettingsFile;
+    enum class Target { StartUpProject, OpenedProject, Template, Settings };
+    constexpr int kRuns = 120;
+    int opened = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const Target target = static_cast<Target>(run % 4);
+        const bool projectDamaged = target == Target::StartUpProject || target == Target::OpenedProject;
+        testsupport::WriteBytes(templatePath, target == Target::Template ? Damage(random, goodTemplate) : goodTemplate);
+        testsupport::WriteBytes(projectPath, projectDamaged ? Damage(random, goodProject) : goodProject);
+        settings::WriteText(settingsPath, settings::kConfig, projectPath);
+        if (target == Target::Settings)
+            testsupport::WriteBytes(settingsPath, Damage(random, testsupport::ReadBytes(settingsPath)));
+        const std::wstring& damaged = projectDamaged ? projectPath
+                                      : target == Target::Template ? templatePath
+                                                                   : settingsPath;
+        const std::string before = testsupport::ReadBytes(damaged);
+        testsupport::MessageBoxRecorder boxes;
+        CConfigProject project;
+
+        bool loaded = false;
+        if (target == Target::OpenedProject) {
+            ASSERT_TRUE(project.OpenTemplate(templatePath));
+            ChooseFile(projectPath);
+            loaded = OpenConfigFile(project, nullptr);
+        } else {
+            loaded = Load(project);
+        }
+
+        // A settings file without a readable "config" names no project: nothing to say.
+        if (!loaded && target != Target::Settings) {
+            EXPECT_FALSE(boxes.Boxes().empty()) << "failed without a message";
+        }
+        const std::wstring copy = project.WorkingCopyPath();
+        project.Close();
+        EXPECT_TRUE(testsupport::ReadBytes(damaged) == before) << "the damaged file was written";
+        if (!copy.empty()) {
+            EXPECT_FALSE(testsupport::FileExists(copy)) << "working copy left";
+        }
+        opened += loaded ? 1 : 0;
+    }
+    std::printf("damaged project files: %d runs, %d opened all the same\n", kRuns, opened);
 }
 
 TEST_F(ProjectCommandsTest, OpenConfigFileDialogOutcomes)

@@ -1,6 +1,6 @@
-// Randomized input, seeded: RELIABILITY_SEED=n repeats a run (the seed is printed; by
-// default it comes from the clock). Seeds that once failed are kept as fixed cases.
+// Randomized input, seeded (RandomInput.h). Seeds that once failed are kept as fixed cases.
 #include "FaultProxy.h"
+#include "RandomInput.h"
 
 #include "../app/ProgramFolderCopy.h"
 #include "exchange/ITelecom.h"
@@ -28,23 +28,6 @@
 namespace {
 
 using namespace testing_support;
-
-unsigned RunSeed(const char* target)
-{
-    const char* given = std::getenv("RELIABILITY_SEED");
-    const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
-                                : static_cast<unsigned>(::GetTickCount64());
-    std::printf("%s: seed %u\n", target, seed);
-    return seed;
-}
-
-std::string RandomBytes(std::mt19937& random, std::size_t length)
-{
-    std::string bytes(length, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random() & 0xFF);
-    return bytes;
-}
 
 // ---- the link: a terminal answering each request with random frames and bytes ----
 
@@ -434,19 +417,6 @@ TEST(RandomDirectoryFiles, ReachTheTerminalWholeAndStayOnDisk)
 // ---- damaged project and settings files on the command line ----
 
 namespace damaged_files {
-
-std::string Damage(std::mt19937& random, std::string bytes)
-{
-    switch (random() % 4) {
-    case 0: return bytes.substr(0, random() % (bytes.size() + 1));
-    case 1: return std::string();
-    case 2: return RandomBytes(random, random() % 5000);
-    default:
-        for (int flips = 1 + static_cast<int>(random() % 20); flips > 0; --flips)
-            bytes[random() % bytes.size()] ^= static_cast<char>(1u << (random() % 8));
-        return bytes;
-    }
-}
 
 // A damaged project or settings file: the run ends with a documented code and the
 // damaged file is never written.

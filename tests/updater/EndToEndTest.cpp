@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -347,6 +348,51 @@ TEST_F(UpdaterEndToEnd, TheNextRunFindsPelvorAgainAndSwitchesItAgain)
     EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"a.bin")), "second");
     const std::vector<std::string> requests = terminal.Requests();
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "CMD UPD"), 2);
+}
+
+// Every file below a folder, by its path relative to the folder.
+std::set<std::wstring> FilesBelow(const std::wstring& folder)
+{
+    std::set<std::wstring> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files.insert(std::filesystem::relative(entry.path(), folder).wstring());
+    }
+    return files;
+}
+
+TEST_F(UpdaterEndToEnd, HostileTerminalPathsWriteNothingOutsideTheStateFolder)
+{
+    const std::wstring hostile[] = {
+        L"..\\evil.bin",        L"\\Application\\..\\..\\evil.bin", L"C:\\evil-absolute.bin",
+        L"\\\\server\\share\\evil.bin", L"\\\\?\\C:\\evil-device-path.bin", L"CON",
+        L"\\NUL",               L"\\a\\nul.txt",                        L"\\COM1",
+        L"\\a:evil-stream",     L"/../evil.bin",                        L"\\" + std::wstring(1000, L'a'),
+    };
+    WriteFileBytes(folder.File(L"a.bin"), "abc");
+    for (const std::wstring& path : hostile) {
+        SCOPED_TRACE(testing::PrintToString(path.substr(0, 60)));
+        TermSim terminal(folder, "start_program=update\nsaving_waits=0\n");
+        ASSERT_TRUE(terminal.Listening());
+        std::set<std::wstring> outside = FilesBelow(folder.Path());
+        const std::wstring state = std::filesystem::path(terminal.StateFolder()).filename().wstring();
+
+        const UpdaterRun run =
+            RunUpdater(folder, L"/p " + terminal.PortText() + L" /u " + Quote(folder.File(L"a.bin")) + L" " +
+                                   Quote(path), false);
+
+        ASSERT_TRUE(run.finished);
+        // Saved inside the state folder, refused as a path (11) or, a name too long to save, at its end (3).
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 11 || run.exitCode == 3) << run.exitCode;
+        terminal.Stop();
+        for (const std::wstring& file : FilesBelow(folder.Path())) {
+            const bool inState = file.compare(0, state.size() + 1, state + L"\\") == 0;
+            EXPECT_TRUE(inState || outside.count(file) != 0 || file == L"stdout.txt")
+                << "written outside the state folder: " << testing::PrintToString(file);
+        }
+    }
+    for (const wchar_t* name : {L"C:\\evil-absolute.bin", L"C:\\evil-device-path.bin", L"C:\\evil.bin"})
+        EXPECT_EQ(::GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES) << testing::PrintToString(name);
 }
 
 TEST_F(UpdaterEndToEnd, ATerminalThatNeverComesBackGives4AfterTheReconnectWindow)
