@@ -16,11 +16,6 @@ namespace {
 constexpr size_t kRequiredFields = 5;
 constexpr size_t kAdvancedInfoField = 5;
 
-bool FileExists(const std::wstring& path)
-{
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Leading decimal digits with an optional sign; 0 when there are none.
 int LeadingInteger(const std::wstring& text)
 {
@@ -82,19 +77,10 @@ void AddOperations(CSQLiteConnection& device, const std::wstring& operationsPath
         throw CSQLiteException(-1, L"Ошибка чтения файла операций " + operationsPath, L"AddOperations");
 }
 
-}  // namespace
-
-bool BuildTerminalDatabase(CConfigProject& project, std::wstring& path, int startOperationId)
+// Builds the database into a file that holds nothing yet. Failures are shown.
+bool BuildInto(CConfigProject& project, const std::wstring& path, int startOperationId)
 {
     try {
-        if (path.empty())
-            path = MakeTempFileName();
-        ::DeleteFileW(path.c_str());
-        if (FileExists(path)) {
-            framework::ShowMessageBox(nullptr, L"Ошибка перезаписи файла " + path, L"Dravlink", MB_OK);
-            return false;
-        }
-
         CSQLiteConnection device(L"sqlite_dll.dll");
         device.OpenConnection(path);
         device.SetSynchronous(0);
@@ -113,4 +99,37 @@ bool BuildTerminalDatabase(CConfigProject& project, std::wstring& path, int star
         error.ShowMessage(L"");
         return false;
     }
+}
+
+// A file beside the target, so that the finished database can take the target's place.
+std::wstring FileBeside(const std::wstring& target)
+{
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash + 1);
+    wchar_t name[MAX_PATH];
+    return ::GetTempFileNameW(folder.c_str(), L"kv_", 0, name) ? name : std::wstring();
+}
+
+}  // namespace
+
+bool BuildTerminalDatabase(CConfigProject& project, std::wstring& path, int startOperationId)
+{
+    if (path.empty()) {
+        path = MakeTempFileName();
+        return BuildInto(project, path, startOperationId);
+    }
+    // A build that fails must not cost the database already there (an earlier export).
+    const std::wstring building = FileBeside(path);
+    if (!building.empty() && !BuildInto(project, building, startOperationId)) {
+        ::DeleteFileW(building.c_str());
+        return false;
+    }
+    if (building.empty() ||
+        !::MoveFileExW(building.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!building.empty())
+            ::DeleteFileW(building.c_str());
+        framework::ShowMessageBox(nullptr, L"Ошибка перезаписи файла " + path, L"Dravlink", MB_OK);
+        return false;
+    }
+    return true;
 }

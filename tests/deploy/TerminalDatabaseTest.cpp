@@ -2,8 +2,13 @@
 #include "deploy/TerminalDatabase.h"
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"
+#include "tests/support/RandomInput.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
 
 using namespace SQLite3;
 using testsupport::Query;
@@ -175,6 +180,64 @@ TEST_F(TerminalDatabaseTest, AnOperationsTableThatCameWithTheWorkingCopyKeepsNoR
     std::wstring path = m_folder.File(L"mainbase.db");
     ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
     EXPECT_EQ(Operations(path), (Rows{{L"1", L"2", L"Приход", L"1", L"123", L"<NULL>"}}));
+}
+
+// One field of a random operations line: numbers, signs, quotes, Ctrl-Z, NUL, a byte
+// that code page 1251 lacks, Cyrillic, nothing.
+std::string RandomOperationField(std::mt19937& random)
+{
+    static const char* const kFields[] = {"", "1", "+5", "-3", "12ab", "abc", "'", "O'Brien", "\x1A", "\x98",
+                                          "\xCF\xF0\xE8\xF5\xEE\xE4", "99999999999999999999", " 7 ", "\r"};
+    if (random() % 10 == 0)
+        return std::string(1, '\0') + "x";
+    if (random() % 10 == 0)
+        return std::to_string(random() % 1000);
+    return kFields[random() % (sizeof(kFields) / sizeof(kFields[0]))];
+}
+
+// Seeded random operations files (RELIABILITY_SEED repeats a run): a build either
+// succeeds with a row for every line of five fields or more, or shows one message and
+// leaves the earlier database as it was; the operations file is only read.
+TEST_F(TerminalDatabaseTest, RandomOperationsFilesBuildWhollyOrLeaveTheOldDatabase)
+{
+    std::mt19937 random(testing_support::RunSeed("device database"));
+    const std::wstring path = m_folder.File(L"mainbase.db");
+    WriteOperations({L"1;2;Приход;1;123"});
+    std::wstring target = path;
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, target, -1));
+    constexpr int kBuilds = 150;
+    int built = 0;
+    for (int n = 0; n < kBuilds; ++n) {
+        std::string bytes;
+        std::size_t rowsExpected = 0;
+        for (int lines = static_cast<int>(random() % 8); lines > 0; --lines) {
+            const int fields = static_cast<int>(random() % 8);
+            for (int field = 0; field < fields; ++field)
+                bytes += (field ? ";" : "") + RandomOperationField(random);
+            // A line ends at its LF; a CR inside one stays part of a field.
+            rowsExpected += std::count(bytes.begin() + bytes.rfind('\n') + 1, bytes.end(), ';') >= 4 ? 1 : 0;
+            bytes += random() % 2 ? "\r\n" : "\n";
+        }
+        SCOPED_TRACE("build " + std::to_string(n) + ": " + testing::PrintToString(bytes));
+        testsupport::WriteBytes(Paths().operationsPath, bytes);
+        const std::string before = testsupport::ReadBytes(path);
+        testsupport::MessageBoxRecorder boxes;
+
+        target = path;
+        const bool ok = BuildTerminalDatabase(m_project, target, -1);
+
+        EXPECT_EQ(testsupport::ReadBytes(Paths().operationsPath), bytes);
+        EXPECT_TRUE(testsupport::FindFiles(m_folder.File(L"kv_*")).empty()) << "a file of the build was left";
+        if (!ok) {
+            EXPECT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_TRUE(testsupport::ReadBytes(path) == before) << "a failed build changed the database";
+            continue;
+        }
+        ++built;
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_EQ(Operations(path).size(), rowsExpected);
+    }
+    std::printf("device database: %d random operations files, %d built\n", kBuilds, built);
 }
 
 // Writes the device database that check_device_db.sh then reads with the sqlite3 tool.

@@ -1,11 +1,16 @@
+#include "RandomInput.h"
 #include "TestFiles.h"
 #include "loader/DirectoryFile.h"
+#include "loader/LineReader.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -277,5 +282,104 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"lone_carriage_return_in_a_field", "1;a\rb;3\n", ';', DirectoryReadResult::FormatError, {}, 1},
         ImportCase{"different_field_counts", "1,a,b\r\n2,c\r\n", ',', DirectoryReadResult::FormatError, {}, 0}),
     [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
+
+// ---- seeded random files (RELIABILITY_SEED repeats a run) ----
+
+// Lines of pieces that break readers: separators alone, quotes, a CR alone, Ctrl-Z,
+// NUL, a byte that code page 1251 lacks, long runs, empty lines, no last line feed.
+std::string RandomDirectoryBytes(std::mt19937& random)
+{
+    static const char* const kPieces[] = {";", ",", "\"", "\r", "\x1A", std::string(1, '\0').c_str(), "\x98",
+                                          " ", "12", "-7", "\xC8\xE2\xE0\xED\xEE\xE2", "x", "\"\"", ";;;;"};
+    std::string bytes = random() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+    for (int lines = static_cast<int>(random() % 12); lines > 0; --lines) {
+        switch (random() % 6) {
+        case 0: break;  // an empty line
+        case 1: bytes += std::string(500 + random() % 3000, "a;"[random() % 2]); break;
+        case 2: bytes += testing_support::RandomBytes(random, random() % 40); break;
+        default:
+            for (int pieces = static_cast<int>(random() % 12); pieces > 0; --pieces) {
+                const std::size_t piece = random() % (sizeof(kPieces) / sizeof(kPieces[0]));
+                bytes += piece == 5 ? std::string(1, '\0') : std::string(kPieces[piece]);
+            }
+        }
+        bytes += random() % 3 == 0 ? "\n" : "\r\n";
+    }
+    if (!bytes.empty() && random() % 4 == 0)
+        bytes.pop_back();
+    return bytes;
+}
+
+std::size_t LongestLine(const std::string& bytes)
+{
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        longest = std::max(longest, end - start + 1);
+        start = end + 1;
+    }
+    return longest;
+}
+
+const DirectoryKind kKinds[] = {DirectoryKind::Operations, DirectoryKind::Employees, DirectoryKind::Addresses,
+                                DirectoryKind::Documents,  DirectoryKind::Wares,     DirectoryKind::WaresSN,
+                                DirectoryKind::DocumentPlan, DirectoryKind::Journal};
+
+// Read and import keep every row or none and never touch the file; what they keep can be
+// saved by the grid editor and reads back as as many rows.
+TEST_F(TempFolderTest, RandomFilesAreReadWhollyOrNotAtAllAndSaveBack)
+{
+    const unsigned seed = testing_support::RunSeed("directory files and CSV imports");
+    std::mt19937 random(seed);
+    const std::wstring path = Path(L"random.txt");
+    const std::wstring saved = Path(L"saved.txt");
+    constexpr int kFiles = 3000;
+    int kept = 0;
+    for (int n = 0; n < kFiles; ++n) {
+        const std::string bytes = RandomDirectoryBytes(random);
+        const DirectoryKind kind = kKinds[random() % (sizeof(kKinds) / sizeof(kKinds[0]))];
+        const char separator = random() % 2 ? ';' : ',';
+        const bool import = random() % 2 == 0;
+        SCOPED_TRACE("file " + std::to_string(n) + (import ? " imported" : " read") + ": " +
+                     testing::PrintToString(bytes.substr(0, 200)));
+        WriteBytes(path, bytes);
+        CDirectoryFile file(kind);
+        const DirectoryReadResult result =
+            import ? file.Import(path, separator, TypeNameOf) : file.Read(path, separator, TypeNameOf);
+
+        ASSERT_EQ(ReadBytes(path), bytes) << "the file was written";
+        ASSERT_NE(result, DirectoryReadResult::NotOpened);
+        if (result == DirectoryReadResult::FormatError) {
+            EXPECT_TRUE(file.Rows().empty());
+            continue;
+        }
+        ++kept;
+        bool writable = true;
+        for (const CDirectoryFile::Row& row : file.Rows()) {
+            ASSERT_LE(static_cast<int>(row.size()), file.FieldCount());
+            for (const std::wstring& field : row)
+                writable = writable && CDirectoryFile::IsWritable(field);
+        }
+        if (import) {
+            EXPECT_EQ(writable, file.UnwritableLine() == 0);
+        }
+        ::DeleteFileW(saved.c_str());
+        const bool written = file.Write(saved, TypeIdOf);
+        EXPECT_EQ(written, writable && kind != DirectoryKind::Journal);
+        if (!written) {
+            EXPECT_EQ(::GetFileAttributesW(saved.c_str()), INVALID_FILE_ATTRIBUTES) << "a failed save left a file";
+            continue;
+        }
+        // A line longer than the reader's buffer comes back in pieces, as it was read.
+        const std::string savedBytes = ReadBytes(saved);
+        if (LongestLine(savedBytes) >= CLineReader::kDefaultBufferSize - 1)
+            continue;
+        CDirectoryFile again(kind);
+        ASSERT_EQ(again.Read(saved, ';', TypeNameOf), DirectoryReadResult::Read)
+            << testing::PrintToString(savedBytes.substr(0, 200));
+        EXPECT_EQ(again.Rows().size(), file.Rows().size());
+    }
+    std::printf("directory files and CSV imports: %d files, %d kept\n", kFiles, kept);
+}
 
 }  // namespace
