@@ -175,14 +175,8 @@ Outcome RunCase(const Exchange& exchange, Fault fault, std::size_t position, uns
         keys = Replace(Replace(keys, L"{port}", port), L"{file}", Quote(program.File(L"pushed.bin")));
     }
 
-    // Under load Wine now and then fails to create a process at all; nothing has reached
-    // the link then, so the case is simply started again.
-    ProgramRun run;
-    ULONGLONG start = 0;
-    for (int attempt = 0; attempt < 3 && !run.started; ++attempt) {
-        start = ::GetTickCount64();
-        run = RunProgram(executable, keys, timeoutMs);
-    }
+    const ULONGLONG start = ::GetTickCount64();
+    const ProgramRun run = RunProgram(executable, keys, timeoutMs);
     outcome.elapsedMs = ::GetTickCount64() - start;
     outcome.started = run.started;
     outcome.finished = run.finished;

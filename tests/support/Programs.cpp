@@ -102,7 +102,10 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments
         const ScopedHandle output(InheritableFile(folder.File(L"stdout"), true));
         const ScopedHandle errors(InheritableFile(folder.File(L"stderr"), true));
         ChildProcess child;
-        run.started = child.Start(program, arguments, input.Get(), output.Get(), errors.Get());
+        // Under load Wine now and then fails to create a process at all: nothing has run
+        // then, so it is simply started again.
+        for (int attempt = 0; attempt < 3 && !run.started; ++attempt)
+            run.started = child.Start(program, arguments, input.Get(), output.Get(), errors.Get());
         if (run.started)
             run.finished = child.Wait(timeoutMs, run.exitCode);
     }
