@@ -48,8 +48,13 @@ bool ChildProcess::Start(const std::wstring& program, const std::wstring& argume
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                          CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
+    // Under load Wine now and then fails to create a process at all: nothing has run
+    // then, so it is simply created again.
+    bool created = false;
+    for (int attempt = 0; attempt < 3 && !created; ++attempt)
+        created = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                   CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    if (!created)
         return false;
     m_job = ::CreateJobObjectW(nullptr, nullptr);
     if (m_job) {
@@ -102,10 +107,7 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments
         const ScopedHandle output(InheritableFile(folder.File(L"stdout"), true));
         const ScopedHandle errors(InheritableFile(folder.File(L"stderr"), true));
         ChildProcess child;
-        // Under load Wine now and then fails to create a process at all: nothing has run
-        // then, so it is simply started again.
-        for (int attempt = 0; attempt < 3 && !run.started; ++attempt)
-            run.started = child.Start(program, arguments, input.Get(), output.Get(), errors.Get());
+        run.started = child.Start(program, arguments, input.Get(), output.Get(), errors.Get());
         if (run.started)
             run.finished = child.Wait(timeoutMs, run.exitCode);
     }
