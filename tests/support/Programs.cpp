@@ -4,16 +4,22 @@
 #include "TempFolder.h"
 #include "util/CommandLineArgument.h"
 
+#include <mutex>
+
 namespace testing_support {
 namespace {
 
-HANDLE InheritableFile(const std::wstring& path, bool forWriting)
+HANDLE StandardFile(const std::wstring& path, bool forWriting)
 {
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     return ::CreateFileW(path.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, forWriting ? CREATE_ALWAYS : OPEN_EXISTING,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, forWriting ? CREATE_ALWAYS : OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+
+// A child inherits every inheritable handle of the test, also those another thread has
+// just made for its own child, and holds them while it runs: their files then cannot be
+// deleted. So the standard handles are inheritable only while their child is created.
+std::mutex g_creation;
 
 }  // namespace
 
@@ -48,12 +54,23 @@ bool ChildProcess::Start(const std::wstring& program, const std::wstring& argume
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION process{};
-    // Under load Wine now and then fails to create a process at all: nothing has run
-    // then, so it is simply created again.
+    const HANDLE standard[] = {input, output, errors};
+    DWORD flags[3] = {};
     bool created = false;
-    for (int attempt = 0; attempt < 3 && !created; ++attempt)
-        created = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                   CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    {
+        const std::lock_guard<std::mutex> creation(g_creation);
+        for (int i = 0; i < 3; ++i) {
+            ::GetHandleInformation(standard[i], &flags[i]);
+            ::SetHandleInformation(standard[i], HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        }
+        // Under load Wine now and then fails to create a process at all: nothing has run
+        // then, so it is simply created again.
+        for (int attempt = 0; attempt < 3 && !created; ++attempt)
+            created = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                       CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+        for (int i = 2; i >= 0; --i)
+            ::SetHandleInformation(standard[i], HANDLE_FLAG_INHERIT, flags[i] & HANDLE_FLAG_INHERIT);
+    }
     if (!created)
         return false;
     m_job = ::CreateJobObjectW(nullptr, nullptr);
@@ -103,9 +120,9 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments
     TempFolder folder;
     ProgramRun run;
     {
-        const ScopedHandle input(InheritableFile(L"NUL", false));
-        const ScopedHandle output(InheritableFile(folder.File(L"stdout"), true));
-        const ScopedHandle errors(InheritableFile(folder.File(L"stderr"), true));
+        const ScopedHandle input(StandardFile(L"NUL", false));
+        const ScopedHandle output(StandardFile(folder.File(L"stdout"), true));
+        const ScopedHandle errors(StandardFile(folder.File(L"stderr"), true));
         ChildProcess child;
         run.started = child.Start(program, arguments, input.Get(), output.Get(), errors.Get());
         if (run.started)

@@ -52,15 +52,13 @@ TermSim::TermSim(const TempFolder& folder, const std::string& scenario, const st
     if (!options.empty())
         arguments += L" " + options;
 
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
-    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+    if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0))
         return;
     const ScopedHandle output(readEnd);
     {
         const ScopedHandle childOutput(writeEnd);
-        ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
         if (!m_process.Start(ProgramFolder() + L"termsim.exe", arguments, nullptr, childOutput.Get(),
                              ::GetStdHandle(STD_ERROR_HANDLE)))
             return;
