@@ -327,7 +327,9 @@ void CKorvanetDlg::OnClose()
         Say(L"В конфигурации были сделаны изменения. Сохранить их?", kWarning, MB_YESNO | MB_ICONEXCLAMATION) ==
             IDYES) {
         CWaitCursor wait;
-        m_project.Save();
+        // The failure has been shown; closing now would drop the changes with the working copy.
+        if (!m_project.Save())
+            return;
     }
     EndDialog(IDCANCEL);
 }

@@ -115,7 +115,12 @@ std::wstring FileBeside(const std::wstring& target)
 bool BuildTerminalDatabase(CConfigProject& project, std::wstring& path, int startOperationId)
 {
     if (path.empty()) {
-        path = MakeTempFileName();
+        try {
+            path = MakeTempFileName();
+        } catch (const CSQLiteException& error) {
+            error.ShowMessage(L"");
+            return false;
+        }
         return BuildInto(project, path, startOperationId);
     }
     // A build that fails must not cost the database already there (an earlier export).

@@ -772,16 +772,24 @@ TEST_F(KorvanetDlgTest, ALockedProjectFileFailsTheSaveAndChangesNothing)
     CSQLiteConnection locker(L"sqlite_dll.dll");
     locker.OpenConnection(m_projectPath);
     locker.Exec(L"BEGIN EXCLUSIVE");
-    Run([&](CKorvanetDlg& d) {
+    // Saved, then closed with "save" and, still open after that failure, closed without.
+    for (int answer : {IDOK, IDYES, IDYES, IDOK, IDYES, IDNO})
+        m_boxes.QueueAnswer(answer);
+    const INT_PTR result = Run([&](CKorvanetDlg& d) {
         Command(d, ID_KORVANET_SAVE);
         EXPECT_TRUE(m_project.IsModified());
         SelectPage(d, L"Общие настройки");
         EXPECT_EQ(Cell(d, 0), L"changed");
-        d.EndDialog(IDABORT);
+        Command(d, ID_KORVANET_CLOSE);
+        Pump(d);
+        EXPECT_TRUE(m_project.IsModified());
+        d.PostMessage(WM_COMMAND, ID_KORVANET_CLOSE, 0);
     });
     locker.Exec(L"ROLLBACK");
-    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
-    EXPECT_EQ(LastBox().caption, L"Error SQLite.[]");
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(m_boxes.Boxes().size(), 6u) << "the window closed after the failed save";
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, L"Error SQLite.[]");
+    EXPECT_EQ(m_boxes.Boxes()[3].caption, L"Error SQLite.[]");
     EXPECT_EQ(Single(locker, L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"), L"Склад №1");
 }
 

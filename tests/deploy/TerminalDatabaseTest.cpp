@@ -78,6 +78,26 @@ TEST_F(TerminalDatabaseTest, AnEmptyPathGivesANewTemporaryFileToTheCaller)
     ::DeleteFileW(path.c_str());
 }
 
+TEST_F(TerminalDatabaseTest, NoTemporaryFileIsReportedNotThrown)
+{
+    WriteOperations({L"1;2;Приход;1;123"});
+    const std::wstring missing = m_folder.File(L"no such folder");
+    wchar_t saved[2][MAX_PATH] = {};
+    const wchar_t* const names[] = {L"TMP", L"TEMP"};
+    for (int i = 0; i < 2; ++i) {
+        ::GetEnvironmentVariableW(names[i], saved[i], MAX_PATH);
+        ::SetEnvironmentVariableW(names[i], missing.c_str());
+    }
+    std::wstring path;
+    bool built = true;
+    EXPECT_NO_THROW(built = BuildTerminalDatabase(m_project, path, -1));
+    for (int i = 0; i < 2; ++i)
+        ::SetEnvironmentVariableW(names[i], saved[i]);
+    EXPECT_FALSE(built);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, L"Error SQLite.[]");
+}
+
 TEST_F(TerminalDatabaseTest, ATargetThatCannotBeReplacedIsReportedAndLeftAlone)
 {
     std::wstring path = m_folder.File(L"busy.db");
