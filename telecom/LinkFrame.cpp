@@ -79,3 +79,13 @@ bool ParseFrame(const std::string& line, LinkFrame& frame)
     frame.payload = std::move(payload);
     return true;
 }
+
+int OfferedVersion(const std::string& payload)
+{
+    std::size_t digits = 0;
+    while (digits < payload.size() && payload[digits] >= '0' && payload[digits] <= '9')
+        ++digits;
+    const std::size_t zeros = payload.find_first_not_of('0');
+    const std::size_t significant = zeros == std::string::npos || zeros >= digits ? 0 : digits - zeros;
+    return significant > 1 || (significant == 1 && payload[zeros] >= '2') ? 2 : 1;
+}

@@ -25,3 +25,7 @@ std::string FormatFrame(const LinkFrame& frame);
 // Reads a line without its LF (a CR before the LF already removed). False when the
 // line is not a frame: no decimal SEQ, no upper-case verb, a bad escape.
 bool ParseFrame(const std::string& line, LinkFrame& frame);
+
+// The link protocol version a PING or PONG payload offers: 2 when it begins with a
+// decimal number of 2 or more, else 1.
+int OfferedVersion(const std::string& payload);

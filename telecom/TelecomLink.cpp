@@ -8,17 +8,6 @@ namespace {
 // Every request but PING waits this long for its response.
 constexpr unsigned long kResponseTimeoutMs = 10000;
 
-// The version a PONG payload agrees on: 2 when it offers 2 or more.
-int AgreedVersion(const std::string& payload)
-{
-    std::size_t digits = 0;
-    while (digits < payload.size() && std::isdigit(static_cast<unsigned char>(payload[digits])))
-        ++digits;
-    if (digits == 0)
-        return 1;
-    return digits > 1 || payload[0] >= '2' ? 2 : 1;
-}
-
 // "n text" or "n": the lines still queued and the reply. A count above the window
 // counts as the window.
 bool ParseMore(const std::string& payload, std::size_t& queued, std::string& text)
@@ -44,7 +33,7 @@ bool TelecomLink::WaitReady(unsigned long timeoutMs)
     m_offered = true;
     if (ready && !m_agreed) {
         m_agreed = true;
-        m_version = AgreedVersion(response.payload);
+        m_version = OfferedVersion(response.payload);
     }
     return ready;
 }

@@ -101,10 +101,7 @@ Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
 // terminal can; from then on every PONG says so (the PC may have missed the first).
 void Terminal::AnswerPing(const LinkFrame& request, LinkFrame& response)
 {
-    const bool offered = !request.payload.empty() && request.payload.find_first_not_of("0123456789") ==
-                                                         std::string::npos &&
-                         (request.payload.size() > 1 || request.payload[0] >= '2');
-    if (offered && m_protocol >= 2)
+    if (OfferedVersion(request.payload) >= 2 && m_protocol >= 2)
         m_linkProtocol = 2;
     response.verb = "PONG";
     if (m_linkProtocol >= 2)
