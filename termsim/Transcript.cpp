@@ -25,11 +25,18 @@ void Transcript::Log(const char* direction, const LinkFrame& frame)
     std::snprintf(time, sizeof(time), "%02u:%02u:%02u.%03u", now.wHour, now.wMinute, now.wSecond,
                   now.wMilliseconds);
     const std::string line = std::string(time) + ' ' + direction + ' ' + FormatFrame(frame) + '\n';
-    std::fwrite(line.data(), 1, line.size(), m_file.get());
+    if (std::fwrite(line.data(), 1, line.size(), m_file.get()) != line.size())
+        Fail();
 }
 
 void Transcript::Flush()
 {
-    if (m_file)
-        std::fflush(m_file.get());
+    if (m_file && std::fflush(m_file.get()) != 0)
+        Fail();
+}
+
+void Transcript::Fail()
+{
+    std::fprintf(stderr, "termsim: the transcript cannot be written; it ends here\n");
+    m_file.reset();
 }

@@ -17,6 +17,9 @@ public:
     void Flush();
 
 private:
+    // A write that failed (a full disk) ends the transcript, said once on standard error.
+    void Fail();
+
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
