@@ -2,7 +2,6 @@
 
 #include "MenuPoints.h"
 #include "NodeTablePath.h"
-#include "TemplateCache.h"
 #include "TemplateTables.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
@@ -114,7 +113,7 @@ void CConfigProject::CreateProjectTables()
     m_work.Exec(L"CREATE TABLE ParamsValue(OperTypeID INTEGER, place_id VARCHAR, param_id VARCHAR, value VARCHAR)");
     m_work.Exec(L"CREATE TABLE SortOrderOperTypes(n INTEGER, OperType VARCHAR)");
     CNodeTablePath path;
-    InsertPageDefaults(L"nodes_root", path);
+    InsertPageDefaults(L"nodes_root", kGlobal, path);
 
     m_work.Exec(L"CREATE TABLE ChoiceNames(point_id VARCHAR, point_name VARCHAR)");
     {
@@ -139,19 +138,22 @@ void CConfigProject::CreateProjectTables()
     }
 }
 
-// The global defaults of one node table and of every node table below it. Operation
-// types get their pages' defaults when they are created.
-void CConfigProject::InsertPageDefaults(const std::wstring& nodeTable, CNodeTablePath& path)
+// The defaults of one node table and of every node table below it, for an operation
+// type or (kGlobal) for the project. The project's walk leaves out the operation types'
+// node: each type gets those pages when it is created.
+void CConfigProject::InsertPageDefaults(const std::wstring& nodeTable, const std::wstring& operTypeId,
+                                        CNodeTablePath& path)
 {
     const CNodeTablePath::CStep step(path, nodeTable);
-    const CSQLiteTable nodes = ReadTemplateTable(m_template, nodeTable, kNodeColumns);
+    const bool global = operTypeId == kGlobal;
+    const CSQLiteTable nodes = TemplateTable(nodeTable, kNodeColumns);
     for (const std::vector<std::wstring>& node : nodes.rows) {
-        if (!node[kNodeParameters].empty() && node[kNodeName] != kOperationNode)
-            InsertDefaultParams(node[kNodeParameters], kGlobal);
+        if (!node[kNodeParameters].empty() && !(global && node[kNodeName] == kOperationNode))
+            InsertDefaultParams(node[kNodeParameters], operTypeId);
     }
     for (const std::vector<std::wstring>& node : nodes.rows) {
-        if (node[kNodeName] != kOperationNode && !node[kNodeChildren].empty())
-            InsertPageDefaults(node[kNodeChildren], path);
+        if (!node[kNodeChildren].empty() && !(global && node[kNodeName] == kOperationNode))
+            InsertPageDefaults(node[kNodeChildren], operTypeId, path);
     }
 }
 

@@ -11,8 +11,6 @@
 #include <map>
 #include <string>
 
-class CNodeTablePath;
-
 // One page of the configurator's tree: the template row that made it and the operation
 // type it belongs to ("NULL" for the global pages).
 struct PageNode {
@@ -96,7 +94,6 @@ public:
     enum NameCheck { NameCheckFailed = -1, NameFree = 0, NameTaken = 1, NameReserved = 2 };
     int CheckOperationTypeName(const std::wstring& name);
     bool AddOperationType(const std::wstring& name, std::wstring& newId);
-    bool AddOperationTypePages(const std::wstring& nodeTable, const std::wstring& operTypeId);
     bool CopyOperationType(HWND tree, HTREEITEM item, const std::wstring& newName, std::wstring& newId);
     bool DeleteOperationType(HWND tree, HTREEITEM item);
     bool MoveOperationTypeUp(HWND tree, HTREEITEM item, std::wstring& operTypeId);
@@ -124,9 +121,9 @@ public:
     void WriteReportLine(const std::wstring& text, int depth);
 
 private:
-    // The row of the list being edited, while an in-place editor is open.
     class CTemplateCacheScope;
 
+    // The row of the list being edited, while an in-place editor is open.
     struct EditContext {
         HWND tree = nullptr;
         HWND list = nullptr;
@@ -134,11 +131,10 @@ private:
         HTREEITEM item = nullptr;
     };
 
-    void InsertPageDefaults(const std::wstring& nodeTable, CNodeTablePath& path);
+    void InsertPageDefaults(const std::wstring& nodeTable, const std::wstring& operTypeId, CNodeTablePath& path);
     void BuildPages(HWND tree, HTREEITEM parent, const std::wstring& nodeTable, const std::wstring& operTypeName,
                     const std::wstring& operTypeId, CNodeTablePath& path);
     HTREEITEM AddPageItem(HWND tree, HTREEITEM parent, const std::wstring& label, const PageNode& page);
-    void AddPages(const std::wstring& nodeTable, const std::wstring& operTypeId, CNodeTablePath& path);
     bool MoveOperationType(HWND tree, HTREEITEM item, bool up, std::wstring& operTypeId);
     bool EditInTransaction(const std::function<bool()>& statements);
     std::wstring NewOperationTypeId();

@@ -101,34 +101,11 @@ bool CConfigProject::AddOperationType(const std::wstring& name, std::wstring& ne
             SetParamValue(listTable, kOperationName, id, name);
             CNodeTablePath path;
             if (!children.empty())
-                AddPages(children, id, path);
+                InsertPageDefaults(children, id, path);
         }
         newId = id;
         return true;
     });
-}
-
-bool CConfigProject::AddOperationTypePages(const std::wstring& nodeTable, const std::wstring& operTypeId)
-{
-    return EditInTransaction([&] {
-        CNodeTablePath path;
-        AddPages(nodeTable, operTypeId, path);
-        return true;
-    });
-}
-
-void CConfigProject::AddPages(const std::wstring& nodeTable, const std::wstring& operTypeId, CNodeTablePath& path)
-{
-    const CNodeTablePath::CStep step(path, nodeTable);
-    const CSQLiteTable nodes = TemplateTable(nodeTable, kNodeColumns);
-    for (const std::vector<std::wstring>& node : nodes.rows) {
-        if (!node[kNodeParameters].empty())
-            InsertDefaultParams(node[kNodeParameters], operTypeId);
-    }
-    for (const std::vector<std::wstring>& node : nodes.rows) {
-        if (!node[kNodeChildren].empty())
-            AddPages(node[kNodeChildren], operTypeId, path);
-    }
 }
 
 bool CConfigProject::CopyOperationType(HWND, HTREEITEM item, const std::wstring& newName, std::wstring& newId)

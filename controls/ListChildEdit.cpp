@@ -57,8 +57,7 @@ LRESULT CListChildEdit::OnKillFocus(WPARAM wParam, LPARAM lParam)
 // commit the same text a second time.
 void CListChildEdit::CommitIfModified()
 {
-    m_modified = GetModify();
-    if (!m_modified)
+    if (!GetModify())
         return;
     SendMessage(EM_SETMODIFY, FALSE);
     if (m_commit)

@@ -29,6 +29,5 @@ private:
 
     int m_mode;
     Commit m_commit;
-    bool m_modified = false;
     bool m_cancelled = false;
 };

@@ -22,8 +22,6 @@ public:
         return SendMessage(ACM_OPENW, 0, reinterpret_cast<LPARAM>(MAKEINTRESOURCEW(resourceId))) != FALSE;
     }
     bool Close() const { return SendMessage(ACM_OPENW, 0, 0) != FALSE; }
-    // From the first frame to the last, for ever.
-    bool Play() const { return SendMessage(ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF)) != FALSE; }
     // Plays frames first to last over and over.
     bool PlayFrames(UINT first, UINT last) const
     {

@@ -372,7 +372,6 @@ void CDirsDlg::OnConfigurator()
     ShowCurrentProject();
 }
 
-// The printout is a window still to come.
 void CDirsDlg::OnPrint()
 {
     OnPrintConfiguration(m_project);

@@ -257,6 +257,7 @@ TEST_F(TerminalDatabaseTest, RandomOperationsFilesBuildWhollyOrLeaveTheOldDataba
         EXPECT_TRUE(boxes.Boxes().empty());
         EXPECT_EQ(Operations(path).size(), rowsExpected);
     }
+    EXPECT_GT(built, 0) << "not one random file was built: the checks of a build did not run";
     std::printf("device database: %d random operations files, %d built\n", kBuilds, built);
 }
 

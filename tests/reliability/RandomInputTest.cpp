@@ -48,6 +48,8 @@ public:
     ~RandomPeer()
     {
         ::closesocket(m_listener);
+        // A test that stopped half-way leaves its link open: end the conversation too.
+        ::shutdown(m_conversation, SD_BOTH);
         m_thread.join();
         ::WSACleanup();
     }
@@ -63,7 +65,9 @@ private:
     void Serve()
     {
         for (SOCKET pc; (pc = ::accept(m_listener, nullptr, nullptr)) != INVALID_SOCKET;) {
+            m_conversation = pc;
             Converse(pc);
+            m_conversation = INVALID_SOCKET;
             ::closesocket(pc);
         }
     }
@@ -124,6 +128,7 @@ private:
     mutable std::mutex m_mutex;
     std::string m_lastExchange;
     SOCKET m_listener = INVALID_SOCKET;
+    std::atomic<SOCKET> m_conversation{INVALID_SOCKET};
     unsigned short m_port = 0;
     std::thread m_thread;
 };

@@ -5,6 +5,8 @@
 
 #include "LoopbackPeer.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -123,11 +125,18 @@ TEST(FrameChannel, FramesSentAheadGoOutTogetherAndAlwaysBeforeAWait)
     ASSERT_TRUE(channel.Send(LinkFrame{4, "BYE", ""}, 1000));
     EXPECT_THAT(calls, ElementsAre("3 RECV\n4 BYE\n"));
 
-    // A long run of them is not held back until the end.
+    // A long run of them goes out in writes of at most 32 frames, not held back until the end.
     calls.clear();
     for (unsigned long seq = 5; seq < 5 + 200; ++seq)
         ASSERT_TRUE(channel.Queue(LinkFrame{seq, "DATA", std::string(40, 'x')}, 1000));
-    EXPECT_GE(calls.size(), 2u);
+    std::size_t written = 0;
+    for (const std::string& write : calls) {
+        const auto frames = static_cast<std::size_t>(std::count(write.begin(), write.end(), '\n'));
+        EXPECT_GE(frames, 1u);
+        EXPECT_LE(frames, 32u);
+        written += frames;
+    }
+    EXPECT_GT(written, 200u - 32u) << "frames held back";
 }
 
 TEST(FrameChannel, BytesAlwaysWaitingDoNotHoldAWaitPastItsTimeLimit)
