@@ -1,7 +1,8 @@
 // Every command-line exchange of dravlink.exe and the file delivery of dravpush_pc.exe,
 // run once cleanly through the fault proxy to learn its requests, then again with each
-// link fault at each request: the run ends in time, never reports success for a
-// failure, keeps the PC's files whole and never clears a journal it has not got.
+// link fault at each request, on link protocol versions 2 and 1: the run ends in time,
+// never reports success for a failure, keeps the PC's files whole and never clears a
+// journal it has not got.
 #include "FaultProxy.h"
 
 #include "../app/ProgramFolderCopy.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -35,9 +37,15 @@ constexpr ULONGLONG kSlackMs = 15000;
 constexpr ULONGLONG kSilentWaitsMs = 15000 + 10000;
 // dravpush_pc waits up to this long for the terminal to come back after the switch.
 constexpr ULONGLONG kReconnectLimitMs = 61500;
-// Silent positions cost the answer limit each: every n-th position is tried.
-constexpr std::size_t kSilentStride = 4;
-constexpr unsigned kWorkers = 3;
+// Silent positions cost the answer limit each: every n-th position is tried, on link
+// protocol version 1 at half the positions of version 2.
+std::size_t SilentStride(int protocol)
+{
+    return protocol >= 2 ? 4 : 8;
+}
+// Silent runs mostly wait: a fourth worker overlaps them with the others.
+constexpr unsigned kWorkers = 4;
+const int kProtocols[] = {2, 1};
 
 const Fault kQuickFaults[] = {Fault::Drop, Fault::Refuse, Fault::Garbage, Fault::Oversize, Fault::WrongSeq};
 
@@ -140,12 +148,13 @@ bool Exists(const std::wstring& path)
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// One run of an exchange through a proxy playing `fault` at `position`.
-Outcome RunCase(const Exchange& exchange, Fault fault, std::size_t position, unsigned long timeoutMs)
+// One run of an exchange through a proxy playing `fault` at `position`, against a
+// terminal that speaks up to this link protocol version.
+Outcome RunCase(const Exchange& exchange, int protocol, Fault fault, std::size_t position, unsigned long timeoutMs)
 {
     Outcome outcome;
     TempFolder terminalFolder;
-    TermSim terminal(terminalFolder, exchange.scenario);
+    TermSim terminal(terminalFolder, exchange.scenario, L"--protocol " + std::to_wstring(protocol));
     if (!terminal.Listening())
         return outcome;
     WriteFileBytes(terminal.StateFile(L"journal.txt"), kTerminalJournal);
@@ -205,6 +214,7 @@ std::vector<std::string> Lines(const std::string& text)
 
 struct Case {
     const Exchange* exchange;
+    int protocol;
     Fault fault;
     std::size_t position;
     std::string request;  // the request at that position in the clean run
@@ -254,38 +264,39 @@ TEST(FaultMatrix, EveryExchangeUnderEveryLinkFaultAtEveryRequest)
 {
     // Clean runs first: each must succeed and shows the requests to spoil.
     std::vector<Case> cases;
-    std::map<const Exchange*, Outcome> clean;
+    std::map<std::pair<const Exchange*, int>, Outcome> clean;
     // FAULT_MATRIX_EXCHANGE=name runs only the exchanges whose name holds that text.
     const char* only = std::getenv("FAULT_MATRIX_EXCHANGE");
-    for (const Exchange& exchange : kExchanges) {
-        if (only && !std::strstr(exchange.name, only))
-            continue;
-        Outcome outcome;
-        try {
-            outcome = RunCase(exchange, Fault::None, 0, 120000);
-        } catch (const SQLite3::CSQLiteException& e) {
-            FAIL() << exchange.name << ": " << Cp1251(e.Message() + L" " + e.Function());
+    for (const int protocol : kProtocols)
+        for (const Exchange& exchange : kExchanges) {
+            if (only && !std::strstr(exchange.name, only))
+                continue;
+            Outcome outcome;
+            try {
+                outcome = RunCase(exchange, protocol, Fault::None, 0, 120000);
+            } catch (const SQLite3::CSQLiteException& e) {
+                FAIL() << exchange.name << ": " << Cp1251(e.Message() + L" " + e.Function());
+            }
+            ASSERT_TRUE(outcome.finished) << exchange.name;
+            ASSERT_EQ(outcome.code, 0u) << exchange.name << ", version " << protocol << ": " << outcome.report;
+            clean[{&exchange, protocol}] = outcome;
+            std::vector<std::string> answered;
+            for (const std::string& request : outcome.requests)
+                if (request != "BYE")
+                    answered.push_back(request);
+            std::printf("%s, version %d: %zu requests answered, clean run %llu ms\n", exchange.name, protocol,
+                        answered.size(), outcome.elapsedMs);
+            const ULONGLONG quickLimit = outcome.elapsedMs + kSlackMs;
+            const ULONGLONG silentLimit = quickLimit + kSilentWaitsMs +
+                                          (exchange.program == Program::Updater ? kReconnectLimitMs : 0);
+            for (std::size_t position = 1; position <= answered.size(); ++position) {
+                const std::string& request = answered[position - 1];
+                for (const Fault fault : kQuickFaults)
+                    cases.push_back({&exchange, protocol, fault, position, request, quickLimit});
+                if ((position - 1) % SilentStride(protocol) == 0 || position == answered.size())
+                    cases.push_back({&exchange, protocol, Fault::Silent, position, request, silentLimit});
+            }
         }
-        ASSERT_TRUE(outcome.finished) << exchange.name;
-        ASSERT_EQ(outcome.code, 0u) << exchange.name << ": " << outcome.report;
-        clean[&exchange] = outcome;
-        std::vector<std::string> answered;
-        for (const std::string& request : outcome.requests)
-            if (request != "BYE")
-                answered.push_back(request);
-        std::printf("%s: %zu requests answered, clean run %llu ms\n", exchange.name, answered.size(),
-                    outcome.elapsedMs);
-        const ULONGLONG quickLimit = outcome.elapsedMs + kSlackMs;
-        const ULONGLONG silentLimit = quickLimit + kSilentWaitsMs +
-                                      (exchange.program == Program::Updater ? kReconnectLimitMs : 0);
-        for (std::size_t position = 1; position <= answered.size(); ++position) {
-            const std::string& request = answered[position - 1];
-            for (const Fault fault : kQuickFaults)
-                cases.push_back({&exchange, fault, position, request, quickLimit});
-            if ((position - 1) % kSilentStride == 0 || position == answered.size())
-                cases.push_back({&exchange, Fault::Silent, position, request, silentLimit});
-        }
-    }
     // Silent cases first: they wait longest and overlap best with the others.
     std::stable_sort(cases.begin(), cases.end(),
                      [](const Case& a, const Case& b) { return a.fault == Fault::Silent && b.fault != Fault::Silent; });
@@ -298,38 +309,42 @@ TEST(FaultMatrix, EveryExchangeUnderEveryLinkFaultAtEveryRequest)
         workers.emplace_back([&] {
             for (std::size_t i; (i = next++) < cases.size();) {
                 const Case& c = cases[i];
-                outcomes[i] = RunCase(*c.exchange, c.fault, c.position, static_cast<unsigned long>(c.limitMs + 30000));
-                failures[i] = Check(c, clean[c.exchange], outcomes[i]);
+                outcomes[i] = RunCase(*c.exchange, c.protocol, c.fault, c.position,
+                                      static_cast<unsigned long>(c.limitMs + 30000));
+                failures[i] = Check(c, clean[{c.exchange, c.protocol}], outcomes[i]);
             }
         });
     for (std::thread& worker : workers)
         worker.join();
 
-    std::map<std::pair<std::string, std::string>, Tally> table;
+    std::map<std::tuple<std::string, int, std::string>, Tally> table;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        Tally& tally = table[{c.exchange->name, FaultName(c.fault)}];
+        Tally& tally = table[{c.exchange->name, c.protocol, FaultName(c.fault)}];
         ++tally.positions;
         ++tally.runs;
         tally.slowestMs = std::max(tally.slowestMs, outcomes[i].elapsedMs);
         if (failures[i].empty())
             ++tally.held;
         else
-            ADD_FAILURE() << c.exchange->name << ", " << FaultName(c.fault) << " at request " << c.position << " \""
+            ADD_FAILURE() << c.exchange->name << ", version " << c.protocol << ", " << FaultName(c.fault)
+                          << " at request " << c.position << " \""
                           << c.request << "\": exit " << outcomes[i].code << ";" << failures[i];
         if (failures[i].empty() && outcomes[i].code == 0)
-            std::printf("ignored by design: %s, %s at \"%s\": %s\n", c.exchange->name, FaultName(c.fault),
-                        c.request.c_str(), FindIgnored(c.exchange->name, c.request, c.position)->reason);
+            std::printf("ignored by design: %s, version %d, %s at \"%s\": %s\n", c.exchange->name, c.protocol,
+                        FaultName(c.fault), c.request.c_str(),
+                        FindIgnored(c.exchange->name, c.request, c.position)->reason);
     }
-    std::printf("\n%-24s %-10s %9s %6s %6s %10s\n", "exchange", "fault", "positions", "runs", "held", "slowest ms");
+    std::printf("\n%-24s %7s %-10s %9s %6s %6s %10s\n", "exchange", "version", "fault", "positions", "runs", "held",
+                "slowest ms");
     Tally total;
     for (const auto& [key, tally] : table) {
-        std::printf("%-24s %-10s %9zu %6zu %6zu %10llu\n", key.first.c_str(), key.second.c_str(), tally.positions,
-                    tally.runs, tally.held, tally.slowestMs);
+        std::printf("%-24s %7d %-10s %9zu %6zu %6zu %10llu\n", std::get<0>(key).c_str(), std::get<1>(key),
+                    std::get<2>(key).c_str(), tally.positions, tally.runs, tally.held, tally.slowestMs);
         total.runs += tally.runs;
         total.held += tally.held;
     }
-    std::printf("%-24s %-10s %9s %6zu %6zu\n", "all", "", "", total.runs, total.held);
+    std::printf("%-24s %7s %-10s %9s %6zu %6zu\n", "all", "", "", "", total.runs, total.held);
 }
 
 }  // namespace
