@@ -419,40 +419,46 @@ TEST(RandomDirectoryFiles, ReachTheTerminalWholeAndStayOnDisk)
 
 }  // namespace directory_files
 
-// ---- damaged project and settings files on the command line ----
+// ---- damaged project, settings and template files on the command line ----
 
 namespace damaged_files {
 
-// A damaged project or settings file: the run ends with a documented code and the
-// damaged file is never written.
-TEST(RandomInput, DamagedProjectAndSettingsFilesAreLeftAsTheyAre)
+// A damaged project, settings file or template: the run ends with a documented code and
+// the damaged file is never written.
+TEST(RandomInput, DamagedProjectSettingsAndTemplateFilesAreLeftAsTheyAre)
 {
     const unsigned seed = RunSeed("damaged files");
     std::mt19937 random(seed);
     ProgramFolderCopy program;
     const std::wstring project = program.CreateProject();
     program.SetPort(L"tcp:127.0.0.1:1");
-    const std::string goodProject = ReadFileBytes(project);
-    const std::wstring settings = program.File(L"dravlink.ini");
-    const std::string goodSettings = ReadFileBytes(settings);
+    struct Target {
+        std::wstring path;
+        std::string good;
+    };
+    const Target projectFile{project, ReadFileBytes(project)};
+    const Target settingsFile{program.File(L"dravlink.ini"), ReadFileBytes(program.File(L"dravlink.ini"))};
+    const Target templateFile{program.File(L"KorvanetFMT.db"), ReadFileBytes(program.File(L"KorvanetFMT.db"))};
+    // Half of the runs damage the project, a quarter each the settings and the template.
+    const Target* const kTargets[] = {&projectFile, &projectFile, &settingsFile, &templateFile};
     constexpr int kRuns = 100;
     std::map<DWORD, int> codes;
     for (int run = 0; run < kRuns; ++run) {
-        const bool damageSettings = run % 4 == 3;
-        const std::wstring& damaged = damageSettings ? settings : project;
-        WriteFileBytes(project, damageSettings ? goodProject : Damage(random, goodProject));
-        WriteFileBytes(settings, damageSettings ? Damage(random, goodSettings) : goodSettings);
-        const std::string before = ReadFileBytes(damaged);
+        const Target& damaged = *kTargets[run % 4];
+        for (const Target* target : {&projectFile, &settingsFile, &templateFile})
+            WriteFileBytes(target->path, target == &damaged ? Damage(random, target->good) : target->good);
+        const std::string before = ReadFileBytes(damaged.path);
         const ProgramRun result = RunProgram(program.Program(), L"/x /o ops.ux3 /c", 60000);
         ASSERT_TRUE(result.finished) << "run " << run;
         EXPECT_TRUE(InDravlinkSet(result.exitCode)) << "run " << run << " gave " << result.exitCode;
-        EXPECT_EQ(ReadFileBytes(damaged), before) << "run " << run << " wrote to the damaged file";
+        EXPECT_EQ(ReadFileBytes(damaged.path), before) << "run " << run << " wrote to the damaged file";
         ++codes[result.exitCode];
     }
     std::string counts;
     for (const auto& [code, count] : codes)
         counts += " " + std::to_string(code) + ":" + std::to_string(count);
-    std::printf("damaged files: %d runs (every fourth a settings file), exit code:count%s\n", kRuns, counts.c_str());
+    std::printf("damaged files: %d runs (half a project, a quarter each settings and template), exit code:count%s\n",
+                kRuns, counts.c_str());
 }
 
 }  // namespace damaged_files
