@@ -22,12 +22,17 @@ constexpr int kRowHeight = 19;
 constexpr int kNameColumnWidth = 280;
 constexpr int kValueColumnWidth = 261;
 
-int ScreenPixels(int pixelsAt96Dpi)
+int ScreenDpi()
 {
     HDC screen = ::GetDC(nullptr);
     const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
     ::ReleaseDC(nullptr, screen);
-    return ::MulDiv(pixelsAt96Dpi, dpi, 96);
+    return dpi;
+}
+
+int ScreenPixels(int pixelsAt96Dpi)
+{
+    return ::MulDiv(pixelsAt96Dpi, ScreenDpi(), 96);
 }
 
 // The buttons under the tree with their pictures; "вверх" and "вниз" draw their own.
@@ -84,9 +89,7 @@ BOOL CKorvanetDlg::OnInitDialog()
         return FALSE;
     }
 
-    HDC screen = ::GetDC(nullptr);
-    const int height = -::MulDiv(kFontPoints, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ::ReleaseDC(nullptr, screen);
+    const int height = -::MulDiv(kFontPoints, ScreenDpi(), 72);
     m_font.reset(::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
     for (int id : {IDC_KORVANET_TREE, IDC_KORVANET_LIST, IDC_KORVANET_NODE_HELP, IDC_KORVANET_PARAM_HELP})

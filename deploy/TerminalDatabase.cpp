@@ -125,16 +125,13 @@ bool BuildTerminalDatabase(CConfigProject& project, std::wstring& path, int star
     }
     // A build that fails must not cost the database already there (an earlier export).
     const std::wstring building = FileBeside(path);
-    if (!building.empty() && !BuildInto(project, building, startOperationId)) {
+    const bool built = !building.empty() && BuildInto(project, building, startOperationId);
+    if (built && ::MoveFileExW(building.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (!building.empty())
         ::DeleteFileW(building.c_str());
-        return false;
-    }
-    if (building.empty() ||
-        !::MoveFileExW(building.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        if (!building.empty())
-            ::DeleteFileW(building.c_str());
+    // A failed build has shown its own message.
+    if (building.empty() || built)
         framework::ShowMessageBox(nullptr, L"Ошибка перезаписи файла " + path, L"Dravlink", MB_OK);
-        return false;
-    }
-    return true;
+    return false;
 }

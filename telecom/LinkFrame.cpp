@@ -1,5 +1,7 @@
 #include "LinkFrame.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -82,10 +84,10 @@ bool ParseFrame(const std::string& line, LinkFrame& frame)
 
 int OfferedVersion(const std::string& payload)
 {
-    std::size_t digits = 0;
-    while (digits < payload.size() && payload[digits] >= '0' && payload[digits] <= '9')
-        ++digits;
-    const std::size_t zeros = payload.find_first_not_of('0');
-    const std::size_t significant = zeros == std::string::npos || zeros >= digits ? 0 : digits - zeros;
-    return significant > 1 || (significant == 1 && payload[zeros] >= '2') ? 2 : 1;
+    // The digits after any leading zeros.
+    const std::size_t first = std::min(payload.find_first_not_of('0'), payload.size());
+    std::size_t end = first;
+    while (end < payload.size() && payload[end] >= '0' && payload[end] <= '9')
+        ++end;
+    return end - first > 1 || (end - first == 1 && payload[first] >= '2') ? 2 : 1;
 }

@@ -79,7 +79,7 @@ TcpTransport::TcpTransport(ScopedSocket socket) : m_socket(std::move(socket)), m
 LinkTransport::ReadResult TcpTransport::Read(std::string& received, unsigned long timeoutMs)
 {
     // Answers sent ahead are mostly there already: try before waiting, a wait costs more.
-    ReadResult result = ReadArrived(received);
+    const ReadResult result = ReadArrived(received);
     if (result != ReadResult::Timeout)
         return result;
     switch (WaitForSocket(m_socket.Get(), false, timeoutMs)) {
