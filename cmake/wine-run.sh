@@ -11,24 +11,23 @@ export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 mkdir -p "$wine_root"
+. "$(dirname "$0")/wine-session.sh"
 (
   flock 9
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-    # Wine draws captions and frames itself: screenshots then show them without a window manager.
-    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
-    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-    # DRAV_DPI: the screen's DPI for the programs of this prefix (Wine reads it at start).
-    if [ -n "${DRAV_DPI:-}" ]; then
-      /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DRAV_DPI" /f >/dev/null 2>&1
-    fi
+    ( wine_close_inherited_files; /usr/lib/wine/wine64 wineboot -i ) </dev/null >/dev/null 2>&1
     /usr/lib/wine/wineserver -w
   fi
+  # A window test's session ends with its program (below), so nothing outlives it there.
+  [ -n "${WINE_END_SESSION:-}" ] || wine_session_start
+  wine_prefix_settings
   # Our Telecom component is registered in every prefix, again whenever the build renews it.
   telecom_dll=$wine_root/../dist/telecom.dll
   if [ -f "$telecom_dll" ] && [ "$telecom_dll" -nt "$WINEPREFIX/telecom.registered" ]; then
     telecom_dll=$(cd "$(dirname "$telecom_dll")" && pwd)/telecom.dll
-    /usr/lib/wine/wine64 regsvr32 /s "Z:${telecom_dll//\//\\}" >/dev/null 2>&1 && touch "$WINEPREFIX/telecom.registered"
+    ( wine_close_inherited_files
+      /usr/lib/wine/wine64 regsvr32 /s "Z:${telecom_dll//\//\\}" ) </dev/null >/dev/null 2>&1 &&
+      touch "$WINEPREFIX/telecom.registered"
   fi
 ) 9>"$WINEPREFIX.lock"
 

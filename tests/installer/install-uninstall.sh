@@ -24,15 +24,15 @@ regvalue() {
     awk -F '    ' -v name="$2" 'NF >= 4 && ($2 == name || (name == "" && $2 ~ /^\(.*\)$/)) { print $4 }'
 }
 absent_key() { ! $wine reg query "$1" >/dev/null 2>&1; }
-# Ends the prefix's Wine session and waits until nothing writes into the prefix any more.
-end_session() { /usr/lib/wine/wineserver -k 2>/dev/null || true; /usr/lib/wine/wineserver -w 2>/dev/null || true; }
-trap end_session EXIT
+. "$(dirname "$0")/../../cmake/wine-session.sh"
+trap wine_session_stop EXIT
 
-end_session
+wine_session_stop
 rm -rf "$work"
 mkdir -p "$work"
-$wine wineboot -i >/dev/null 2>&1
+( wine_close_inherited_files; $wine wineboot -i ) </dev/null >/dev/null 2>&1
 /usr/lib/wine/wineserver -w
+wine_session_start
 
 local_appdata=$($wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
 appdata=$($wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
@@ -49,7 +49,7 @@ check "build/dist holds only what ships" \
 
 echo "== silent installation with the simulator into $local_appdata\\Programs\\Dravlink"
 $wine "$setup" /S /Simulator
-/usr/lib/wine/wineserver -w
+wine_wait_programs
 for file in "${shipped[@]}"; do check "installed $file" test -f "$program/$file"; done
 check "Start-menu shortcut" test -f "$shortcut"
 clsid=$(regvalue "$progid_key\\CLSID" "")
@@ -98,7 +98,7 @@ before=$(cd "$work/projects" && find . -type f -exec md5sum {} + | sort)
 
 echo "== silent uninstallation"
 $wine "$program/uninstall.exe" /S
-/usr/lib/wine/wineserver -w
+wine_wait_programs
 check "program folder removed" test ! -e "$program"
 check "Start-menu shortcut removed" test ! -e "$shortcut"
 check "ProgID removed" absent_key "$progid_key"
@@ -111,7 +111,7 @@ check "project folder untouched" test "$before" = "$after" -a -n "$after"
 
 echo "== silent installation without the simulator into a folder given with /D="
 $wine "$setup" /S '/D=C:\Программы\Dravlink'
-/usr/lib/wine/wineserver -w
+wine_wait_programs
 elsewhere=$(unixpath 'C:\Программы\Dravlink')
 check "installed into the /D= folder" test -f "$elsewhere/dravlink.exe" -a -f "$elsewhere/telecom.dll"
 check "simulator left out by default" test ! -e "$elsewhere/termsim.exe"
@@ -119,7 +119,7 @@ check "default folder not used" test ! -e "$program"
 check "install location recorded" test "$(regvalue "$uninstall_key" InstallLocation)" = 'C:\Программы\Dravlink'
 touch "$elsewhere/dravlink.ini" "$elsewhere/korvanet.ini"
 $wine "$elsewhere/uninstall.exe" /S
-/usr/lib/wine/wineserver -w
+wine_wait_programs
 check "/D= folder removed" test ! -e "$elsewhere"
 check "uninstall entry removed again" absent_key "$uninstall_key"
 
@@ -127,6 +127,6 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-end_session
+wine_session_stop
 rm -rf "$work"
 echo "all checks passed"
