@@ -63,6 +63,8 @@ protected:
         SetProjectPaths(m_folder + L"shop.kvc");
         framework::SetMessageBoxResponder([this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
             m_boxes.push_back({text, caption, flags});
+            if (m_whenAsked)
+                m_whenAsked();
             if (m_answers.empty())
                 return IDYES;
             const int answer = m_answers.front();
@@ -194,6 +196,7 @@ protected:
     HFONT m_font = nullptr;
     std::vector<Box> m_boxes;
     std::deque<int> m_answers;
+    std::function<void()> m_whenAsked;  // runs while a message box is shown
     std::wstring m_chosenFile;
     std::vector<config::FileDialogRequest> m_dialogRequests;
     int m_rowCount = -2;
@@ -893,7 +896,15 @@ TEST_F(GridEditorTest, DeletionTakesTheRowTheGridShowsSelected)
         Run(DirectoryKind::Addresses, [&](CEditDirGridDlg& d) {
             c.before(d);
             const size_t before = m_boxes.size();
+            if (&c == &cases[0]) {
+                // The picture of the row asked about, taken while the question is shown.
+                m_whenAsked = [&d] {
+                    testing_support::SavePaintedScreenshot(d, L"grid-delete");
+                    EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
+                };
+            }
             Press(d, IDC_GRID_DELETE);
+            m_whenAsked = nullptr;
             for (size_t i = before; i < m_boxes.size(); ++i)
                 questions += m_boxes[i].text == L"Будет удалена выбранная строка в таблице!\nПродолжить?";
             for (int row = 0; row < Rows(d); ++row)
