@@ -839,8 +839,10 @@ TEST_F(GridEditorTest, EveryWayOfClosingStoresTheOpenCellThenAsks)
             Pump(d);
         });
         EXPECT_EQ(result, IDCANCEL) << c.name;
-        ASSERT_EQ(m_boxes.size(), 1u) << c.name;
-        EXPECT_EQ(m_boxes[0].text, L"Сохранить последние изменения?") << c.name;
+        std::vector<std::wstring> texts;
+        for (const Box& box : m_boxes)
+            texts.push_back(box.text);
+        EXPECT_EQ(texts, std::vector<std::wstring>{L"Сохранить последние изменения?"}) << c.name;
         EXPECT_EQ(ReadFileBytes(path), Ansi(c.saved)) << c.name;
     }
 }
