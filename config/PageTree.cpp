@@ -231,7 +231,7 @@ bool CConfigProject::CommitParamValue(const std::wstring& text)
         const std::vector<std::wstring>& param = params.rows[0];
         const ParamKind kind = KindOf(param[kRowType]);
         renamesType = listTable == kOperationList && param[kRowParamId] == kOperationName;
-        // The grid editor and the device database tell types apart by name as well.
+        // Two types of one name could not be told apart where a type is chosen by name.
         if (renamesType && OtherTypeHasName(operTypeId, text)) {
             nameTaken = true;
             return false;

@@ -59,9 +59,9 @@ public:
     // A field text that a directory file can carry: no ';', CR or LF.
     static bool IsWritable(const std::wstring& field);
     // Writes the rows in the thread's ANSI code page, CR LF after each, an operations row
-    // with its kept type identifier in field 2, or else the identifier of the name there. The file is replaced only once it is complete;
-    // false (old file untouched) on failure, for the journal, for an empty path and for a
-    // field that is not writable.
+    // with its kept type identifier in field 2, or else the identifier of the name there.
+    // The file is replaced only once it is complete; false (old file untouched) on failure,
+    // for the journal, for an empty path and for a field that is not writable.
     bool Write(const std::wstring& path, const OperationTypeLookup& typeIdOf) const;
 
 private:
