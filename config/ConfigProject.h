@@ -140,6 +140,7 @@ private:
     std::wstring NewOperationTypeId();
     void AppendToDisplayOrder(const std::wstring& operTypeId);
     void SetOperationTypeName(const std::wstring& operTypeId, const std::wstring& name);
+    bool OtherTypeHasName(const std::wstring& operTypeId, const std::wstring& name);
     void SetParamValue(const std::wstring& listTable, const std::wstring& paramId, const std::wstring& operTypeId,
                        const std::wstring& value);
     std::wstring LookUpChoiceName(const std::wstring& choiceTable, const std::wstring& storedValue);

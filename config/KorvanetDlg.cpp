@@ -246,7 +246,7 @@ bool CKorvanetDlg::AskNewTypeName(const wchar_t* title, std::wstring& name)
     case CConfigProject::NameFree:
         return true;
     case CConfigProject::NameTaken:
-        Say(L"Тип операции с таким именем уже существует!", kError, MB_OK | MB_ICONEXCLAMATION);
+        Say(config::kTypeNameTaken, kError, MB_OK | MB_ICONEXCLAMATION);
         return false;
     case CConfigProject::NameReserved:
         Say(L"Зарезервированное имя!", kError, MB_OK | MB_ICONEXCLAMATION);

@@ -51,6 +51,15 @@ int CConfigProject::CheckOperationTypeName(const std::wstring& name)
     }
 }
 
+bool CConfigProject::OtherTypeHasName(const std::wstring& operTypeId, const std::wstring& name)
+{
+    return QueryValue(m_work,
+                      L"SELECT 1 FROM ParamsValue WHERE place_id = 'listparams_operation' AND param_id = 'oper_type' "
+                      L"AND value = ?1 AND OperTypeID <> ?2 LIMIT 1",
+                      {name, operTypeId})
+        .has_value();
+}
+
 // One more than the largest number in use, 1 for the first type.
 std::wstring CConfigProject::NewOperationTypeId()
 {

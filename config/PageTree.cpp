@@ -2,9 +2,11 @@
 #include "ConfigProject.h"
 
 #include "NodeTablePath.h"
+#include "OperationTypeTexts.h"
 #include "ParamKind.h"
 #include "TemplateCache.h"
 #include "TemplateTables.h"
+#include "framework/MessageBox.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
 #include "sqlite/SQLiteTransaction.h"
@@ -217,6 +219,7 @@ bool CConfigProject::CommitParamValue(const std::wstring& text)
     const std::wstring operTypeId = page->operTypeId;
     const EditContext edit = m_edit;
     bool renamesType = false;
+    bool nameTaken = false;
     bool shows = false;
     std::wstring shown = text;
     const bool stored = EditInTransaction([&] {
@@ -228,6 +231,11 @@ bool CConfigProject::CommitParamValue(const std::wstring& text)
         const std::vector<std::wstring>& param = params.rows[0];
         const ParamKind kind = KindOf(param[kRowType]);
         renamesType = listTable == kOperationList && param[kRowParamId] == kOperationName;
+        // Two types of one name could not be told apart where a type is chosen by name.
+        if (renamesType && OtherTypeHasName(operTypeId, text)) {
+            nameTaken = true;
+            return false;
+        }
         if (renamesType)
             SetOperationTypeName(operTypeId, text);
         if (IsTextKind(kind)) {
@@ -244,6 +252,8 @@ bool CConfigProject::CommitParamValue(const std::wstring& text)
         shows = kind != ParamKind::Other;
         return true;
     });
+    if (nameTaken)
+        framework::ShowMessageBox(nullptr, kTypeNameTaken, L"Ошибка!", MB_OK | MB_ICONEXCLAMATION);
     if (!stored)
         return false;
     if (renamesType) {

@@ -17,9 +17,17 @@ const framework::CMessageMap<CDravlinkListChildCombo>& CDravlinkListChildCombo::
 }
 
 // Tab would move the dialog's focus; it goes to the combo box as a character instead.
+// Escape would reach the dialog, which closes; it cancels the choice instead.
 bool CDravlinkListChildCombo::PreTranslateMessage(MSG* msg)
 {
-    if (msg->hwnd != m_hWnd || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB)
+    if (msg->hwnd != m_hWnd || msg->message != WM_KEYDOWN)
+        return false;
+    if (msg->wParam == VK_ESCAPE) {
+        m_finished = true;
+        CloseLater();
+        return true;
+    }
+    if (msg->wParam != VK_TAB)
         return false;
     ::TranslateMessage(msg);
     ::DispatchMessageW(msg);

@@ -4,7 +4,8 @@
 #include "framework/MessageMap.h"
 
 // The grid editor's in-place drop-down list of operation type names. Tab reports the
-// chosen name and asks for the next cell; losing the focus reports a changed choice.
+// chosen name and asks for the next cell; losing the focus reports a changed choice;
+// Escape closes it without reporting anything.
 class CDravlinkListChildCombo : public framework::CMapped<CDravlinkListChildCombo, CInPlaceCombo> {
 public:
     // style: combo styles besides WS_CHILD. The caller fills the list through GetHandle().
@@ -21,5 +22,5 @@ private:
     LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
 
     ICellEditOwner& m_owner;
-    bool m_finished = false;
+    bool m_finished = false;  // reported by Tab or cancelled by Escape: the focus loss reports nothing
 };

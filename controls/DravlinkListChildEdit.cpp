@@ -19,6 +19,16 @@ const framework::CMessageMap<CDravlinkListChildEdit>& CDravlinkListChildEdit::Ge
     return map;
 }
 
+// A multi-line edit would take Escape itself and close its parent, the grid.
+bool CDravlinkListChildEdit::PreTranslateMessage(MSG* msg)
+{
+    if (msg->hwnd != m_hWnd || msg->message != WM_KEYDOWN || msg->wParam != VK_ESCAPE)
+        return false;
+    m_cancelled = true;
+    CloseLater();
+    return true;
+}
+
 // The modify flag is cleared before the owner hears of the text: with Tab the owner opens
 // the next cell's editor, whose focus ends this one, and that focus loss must not report
 // the same text again (into the next cell). Typing after Enter sets it anew.
@@ -39,7 +49,7 @@ LRESULT CDravlinkListChildEdit::OnChar(WPARAM wParam, LPARAM lParam)
 LRESULT CDravlinkListChildEdit::OnKillFocus(WPARAM wParam, LPARAM lParam)
 {
     DefaultProc(WM_KILLFOCUS, wParam, lParam);
-    if (GetModify()) {
+    if (!m_cancelled && GetModify()) {
         SendMessage(EM_SETMODIFY, FALSE);
         m_owner.EndCellEdit(GetText(), true, false);
     }

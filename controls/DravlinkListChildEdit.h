@@ -6,7 +6,8 @@
 #include <string>
 
 // The grid editor's in-place edit of one cell. Enter or Tab report the text (Tab also asks
-// for the next cell); neither ever enters the cell. Losing the focus reports a changed text.
+// for the next cell); neither ever enters the cell. Losing the focus reports a changed text;
+// Escape closes it without reporting anything.
 class CDravlinkListChildEdit : public framework::CMapped<CDravlinkListChildEdit, CInPlaceControl> {
 public:
     // style: edit styles besides WS_CHILD (multi-line, want-return, auto horizontal scroll,
@@ -15,6 +16,7 @@ public:
                                           const std::wstring& text, HFONT font);
 
     static const framework::CMessageMap<CDravlinkListChildEdit>& GetMessageMap();
+    bool PreTranslateMessage(MSG* msg) override;
 
 private:
     explicit CDravlinkListChildEdit(ICellEditOwner& owner) : m_owner(owner) {}
@@ -23,4 +25,5 @@ private:
     LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
 
     ICellEditOwner& m_owner;
+    bool m_cancelled = false;
 };

@@ -144,6 +144,8 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
         if (operations) {
             std::wstring name;
             const bool known = typeNameOf && typeNameOf(row[kOperationTypeField], name);
+            if (known)
+                row.typeId = row[kOperationTypeField];
             row[kOperationTypeField] = known ? name : kUnknownOperationType;
         }
         if (info && info->numberedRows)
@@ -201,7 +203,10 @@ bool CDirectoryFile::FormatLine(const Row& row, int columns, const OperationType
         std::wstring text = cell(column);
         if (m_kind == DirectoryKind::Operations && column == static_cast<int>(kOperationTypeField)) {
             std::wstring id;
-            text = typeIdOf && typeIdOf(text, id) ? id : std::wstring();
+            if (!row.typeId.empty())
+                text = row.typeId;
+            else
+                text = typeIdOf && typeIdOf(text, id) ? id : std::wstring();
         }
         if (!IsWritable(text))
             return false;

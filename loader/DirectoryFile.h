@@ -18,7 +18,14 @@ using OperationTypeLookup = std::function<bool(const std::wstring& key, std::wst
 // One directory file as the grid editor shows it: rows of fields, without any window.
 class CDirectoryFile {
 public:
-    using Row = std::vector<std::wstring>;  // field N of a line is element N - 1
+    // Field N of a line is element N - 1. An operations row read with a known type also
+    // keeps that type's identifier, which is written back as long as it is not cleared
+    // (the grid clears it when the type cell changes): another type may have the same name.
+    class Row : public std::vector<std::wstring> {
+    public:
+        using std::vector<std::wstring>::vector;
+        std::wstring typeId;
+    };
 
     static const wchar_t kUnknownOperationType[];
 
@@ -52,9 +59,9 @@ public:
     // A field text that a directory file can carry: no ';', CR or LF.
     static bool IsWritable(const std::wstring& field);
     // Writes the rows in the thread's ANSI code page, CR LF after each, an operations row
-    // with its type's identifier in field 2. The file is replaced only once it is complete;
-    // false (old file untouched) on failure, for the journal, for an empty path and for a
-    // field that is not writable.
+    // with its kept type identifier in field 2, or else the identifier of the name there.
+    // The file is replaced only once it is complete; false (old file untouched) on failure,
+    // for the journal, for an empty path and for a field that is not writable.
     bool Write(const std::wstring& path, const OperationTypeLookup& typeIdOf) const;
 
 private:

@@ -179,6 +179,20 @@ void CEditDirGridDlg::SelectRow(int row)
     ListView_EnsureVisible(m_grid, row, FALSE);
 }
 
+// The row that "-" deletes: the one the list shows selected, -1 for none.
+int CEditDirGridDlg::SelectedRow() const
+{
+    return ListView_GetNextItem(m_grid, -1, LVNI_SELECTED);
+}
+
+// An open cell editor holds the focus; taking it away stores its text as any focus loss does.
+void CEditDirGridDlg::CommitOpenCell()
+{
+    const HWND focus = ::GetFocus();
+    if (focus && ::GetParent(focus) == m_grid.GetHandle())
+        ::SetFocus(m_grid);
+}
+
 LRESULT CEditDirGridDlg::OnGetDispInfo(NMHDR* header)
 {
     LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
@@ -257,8 +271,10 @@ bool CEditDirGridDlg::LoadDirectoryFile(const std::wstring& path, bool showMessa
     return true;
 }
 
+// Imported rows are new: none of them is selected for deletion yet.
 bool CEditDirGridDlg::ImportFile(const std::wstring& path, char separator)
 {
+    SelectRow(-1);
     if (ReadInto(path, true, separator) != DirectoryReadResult::Read)
         return false;
     m_rowCount = static_cast<int>(m_file.Rows().size());
@@ -298,7 +314,6 @@ LRESULT CEditDirGridDlg::OnClick(NMHDR* header)
     hit.pt = reinterpret_cast<NMITEMACTIVATE*>(header)->ptAction;
     if (ListView_SubItemHitTest(m_grid, &hit) < 0 || hit.iItem < 0 || hit.iSubItem < 1)
         return 0;
-    m_currentRow = hit.iItem;
     BeginCellEdit(hit.iItem, hit.iSubItem);
     return 0;
 }
@@ -353,6 +368,9 @@ void CEditDirGridDlg::EndCellEdit(const std::wstring& text, bool changed, bool a
         CDirectoryFile::Row& cells = rows[m_editRow];
         if (cells.size() < static_cast<size_t>(m_editColumn))
             cells.resize(m_editColumn);
+        // Another type was chosen: its identifier comes from its name when saving.
+        if (IsTypeColumn(m_file.Kind(), m_editColumn) && cells[m_editColumn - 1] != text)
+            cells.typeId.clear();
         cells[m_editColumn - 1] = text;
         ListView_Update(m_grid, m_editRow);
         m_modified = true;
@@ -384,15 +402,15 @@ void CEditDirGridDlg::OnAdd()
     const int added = static_cast<int>(m_file.Rows().size()) - 1;
     SelectRow(added);
     ::SetFocus(m_grid);
-    m_currentRow = added;
     m_rowCount = added + 1;
     UpdateButtons();
 }
 
-// The question waits until the grid has painted the row it asks about.
+// The question waits until the grid has painted the row it asks about. Without a selected
+// row there is nothing to ask about.
 void CEditDirGridDlg::OnDelete()
 {
-    if (IsJournal())
+    if (IsJournal() || SelectedRow() < 0)
         return;
     ::SetWindowLongPtrW(m_grid, GWL_STYLE, ::GetWindowLongPtrW(m_grid, GWL_STYLE) | LVS_SHOWSELALWAYS);
     m_grid.Invalidate();
@@ -400,26 +418,27 @@ void CEditDirGridDlg::OnDelete()
     PostMessage(WM_GRID_DELETE_ROW);
 }
 
+// The row shown selected while the question is asked is the one that goes.
 LRESULT CEditDirGridDlg::OnDeleteRow(WPARAM, LPARAM)
 {
-    const int answer = Ask(L"Будет удалена выбранная строка в таблице!\nПродолжить?", kCaption, MB_YESNO | MB_ICONQUESTION);
+    const int row = SelectedRow();
+    const bool yes = row >= 0 && Ask(L"Будет удалена выбранная строка в таблице!\nПродолжить?", kCaption,
+                                     MB_YESNO | MB_ICONQUESTION) == IDYES;
     ::SetWindowLongPtrW(m_grid, GWL_STYLE, ::GetWindowLongPtrW(m_grid, GWL_STYLE) & ~LVS_SHOWSELALWAYS);
-    if (answer != IDYES) {
+    if (!yes) {
         ::SetFocus(m_grid);
         return 0;
     }
-    if (m_currentRow == -1)
-        return 0;
     std::vector<CDirectoryFile::Row>& rows = m_file.Rows();
-    if (m_currentRow < 0 || m_currentRow >= static_cast<int>(rows.size())) {
+    if (row >= static_cast<int>(rows.size())) {
         Tell(L"Ошибка! Не удалось удалить строку!", MB_ICONERROR);
         return 0;
     }
-    rows.erase(rows.begin() + m_currentRow);
+    rows.erase(rows.begin() + row);
     ShowRows();
     ::SetFocus(m_grid);
     m_modified = true;
-    SelectRow(m_currentRow);
+    SelectRow(row);
     m_rowCount = static_cast<int>(rows.size());
     UpdateButtons();
     return 0;
@@ -439,7 +458,6 @@ void CEditDirGridDlg::OnClear()
     } else {
         if (Ask(L"Будет произведена очистка справочника!\nПродолжить?", kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
-        m_currentRow = -1;
         m_modified = true;
         m_highestId = 0;
     }
@@ -496,8 +514,10 @@ void CEditDirGridDlg::OnOK()
     }
 }
 
+// However the dialog is closed, a cell still being edited counts as edited.
 void CEditDirGridDlg::OnCancel()
 {
+    CommitOpenCell();
     if (m_modified &&
         Ask(L"Сохранить последние изменения?", kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         if (!SaveDirectoryFile()) {

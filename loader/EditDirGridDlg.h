@@ -46,6 +46,8 @@ private:
     void AddSurplusColumns(int fields);
     void ShowRows();
     void SelectRow(int row);
+    int SelectedRow() const;
+    void CommitOpenCell();
     DirectoryReadResult ReadInto(const std::wstring& path, bool import, char separator);
     bool ImportFile(const std::wstring& path, char separator);
     void SetButtonPicture(int id, int bitmap);
@@ -72,7 +74,6 @@ private:
     int m_rowCount = -1;
     int m_fieldCount = -1;
     int m_highestId = 0;
-    int m_currentRow = -1;
     int m_editRow = -1;
     int m_editColumn = -1;
     std::vector<HBITMAP> m_pictures;

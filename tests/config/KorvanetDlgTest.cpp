@@ -424,24 +424,58 @@ TEST_F(KorvanetDlgTest, ThePathButtonAsksForAPathOnTheTerminalAndRefusesABadOne)
     }
 }
 
-TEST_F(KorvanetDlgTest, RenamingATypeRelabelsItsItemAtOnceWithoutCheckingTheName)
+// A rename through the name parameter takes effect at once, unless another type has the
+// name already: then it is refused as "+" refuses it, and the type keeps its old name.
+TEST_F(KorvanetDlgTest, RenamingATypeRelabelsItsItemAtOnceUnlessAnotherTypeHasTheName)
 {
-    Run([&](CKorvanetDlg& d) {
-        SelectPage(d, L"Отгрузка (2)");
-        ClickRow(d, 0);
-        const HWND edit = Editor(d, IDC_INPLACE_EDIT);
-        ASSERT_NE(edit, nullptr);
-        ::SetWindowTextW(edit, L"Приёмка");  // the other type's name: not tested here
-        ::SendMessageW(edit, EM_SETMODIFY, TRUE, 0);
-        ::SetFocus(Tree(d));
-        Pump(d);
-        EXPECT_EQ(RootLabels(Tree(d)).back(), L"Приёмка (2)");
-        EXPECT_EQ(Cell(d, 0), L"Приёмка");
-        d.EndDialog(IDABORT);
-    });
-    std::wstring name;
-    ASSERT_TRUE(m_project.GetOperationTypeName(L"2", name));
-    EXPECT_EQ(name, L"Приёмка");
+    const struct {
+        std::wstring typed;
+        bool byEnter;
+        bool refused;
+    } cases[] = {
+        {L"Возврат 'Юг'", false, false},
+        {L"Приёмка", false, true},  // the other type's name
+        {L"Приёмка", true, true},
+        {L"Отгрузка", true, false},  // its own name typed again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed + (c.byEnter ? L" Enter" : L" focus loss"));
+        Work().Exec(L"UPDATE ParamsValue SET value = 'Отгрузка' WHERE OperTypeID = '2' AND param_id = 'oper_type'");
+        m_project.SetModified(false);
+        const size_t boxes = m_boxes.Boxes().size();
+        const std::wstring name = c.refused ? L"Отгрузка" : c.typed;
+        Run([&](CKorvanetDlg& d) {
+            SelectPage(d, L"Отгрузка (2)");
+            ClickRow(d, 0);
+            const HWND edit = Editor(d, IDC_INPLACE_EDIT);
+            ASSERT_NE(edit, nullptr);
+            ::SendMessageW(edit, EM_SETSEL, 0, -1);
+            testing_support::TypeText(edit, c.typed.c_str());
+            Pump(d);
+            if (c.byEnter)
+                testing_support::TypeText(edit, L"\r");
+            else
+                ::SetFocus(Tree(d));
+            Pump(d);
+            EXPECT_EQ(Editor(d, IDC_INPLACE_EDIT), nullptr);
+            EXPECT_EQ(RootLabels(Tree(d)).back(), name + L" (2)");
+            EXPECT_EQ(Cell(d, 0), name);
+            d.EndDialog(IDABORT);
+        });
+        std::wstring stored;
+        ASSERT_TRUE(m_project.GetOperationTypeName(L"2", stored));
+        EXPECT_EQ(stored, name);
+        EXPECT_EQ(m_project.IsModified(), !c.refused);
+        ASSERT_EQ(m_boxes.Boxes().size(), boxes + (c.refused ? 1 : 0));
+        if (c.refused) {
+            EXPECT_EQ(LastBox().text, L"Тип операции с таким именем уже существует!");
+            EXPECT_EQ(LastBox().caption, L"Ошибка!");
+            EXPECT_EQ(LastBox().flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+        }
+    }
+    std::wstring id;
+    ASSERT_TRUE(m_project.GetOperationTypeId(L"Приёмка", id));
+    EXPECT_EQ(id, L"1");
 }
 
 TEST_F(KorvanetDlgTest, AddAndCopyAskForAFreeNameAndSelectTheNewType)

@@ -297,7 +297,7 @@ public:
 
 const DWORD kGridEditStyle = ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL;
 
-TEST(DravlinkListChildEditTest, EnterTabAndFocusLossReportTheCell)
+TEST(DravlinkListChildEditTest, EnterTabAndFocusLossReportTheCellAndEscapeCancels)
 {
     struct Step {
         const wchar_t* typed;
@@ -321,10 +321,13 @@ TEST(DravlinkListChildEditTest, EnterTabAndFocusLossReportTheCell)
          {{L"7", VK_RETURN}, {L"8", kFocusLoss}},
          {{L"7", true, false}, {L"78", true, false}},
          false},
+        {"Escape after typing reports nothing", {{L"42", VK_ESCAPE}}, {}, false},
+        {"Escape keeps what Enter reported", {{L"7", VK_RETURN}, {L"8", VK_ESCAPE}}, {{L"7", true, false}}, false},
     };
     for (const Case& c : cases) {
         RecordingOwner owner;
         bool open = false;
+        bool listKept = false;
         std::wstring finalText;
         RunHost([&](CHostDlg& host) {
             CDravlinkListChildEdit* edit = CDravlinkListChildEdit::Create(owner, host.List(), host.CellRect(1, 1),
@@ -341,14 +344,16 @@ TEST(DravlinkListChildEditTest, EnterTabAndFocusLossReportTheCell)
             open = ::IsWindow(hwnd) != FALSE;
             if (open)
                 finalText = edit->GetText();
+            listKept = ::IsWindow(host.List()) != FALSE;  // a multi-line edit's own Escape closes its parent
         });
         EXPECT_EQ(owner.ends, c.ends) << c.name;
         EXPECT_EQ(open, c.open) << c.name;
+        EXPECT_TRUE(listKept) << c.name;
         EXPECT_EQ(finalText.find_first_of(L"\r\n\t"), std::wstring::npos) << c.name;
     }
 }
 
-TEST(DravlinkListChildComboTest, TabAdvancesAndAChangedChoiceIsReportedOnFocusLoss)
+TEST(DravlinkListChildComboTest, TabAdvancesAChangedChoiceIsReportedOnFocusLossAndEscapeCancels)
 {
     struct Case {
         const char* name;
@@ -361,6 +366,7 @@ TEST(DravlinkListChildComboTest, TabAdvancesAndAChangedChoiceIsReportedOnFocusLo
         {"changed choice then focus loss", true, kFocusLoss, {{L"Отгрузка", true, false}}},
         {"unchanged focus loss", false, kFocusLoss, {}},
         {"Tab after a change reports once", true, VK_TAB, {{L"Отгрузка", true, true}}},
+        {"Escape after a change reports nothing", true, VK_ESCAPE, {}},
     };
     for (const Case& c : cases) {
         RecordingOwner owner;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ protected:
         SetProjectPaths(m_folder + L"shop.kvc");
         framework::SetMessageBoxResponder([this](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
             m_boxes.push_back({text, caption, flags});
+            if (m_whenAsked)
+                m_whenAsked();
             if (m_answers.empty())
                 return IDYES;
             const int answer = m_answers.front();
@@ -114,19 +117,22 @@ protected:
         return path;
     }
 
-    // Runs the editor on a kind; the script drives it and must end it.
-    void Run(DirectoryKind kind, const std::function<void(CEditDirGridDlg&)>& script)
+    // Runs the editor on a kind; the script drives it and must end it. The result is what
+    // the dialog ended with: IDABORT when it was still open two seconds after the script
+    // (one that stopped at a failed assertion leaves the window open).
+    INT_PTR Run(DirectoryKind kind, const std::function<void(CEditDirGridDlg&)>& script)
     {
         CEditDirGridDlg dialog(m_font, m_project);
         dialog.SetKind(kind);
-        // A script that stopped at a failed assertion leaves the window open: end it.
+        std::unique_ptr<testing_support::ModalScript> deadline;
         testing_support::ModalScript run([&] {
             script(dialog);
-            dialog.EndDialog(IDABORT);
+            deadline = std::make_unique<testing_support::ModalScript>([&] { dialog.EndDialog(IDABORT); }, 2000);
         });
-        dialog.DoModal();
+        const INT_PTR result = dialog.DoModal();
         m_rowCount = dialog.GetRowCount();
         m_fieldCount = dialog.GetFieldCount();
+        return result;
     }
 
     static HWND Grid(const CEditDirGridDlg& d) { return d.GetDlgItem(IDC_GRID_LIST); }
@@ -190,6 +196,7 @@ protected:
     HFONT m_font = nullptr;
     std::vector<Box> m_boxes;
     std::deque<int> m_answers;
+    std::function<void()> m_whenAsked;  // runs while a message box is shown
     std::wstring m_chosenFile;
     std::vector<config::FileDialogRequest> m_dialogRequests;
     int m_rowCount = -2;
@@ -729,6 +736,220 @@ TEST_F(GridEditorTest, MissingDataFolderGivesAnEmptyGridThatCannotBeSaved)
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].text, L"Не удалось сохранить справочник!");
     EXPECT_EQ(::GetFileAttributesW((m_folder + L"elsewhere").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Escape in a cell editor ends that edit only: the cell keeps its text, nothing counts as
+// changed and the grid stays; Escape then on the grid closes the dialog without a question.
+TEST_F(GridEditorTest, EscapeInACellEditorCancelsItsEditAndKeepsTheGrid)
+{
+    AddOperationType(3, L"Отгрузка");
+    AddOperationType(4, L"Приемка");
+    const std::wstring path = PathOf(DirectoryKind::Operations);
+    const std::string content = Ansi("1;3;Отгрузка со склада;1;2001\r\n");
+    const struct {
+        const char* name;
+        int column;
+    } cases[] = {{"typed text", 3}, {"another type chosen", 2}};
+    for (const auto& c : cases) {
+        WriteFileBytes(path, content);
+        m_boxes.clear();
+        const INT_PTR result = Run(DirectoryKind::Operations, [&](CEditDirGridDlg& d) {
+            ClickCell(d, 0, c.column);
+            const HWND editor = c.column == 2 ? TypeCombo(d) : Editor(d);
+            ASSERT_NE(editor, nullptr) << c.name;
+            if (c.column == 2)
+                PressKey(editor, VK_DOWN);
+            else
+                TypeText(editor, L"Возврат");
+            Pump(d);
+            PressKey(editor, VK_ESCAPE);
+            Pump(d);
+            ASSERT_TRUE(::IsWindow(Grid(d))) << c.name;
+            EXPECT_FALSE(::IsWindow(editor)) << c.name;
+            EXPECT_EQ(::GetFocus(), Grid(d)) << c.name;
+            EXPECT_EQ(Cell(d, 0, 2), L"Отгрузка") << c.name;
+            EXPECT_EQ(Cell(d, 0, 3), L"Отгрузка со склада") << c.name;
+            EXPECT_EQ(Rows(d), 1) << c.name;
+            PressKey(Grid(d), VK_ESCAPE);
+            Pump(d);
+        });
+        EXPECT_EQ(result, IDCANCEL) << c.name << ": Escape on the grid closes the dialog";
+        EXPECT_TRUE(m_boxes.empty()) << c.name << ": nothing changed, nothing to ask";
+        EXPECT_EQ(ReadFileBytes(path), content) << c.name;
+    }
+}
+
+// The close box, Alt+F4, Escape and "Закрыть" all store the cell being edited first, as
+// its focus loss would, and then ask the close question.
+TEST_F(GridEditorTest, EveryWayOfClosingStoresTheOpenCellThenAsks)
+{
+    AddOperationType(3, L"Отгрузка");
+    AddOperationType(4, L"Приемка");
+    const std::wstring path = PathOf(DirectoryKind::Operations);
+    const std::string content = Ansi("1;3;Отгрузка со склада;1;2001\r\n");
+    const std::function<void(const CEditDirGridDlg&, HWND)> closeBox = [](const CEditDirGridDlg& d, HWND) {
+        d.PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);  // what a click on the close box sends
+    };
+    const std::function<void(const CEditDirGridDlg&, HWND)> altF4 = [](const CEditDirGridDlg&, HWND editor) {
+        ::PostMessageW(editor, WM_SYSKEYDOWN, VK_F4, 0x20000001);
+        ::PostMessageW(editor, WM_SYSKEYUP, VK_F4, 0xE0000001);
+    };
+    const std::function<void(const CEditDirGridDlg&, HWND)> closeButton = [](const CEditDirGridDlg& d, HWND) {
+        d.SendDlgItemMessage(IDCANCEL, BM_CLICK);
+    };
+    // Enter stores the text and leaves the editor open; its Escape closes it, the next one the dialog.
+    const std::function<void(const CEditDirGridDlg&, HWND)> enterThenEscape = [](const CEditDirGridDlg& d,
+                                                                                 HWND editor) {
+        PressKey(editor, VK_RETURN);
+        Pump(d);
+        PressKey(editor, VK_ESCAPE);
+        Pump(d);
+        PressKey(Grid(d), VK_ESCAPE);
+    };
+    const struct {
+        const char* name;
+        int column;  // 2: the type list, 3: the name
+        std::function<void(const CEditDirGridDlg&, HWND)> close;
+        int answer;
+        std::string saved;  // UTF-8 here
+    } cases[] = {
+        {"close box", 3, closeBox, IDYES, "1;3;Возврат;1;2001\r\n"},
+        {"close box on the type list", 2, closeBox, IDYES, "1;4;Отгрузка со склада;1;2001\r\n"},
+        {"Alt+F4", 3, altF4, IDYES, "1;3;Возврат;1;2001\r\n"},
+        {"Alt+F4, not saved", 3, altF4, IDNO, "1;3;Отгрузка со склада;1;2001\r\n"},
+        {"Закрыть", 3, closeButton, IDYES, "1;3;Возврат;1;2001\r\n"},
+        {"Enter, then Escape twice", 3, enterThenEscape, IDYES, "1;3;Возврат;1;2001\r\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(path, content);
+        m_boxes.clear();
+        m_answers.assign({c.answer});
+        const INT_PTR result = Run(DirectoryKind::Operations, [&](CEditDirGridDlg& d) {
+            ClickCell(d, 0, c.column);
+            const HWND editor = c.column == 2 ? TypeCombo(d) : Editor(d);
+            ASSERT_NE(editor, nullptr) << c.name;
+            if (c.column == 2) {
+                PressKey(editor, VK_DOWN);
+            } else {
+                ::SendMessageW(editor, EM_SETSEL, 0, -1);
+                TypeText(editor, L"Возврат");
+            }
+            Pump(d);
+            c.close(d, editor);
+            Pump(d);
+        });
+        EXPECT_EQ(result, IDCANCEL) << c.name;
+        std::vector<std::wstring> texts;
+        for (const Box& box : m_boxes)
+            texts.push_back(box.text);
+        EXPECT_EQ(texts, std::vector<std::wstring>{L"Сохранить последние изменения?"}) << c.name;
+        EXPECT_EQ(ReadFileBytes(path), Ansi(c.saved)) << c.name;
+    }
+}
+
+// "-" deletes the row that the grid shows selected, whatever was clicked or added before;
+// with no row selected it does nothing at all.
+TEST_F(GridEditorTest, DeletionTakesTheRowTheGridShowsSelected)
+{
+    const std::wstring path = PathOf(DirectoryKind::Addresses);
+    m_chosenFile = m_folder + L"import.csv";
+    WriteFileBytes(m_chosenFile, "7;g;x\r\n8;h;y\r\n9;i;z\r\n");
+    // A click on a cell: the list selects the row, the dialog opens the cell's editor.
+    const auto click = [](const CEditDirGridDlg& d, int row) {
+        ListView_SetItemState(Grid(d), row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ClickCell(d, row, 2);
+        ::SetFocus(Grid(d));
+        Pump(d);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const CEditDirGridDlg&)> before;
+        bool asked;
+        std::vector<std::wstring> ids;  // column 1 after "-"
+    } cases[] = {
+        {"arrow keys after a click",
+         [&](const CEditDirGridDlg& d) {
+             click(d, 0);
+             PressKey(Grid(d), VK_DOWN);
+             PressKey(Grid(d), VK_DOWN);
+             Pump(d);
+         },
+         true, {L"1", L"2", L"4"}},
+        {"arrow key after adding a row",
+         [&](const CEditDirGridDlg& d) {
+             Press(d, IDC_GRID_ADD);
+             PressKey(Grid(d), VK_UP);
+             Pump(d);
+         },
+         true, {L"1", L"2", L"3", L"5"}},
+        {"nothing selected", [](const CEditDirGridDlg&) {}, false, {L"1", L"2", L"3", L"4"}},
+        {"a click, then an import", [&](const CEditDirGridDlg& d) {
+             click(d, 1);
+             Press(d, IDC_GRID_IMPORT);
+         },
+         false, {L"7", L"8", L"9"}},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(path, "1;a;x\r\n2;b;y\r\n3;c;z\r\n4;d;w\r\n");
+        m_boxes.clear();
+        m_answers.clear();  // the deletion question gets Yes
+        int questions = 0;
+        std::vector<std::wstring> ids;
+        Run(DirectoryKind::Addresses, [&](CEditDirGridDlg& d) {
+            c.before(d);
+            const size_t before = m_boxes.size();
+            if (&c == &cases[0]) {
+                // The picture of the row asked about, taken while the question is shown.
+                m_whenAsked = [&d] {
+                    testing_support::SavePaintedScreenshot(d, L"grid-delete");
+                    EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
+                };
+            }
+            Press(d, IDC_GRID_DELETE);
+            m_whenAsked = nullptr;
+            for (size_t i = before; i < m_boxes.size(); ++i)
+                questions += m_boxes[i].text == L"Будет удалена выбранная строка в таблице!\nПродолжить?";
+            for (int row = 0; row < Rows(d); ++row)
+                ids.push_back(Cell(d, row, 1));
+            Close(d, IDNO);
+        });
+        EXPECT_EQ(questions, c.asked ? 1 : 0) << c.name;
+        EXPECT_EQ(ids, c.ids) << c.name;
+    }
+}
+
+// Rows keep the type identifier they were read with, also when another type has the same
+// name; only a row whose type cell changed takes the identifier of its new name.
+TEST_F(GridEditorTest, RowsKeepTheirTypeUnlessTheTypeCellChanged)
+{
+    AddOperationType(3, L"Приемка");
+    AddOperationType(4, L"Приемка");  // a project renamed so before renames were refused
+    AddOperationType(5, L"Отгрузка");
+    AddOperationType(6, L"Возврат");
+    const std::wstring path = PathOf(DirectoryKind::Operations);
+    WriteFileBytes(path, Ansi("1;3;Склад;1;2001\r\n2;4;Магазин;1;2002\r\n3;5;Рампа;1;2003\r\n"));
+    Run(DirectoryKind::Operations, [&](CEditDirGridDlg& d) {
+        ClickCell(d, 2, 3);  // an unrelated edit
+        TypeText(Editor(d), L"Рампа 2");
+        PressKey(Editor(d), VK_RETURN);
+        Pump(d);
+        ClickCell(d, 1, 2);  // Tab through the type of type 4's row, unchanged
+        PressKey(TypeCombo(d), VK_TAB);
+        Pump(d);
+        ClickCell(d, 0, 2);  // type 3's row becomes "Возврат"
+        const HWND combo = TypeCombo(d);
+        ASSERT_NE(combo, nullptr);
+        ::SendMessageW(combo, CB_SETCURSEL, ::SendMessageW(combo, CB_FINDSTRINGEXACT, -1,
+                                                           reinterpret_cast<LPARAM>(L"Возврат")), 0);
+        ::SendMessageW(Grid(d), WM_COMMAND, MAKEWPARAM(IDC_INPLACE_COMBO, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(combo));
+        ::SetFocus(Grid(d));
+        Pump(d);
+        EXPECT_EQ(Cell(d, 0, 2), L"Возврат");
+        EXPECT_EQ(Cell(d, 1, 2), L"Приемка");
+        Close(d, IDYES);
+    });
+    EXPECT_EQ(ReadFileBytes(path), Ansi("1;6;Склад;1;2001\r\n2;4;Магазин;1;2002\r\n3;5;Рампа 2;1;2003\r\n"));
 }
 
 }  // namespace
