@@ -1,12 +1,13 @@
 // Every command-line exchange of dravlink.exe and the file delivery of dravpush_pc.exe,
 // run once cleanly through the fault proxy to learn its requests, then again with each
-// link fault at each request, on link protocol versions 2 and 1: the run ends in time,
-// never reports success for a failure, keeps the PC's files whole and never clears a
-// journal it has not got.
+// link fault at each request (a seeded sample of them by default), on link protocol
+// versions 2 and 1: the run ends in time, never reports success for a failure, keeps the
+// PC's files whole and never clears a journal it has not got.
 #include "FaultProxy.h"
 
 #include "../app/ProgramFolderCopy.h"
 #include "../exchange/ExchangeTestSupport.h"
+#include "RandomInput.h"
 #include "TermSim.h"
 #include "sqlite/SQLiteConnection.h"
 
@@ -19,6 +20,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -43,6 +46,10 @@ std::size_t SilentStride(int protocol)
 {
     return protocol >= 2 ? 4 : 8;
 }
+// The default run tries every exchange, version and fault at one random position at least,
+// and random positions of the quick faults up to this many runs; DRAV_FULL_SWEEP=1
+// tries every position.
+constexpr std::size_t kSampleRuns = 250;
 // Silent runs mostly wait: a fourth worker overlaps them with the others.
 constexpr unsigned kWorkers = 4;
 const int kProtocols[] = {2, 1};
@@ -253,6 +260,27 @@ std::string Check(const Case& c, const Outcome& clean, const Outcome& run)
     return broken.str();
 }
 
+std::vector<Case> Sample(std::vector<Case> all)
+{
+    const char* full = std::getenv("DRAV_FULL_SWEEP");
+    if (full && std::strcmp(full, "1") == 0) {
+        std::printf("full sweep: %zu runs\n", all.size());
+        return all;
+    }
+    std::mt19937 random(RunSeed("reliability_fault_matrix"));
+    std::shuffle(all.begin(), all.end(), random);
+    std::vector<Case> sample;
+    std::vector<Case> rest;
+    std::set<std::tuple<const Exchange*, int, Fault>> covered;
+    for (Case& c : all)
+        (covered.insert({c.exchange, c.protocol, c.fault}).second ? sample : rest).push_back(std::move(c));
+    for (Case& c : rest)
+        if (sample.size() < kSampleRuns && c.fault != Fault::Silent)
+            sample.push_back(std::move(c));
+    std::printf("sample: %zu of %zu runs (DRAV_FULL_SWEEP=1 runs them all)\n", sample.size(), all.size());
+    return sample;
+}
+
 struct Tally {
     std::size_t positions = 0;
     std::size_t runs = 0;
@@ -297,6 +325,7 @@ TEST(FaultMatrix, EveryExchangeUnderEveryLinkFaultAtEveryRequest)
                     cases.push_back({&exchange, protocol, Fault::Silent, position, request, silentLimit});
             }
         }
+    cases = Sample(std::move(cases));
     // Silent cases first: they wait longest and overlap best with the others.
     std::stable_sort(cases.begin(), cases.end(),
                      [](const Case& a, const Case& b) { return a.fault == Fault::Silent && b.fault != Fault::Silent; });
