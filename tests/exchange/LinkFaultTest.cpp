@@ -77,7 +77,7 @@ void WalkThroughEveryStep(int protocol, const std::vector<Step>& steps, const Ex
     }
 }
 
-// The whole matrix against a version 1 and a version 2 terminal.
+// The whole matrix against terminals of versions 1, 2 and 3 (version 2 compressed).
 class LinkFault : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
@@ -85,7 +85,7 @@ protected:
     ScopedPaths paths{folder};
 };
 
-INSTANTIATE_TEST_SUITE_P(Protocol, LinkFault, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Protocol, LinkFault, ::testing::Values(1, 2, 3));
 
 TEST_P(LinkFault, DirectoryUpload)
 {

@@ -4,6 +4,8 @@
 #include "RawDeflate.h"
 #include "TelecomLink.h"
 
+#include <windows.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -63,15 +65,18 @@ private:
     const std::string m_bytes;
 };
 
+// What the PC wrote; outlives the link, which destroys its transport when it closes.
+struct Wire {
+    std::vector<std::string> writes;    // as the PC wrote them
+    std::vector<std::string> requests;  // the lines in them, inflated where compressed
+};
+
 // A terminal in memory: answers each request line through the responder, uncompressed
-// up to and including its PONG 3, compressed after it; keeps every write of the PC.
+// up to and including its PONG 3, compressed after it.
 class TerminalTransport final : public LinkTransport {
 public:
     using Responder = std::function<std::string(const std::string& request)>;
-    explicit TerminalTransport(Responder responder) : m_responder(std::move(responder)) {}
-
-    std::vector<std::string> writes;    // as the PC wrote them
-    std::vector<std::string> requests;  // the lines in them, inflated where compressed
+    TerminalTransport(Responder responder, Wire& wire) : m_responder(std::move(responder)), m_wire(wire) {}
 
     ReadResult Read(std::string& received, unsigned long) override
     {
@@ -84,7 +89,7 @@ public:
 
     bool Write(const std::string& bytes, unsigned long) override
     {
-        writes.push_back(bytes);
+        m_wire.writes.push_back(bytes);
         std::string plain = bytes;
         if (m_compressed) {
             plain.clear();
@@ -94,7 +99,7 @@ public:
         }
         for (std::size_t start = 0, end; (end = plain.find('\n', start)) != std::string::npos; start = end + 1) {
             const std::string line = plain.substr(start, end - start);
-            requests.push_back(line);
+            m_wire.requests.push_back(line);
             const std::string answer = m_responder(line);
             if (answer.empty())
                 continue;
@@ -110,6 +115,7 @@ public:
 
 private:
     Responder m_responder;
+    Wire& m_wire;
     bool m_compressed = false;
     RawDeflater m_deflater;
     RawInflater m_inflater;
@@ -126,19 +132,22 @@ std::string SeqOf(const std::string& line)
 TerminalTransport::Responder Terminal(int version)
 {
     auto list = std::make_shared<std::deque<std::string>>(std::deque<std::string>{"MORE 2 a", "MORE 1 b", "LINE \x04"});
-    return [version, list](const std::string& line) -> std::string {
+    auto agreed = std::make_shared<int>(1);
+    return [version, list, agreed](const std::string& line) -> std::string {
         const std::string request = line.substr(line.find(' ') + 1);
         if (request == "BYE")
             return std::string();
         if (request.rfind("PING", 0) == 0) {
-            const int agreed = std::min(OfferedVersion(request.size() > 5 ? request.substr(5) : ""), version);
-            return SeqOf(line) + " PONG" + (agreed >= 2 ? " " + std::to_string(agreed) : "");
+            *agreed = std::min(OfferedVersion(request.size() > 5 ? request.substr(5) : ""), version);
+            return SeqOf(line) + " PONG" + (*agreed >= 2 ? " " + std::to_string(*agreed) : "");
         }
         if (request != "RECV")
             return SeqOf(line) + " OK";
+        if (list->empty())
+            return SeqOf(line) + " NO nothing queued";
         std::string answer = list->front();
         list->pop_front();
-        if (version < 2 && answer.rfind("MORE", 0) == 0)
+        if (*agreed < 2 && answer.rfind("MORE", 0) == 0)
             answer = "LINE " + answer.substr(7);
         return SeqOf(line) + " " + answer;
     };
@@ -159,9 +168,8 @@ TEST(CompressedLink, EveryMixOfOfferAndTerminalAgreesOnTheLowerVersion)
                                                "6 RECV", "7 RECV",    "8 RECV",   "9 BYE"};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "offer " << c.offer << ", terminal " << c.terminal);
-        auto owned = std::make_unique<TerminalTransport>(Terminal(c.terminal));
-        TerminalTransport& terminal = *owned;
-        TelecomLink link(std::move(owned), c.offer);
+        Wire terminal;
+        TelecomLink link(std::make_unique<TerminalTransport>(Terminal(c.terminal), terminal), c.offer);
         ASSERT_TRUE(link.WaitReady(1000));
         EXPECT_EQ(link.Version(), c.agreed);
         EXPECT_TRUE(link.Command("021"));
