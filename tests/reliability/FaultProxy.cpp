@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kOversizeBytes = 65537;
 
 const char* const kFaultNames[] = {"none",      "drop",   "refuse",      "garbage",   "oversize",
-                                   "wrong SEQ", "silent", "flipped bit", "cut stream"};
+                                   "wrong SEQ", "silent", "bit flip",    "cut stream"};
 
 bool SendAll(SOCKET socket, const std::string& bytes)
 {
