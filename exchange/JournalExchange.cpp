@@ -231,9 +231,9 @@ int JournalExchange::SendFilters(TelecomConnection& link, const FilterSet* filte
         }
         last = filter;
     }
-    // A version 2 link reads the answer to the last value only here: a refusal shows
-    // as this wait failing.
-    if (!link.WaitReady(15000) && last && link.ProtocolVersion() == L"2") {
+    // A link that sends ahead reads the answer to the last value only here: a refusal
+    // shows as this wait failing.
+    if (!link.WaitReady(15000) && last && link.SendsAhead()) {
         ShowError(last->valueNotTaken);
         return kTerminalNotAnswering;
     }

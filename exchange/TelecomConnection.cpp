@@ -174,6 +174,12 @@ std::wstring TelecomConnection::ComponentVersion()
     return version.Text();
 }
 
+bool TelecomConnection::SendsAhead()
+{
+    const std::wstring version = ProtocolVersion();
+    return version.size() == 1 && version[0] >= L'2' && version[0] <= L'9';
+}
+
 std::wstring TelecomConnection::ProtocolVersion()
 {
     if (!m_telecom)

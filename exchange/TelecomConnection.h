@@ -49,6 +49,9 @@ public:
     bool WaitReady(long timeoutMs);
     std::wstring ComponentVersion();
     std::wstring ProtocolVersion();
+    // Version 2 or later: requests go ahead and the first failure is kept, so a refusal
+    // shows only at a later call.
+    bool SendsAhead();
 
 private:
     class Apartment {

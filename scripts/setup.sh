@@ -60,6 +60,9 @@ packages=(
 )
 # libFuzzer with the address and undefined-behaviour sanitizers, for the native fuzz tests
 packages+=(clang libclang-rt-14-dev)
+# zlib for the compressed link: linked statically into the Windows programs, and the
+# system's own for the native fuzzers
+packages+=(libz-mingw-w64-dev zlib1g-dev)
 
 missing=()
 for p in "${packages[@]}"; do

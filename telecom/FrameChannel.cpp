@@ -1,5 +1,6 @@
 #include "FrameChannel.h"
 
+#include "CompressedTransport.h"
 #include "Deadline.h"
 
 namespace {
@@ -45,6 +46,14 @@ bool FrameChannel::Flush(unsigned long timeoutMs)
     }
     m_queued.clear();
     m_queuedFrames = 0;
+    return true;
+}
+
+bool FrameChannel::StartCompression(unsigned long timeoutMs)
+{
+    if (!m_transport || !Flush(timeoutMs))
+        return false;
+    m_transport = std::make_unique<CompressedTransport>(std::move(m_transport), m_reader.TakeUnread());
     return true;
 }
 

@@ -25,6 +25,9 @@ public:
     // Receive waits for the peer. False when a write failed.
     bool Queue(const LinkFrame& frame, unsigned long timeoutMs);
     Received Receive(LinkFrame& frame, unsigned long timeoutMs);
+    // From here on both directions are compressed (protocol version 3): frames queued
+    // so far go out as they are, bytes received after the last frame read are inflated.
+    bool StartCompression(unsigned long timeoutMs);
 
 private:
     bool Flush(unsigned long timeoutMs);

@@ -26,3 +26,11 @@ LineReader::Result LineReader::Next(std::string& line)
             return Result::Line;
     }
 }
+
+std::string LineReader::TakeUnread()
+{
+    std::string unread = m_pending.substr(m_start);
+    m_pending.clear();
+    m_start = 0;
+    return unread;
+}

@@ -10,6 +10,8 @@ public:
 
     void Append(const char* data, std::size_t size);
     Result Next(std::string& line);
+    // The bytes after the last line taken; the reader is empty afterwards.
+    std::string TakeUnread();
 
 private:
     std::string m_pending;

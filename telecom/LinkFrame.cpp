@@ -89,5 +89,8 @@ int OfferedVersion(const std::string& payload)
     std::size_t end = first;
     while (end < payload.size() && payload[end] >= '0' && payload[end] <= '9')
         ++end;
-    return end - first > 1 || (end - first == 1 && payload[first] >= '2') ? 2 : 1;
+    if (end - first > 1)
+        return kHighestProtocolVersion;
+    const int version = end == first ? 1 : payload[first] - '0';
+    return version < 2 ? 1 : std::min(version, kHighestProtocolVersion);
 }

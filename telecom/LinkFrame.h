@@ -26,6 +26,9 @@ std::string FormatFrame(const LinkFrame& frame);
 // line is not a frame: no decimal SEQ, no upper-case verb, a bad escape.
 bool ParseFrame(const std::string& line, LinkFrame& frame);
 
-// The link protocol version a PING or PONG payload offers: 2 when it begins with a
-// decimal number of 2 or more, else 1.
+// The highest link protocol version either end speaks.
+constexpr int kHighestProtocolVersion = 3;
+
+// The link protocol version a PING or PONG payload offers: the decimal number it begins
+// with, at most kHighestProtocolVersion; 1 when there is none or it is below 2.
 int OfferedVersion(const std::string& payload);

@@ -80,6 +80,14 @@ bool LinkSession::Request(const std::string& verb, const std::string& payload, u
     return Send(verb, payload, timeoutMs) && ReadResponse(deadline.RemainingMs(), response);
 }
 
+bool LinkSession::StartCompression(unsigned long timeoutMs)
+{
+    if (m_channel.StartCompression(timeoutMs))
+        return true;
+    Break();
+    return false;
+}
+
 void LinkSession::Close()
 {
     if (!m_channel.IsOpen())

@@ -35,6 +35,10 @@ public:
     bool Request(const std::string& verb, const std::string& payload, unsigned long timeoutMs,
                  LinkFrame& response);
 
+    // Version 3 agreed: both directions compressed from here on. False (the link
+    // closed) when what was queued could not be written.
+    bool StartCompression(unsigned long timeoutMs);
+
     // BYE, which gets no response, then the link is closed.
     void Close();
 

@@ -12,6 +12,18 @@ namespace {
 
 constexpr unsigned long kConnectTimeoutMs = 5000;
 
+// The highest link protocol version the component offers: the highest it speaks, or the
+// version "1", "2" or "3" in the environment variable TELECOM_PROTOCOL, so that a test
+// or a benchmark can play an older component against a newer terminal.
+int OfferedProtocol()
+{
+    wchar_t value[8] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"TELECOM_PROTOCOL", value, 8);
+    if (length == 1 && value[0] >= L'1' && value[0] <= L'0' + kHighestProtocolVersion)
+        return value[0] - L'0';
+    return kHighestProtocolVersion;
+}
+
 std::wstring TextOf(BSTR text)
 {
     return text ? std::wstring(text, ::SysStringLen(text)) : std::wstring();
@@ -197,7 +209,7 @@ bool CTelecom::Open(const std::wstring& port)
     }
     if (!transport)
         return false;
-    m_link = std::make_unique<TelecomLink>(std::move(transport));
+    m_link = std::make_unique<TelecomLink>(std::move(transport), OfferedProtocol());
     return true;
 }
 

@@ -27,13 +27,16 @@ bool ParseMore(const std::string& payload, std::size_t& queued, std::string& tex
 bool TelecomLink::WaitReady(unsigned long timeoutMs)
 {
     // A version 1 terminal ignores the payload of PING.
-    const std::string offer = m_offered ? std::string() : "2";
+    const std::string offer = m_offered || m_offer < 2 ? std::string() : std::to_string(m_offer);
     LinkFrame response;
     const bool ready = Ask("PING", offer, timeoutMs, "PONG", response);
     m_offered = true;
     if (ready && !m_agreed) {
         m_agreed = true;
-        m_version = OfferedVersion(response.payload);
+        m_version = std::min(OfferedVersion(response.payload), m_offer);
+        // The terminal compresses all it sends after this PONG; so does the PC from now.
+        if (m_version >= 3 && !m_session.StartCompression(kResponseTimeoutMs))
+            return false;
     }
     return ready;
 }

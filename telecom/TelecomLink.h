@@ -5,17 +5,22 @@
 #include <memory>
 #include <string>
 
-// The component's calls on one link. The first PING offers protocol version 2; on a
-// version 2 link data strings and reply requests are sent ahead in a window, and the
-// first failure among their responses is kept: every later call fails and sends
-// nothing. On a version 1 link every call waits for its own response.
+// The component's calls on one link. The first PING offers the highest protocol
+// version; on a link of version 2 or 3 data strings and reply requests are sent ahead
+// in a window, and the first failure among their responses is kept: every later call
+// fails and sends nothing. On a version 1 link every call waits for its own response.
+// Version 3 is version 2 compressed, from the PONG that agreed on it.
 class TelecomLink {
 public:
     static constexpr std::size_t kWindow = 128;
 
-    explicit TelecomLink(std::unique_ptr<LinkTransport> transport) : m_session(std::move(transport)) {}
+    // offer: the highest version the first PING offers (1: it offers nothing).
+    explicit TelecomLink(std::unique_ptr<LinkTransport> transport, int offer = kHighestProtocolVersion)
+        : m_session(std::move(transport)), m_offer(offer)
+    {
+    }
 
-    // 1 until a PONG agreed on 2.
+    // 1 until a PONG agreed on more.
     int Version() const { return m_version; }
 
     bool WaitReady(unsigned long timeoutMs);
@@ -38,6 +43,7 @@ private:
     void RequestAhead();
 
     LinkSession m_session;
+    const int m_offer;
     int m_version = 1;
     bool m_offered = false;  // the first PING went out
     bool m_agreed = false;   // its PONG came

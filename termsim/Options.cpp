@@ -1,9 +1,10 @@
 #include "Options.h"
 
+#include "LinkFrame.h"
 #include "Utf8.h"
 
 const char kUsage[] = "usage: termsim --listen tcp:HOST:PORT --state DIR [--scenario FILE] [--transcript FILE]\n"
-                      "               [--protocol 1|2] [--reply-delay-ms N]\n";
+                      "               [--protocol 1|2|3] [--reply-delay-ms N]\n";
 
 namespace {
 
@@ -60,8 +61,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options, std::string& error
             options.transcriptFile = value;
         } else if (key == L"--protocol") {
             unsigned long protocol = 0;
-            if (!ParseNumber(value, 2, protocol) || protocol < 1) {
-                error = "bad --protocol value " + ToUtf8(value) + " (expected 1 or 2)";
+            if (!ParseNumber(value, kHighestProtocolVersion, protocol) || protocol < 1) {
+                error = "bad --protocol value " + ToUtf8(value) + " (expected 1, 2 or 3)";
                 return false;
             }
             options.protocol = static_cast<int>(protocol);

@@ -102,9 +102,12 @@ void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& tran
             break;
 
         LinkFrame response;
-        switch (terminal.Handle(request, response)) {
+        const Terminal::Action action = terminal.Handle(request, response);
+        switch (action) {
         case Terminal::Action::Answer:
-            pending.push_back(Pending{::GetTickCount64() + m_replyDelayMs, response});
+        case Terminal::Action::AnswerThenCompress:
+            pending.push_back(Pending{::GetTickCount64() + m_replyDelayMs, response,
+                                      action == Terminal::Action::AnswerThenCompress});
             if (pending.size() >= kMaxPending)
                 SendDue(channel, pending, transcript, true);
             break;
@@ -133,19 +136,23 @@ void Server::SendDue(FrameChannel& channel, std::deque<Pending>& pending, Transc
         if (pending.back().due > now)
             ::Sleep(static_cast<DWORD>(pending.back().due - now));
     }
-    std::vector<LinkFrame> due;
     const ULONGLONG now = ::GetTickCount64();
-    while (!pending.empty() && pending.front().due <= now) {
-        due.push_back(std::move(pending.front().response));
-        pending.pop_front();
-    }
     // The requests are on disk before the PC sees their answers.
     transcript.Flush();
-    if (due.empty() || !channel.Send(due, kSendTimeoutMs))
-        return;
-    for (const LinkFrame& response : due)
-        transcript.Log("T", response);
-    transcript.Flush();
+    while (!pending.empty() && pending.front().due <= now) {
+        std::vector<LinkFrame> due;
+        bool compressAfter = false;
+        while (!compressAfter && !pending.empty() && pending.front().due <= now) {
+            due.push_back(std::move(pending.front().response));
+            compressAfter = pending.front().compressAfter;
+            pending.pop_front();
+        }
+        if (!channel.Send(due, kSendTimeoutMs) || (compressAfter && !channel.StartCompression(kSendTimeoutMs)))
+            return;
+        for (const LinkFrame& response : due)
+            transcript.Log("T", response);
+        transcript.Flush();
+    }
 }
 
 void Server::Restart(unsigned long restartMs, const std::atomic<bool>& stop)

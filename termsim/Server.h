@@ -27,11 +27,13 @@ private:
     struct Pending {
         ULONGLONG due;
         LinkFrame response;
+        bool compressAfter;  // the link is compressed from the next frame on (version 3)
     };
 
     void Serve(ScopedSocket connection, Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
                const std::atomic<bool>& stop);
-    // Sends the responses whose time has come, or all of them, in one write.
+    // Sends the responses whose time has come, or all of them, in one write (two when
+    // the link switches to compression among them).
     void SendDue(FrameChannel& channel, std::deque<Pending>& pending, Transcript& transcript, bool all);
     // A restarting terminal refuses connections: the port stays bound but does not
     // listen for restartMs. Without a listener afterwards it cannot go on.

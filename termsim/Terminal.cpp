@@ -1,5 +1,7 @@
 #include "Terminal.h"
 
+#include <algorithm>
+
 namespace {
 
 bool MatchesAny(const std::vector<RequestPattern>& patterns, const LinkFrame& request)
@@ -78,7 +80,8 @@ Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
         for (const std::string& reply : replies)
             QueueReply(reply);
     } else if (request.verb == "PING") {
-        AnswerPing(request, response);
+        if (AnswerPing(request, response))
+            return Action::AnswerThenCompress;
     } else if (request.verb == "CMD") {
         if (!RunCommand(request.payload))
             response.verb = "NO";
@@ -97,18 +100,21 @@ Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
     return Action::Answer;
 }
 
-// A PING offering version 2 or more makes the link speak version 2 when this
-// terminal can; from then on every PONG says so (the PC may have missed the first).
-void Terminal::AnswerPing(const LinkFrame& request, LinkFrame& response)
+// A PING offering version 2 or more makes the link speak the highest version both ends
+// know; from then on every PONG says so (the PC may have missed the first). The first
+// PONG 3 is the last frame sent uncompressed.
+bool Terminal::AnswerPing(const LinkFrame& request, LinkFrame& response)
 {
-    if (OfferedVersion(request.payload) >= 2 && m_protocol >= 2)
-        m_linkProtocol = 2;
+    const int before = m_linkProtocol;
+    if (m_linkProtocol == 1 && OfferedVersion(request.payload) >= 2 && m_protocol >= 2)
+        m_linkProtocol = std::min(OfferedVersion(request.payload), m_protocol);
     response.verb = "PONG";
     if (m_linkProtocol >= 2)
-        response.payload = "2";
+        response.payload = std::to_string(m_linkProtocol);
+    return m_linkProtocol >= 3 && before < 3;
 }
 
-// On a version 2 link a list line says how many lines of its list follow.
+// On a version 2 or 3 link a list line says how many lines of its list follow.
 void Terminal::AnswerReceive(LinkFrame& response)
 {
     response.verb = "LINE";

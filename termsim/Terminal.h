@@ -26,12 +26,13 @@ class Terminal {
 public:
     enum class Action {
         Answer,  // send the response
+        AnswerThenCompress,  // send the response, then both directions are compressed
         Silent,  // send nothing
         Hangup,  // close the link (BYE)
     };
 
-    // protocol: the highest link protocol version it agrees on (1 or 2).
-    Terminal(const Scenario& scenario, TerminalState& state, int protocol = 2);
+    // protocol: the highest link protocol version it agrees on (1 to 3).
+    Terminal(const Scenario& scenario, TerminalState& state, int protocol = kHighestProtocolVersion);
 
     // A new connection starts with nothing queued, its requests counted from 1 and
     // link protocol version 1 until the PC offers more.
@@ -64,7 +65,8 @@ private:
     };
 
     bool RunCommand(const std::string& command);
-    void AnswerPing(const LinkFrame& request, LinkFrame& response);
+    // True when the answer switches the link to version 3.
+    bool AnswerPing(const LinkFrame& request, LinkFrame& response);
     void AnswerReceive(LinkFrame& response);
 
     const Scenario& m_scenario;

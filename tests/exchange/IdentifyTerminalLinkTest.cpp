@@ -162,10 +162,10 @@ TEST_F(IdentifyTerminalLink, ReadsAllSixShownTextsFromTheSimulator)
     EXPECT_EQ(identity.DeviceId(), L"00123");
     EXPECT_EQ(identity.ComponentVersion(), FileVersionOf(ProgramFolder() + L"telecom.dll"));
     EXPECT_FALSE(identity.ComponentVersion().empty());
-    EXPECT_EQ(identity.ProtocolVersion(), L"2") << "agreed with the simulator";
+    EXPECT_EQ(identity.ProtocolVersion(), L"3") << "agreed with the simulator";
     EXPECT_TRUE(messages.Messages().empty());
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
-    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 2", "CMD --s", "RECV", "CMD --h", "RECV", "BYE"));
+    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 3", "CMD --s", "RECV", "CMD --h", "RECV", "BYE"));
 }
 
 TEST_F(IdentifyTerminalLink, AVersionOneTerminalShowsProtocolOne)
@@ -223,7 +223,7 @@ TEST_F(IdentifyTerminalLink, SimulatorThatNeverAnswersPingGivesFourAfterThreeSec
     EXPECT_GE(elapsed, 2900u);
     EXPECT_LT(elapsed, 6000u);
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Терминал не отвечает!"));
-    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 2")) << "released without ClosePort";
+    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 3")) << "released without ClosePort";
 }
 
 TEST_F(IdentifyTerminalLink, RefusedCommandGivesFourAndClosesTheLink)
@@ -237,7 +237,7 @@ TEST_F(IdentifyTerminalLink, RefusedCommandGivesFourAndClosesTheLink)
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена! Терминал не отвечает!"));
     EXPECT_TRUE(identity.ProgramName().empty());
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
-    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 2", "CMD --s", "RECV", "CMD --h", "BYE"));
+    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 3", "CMD --s", "RECV", "CMD --h", "BYE"));
 }
 
 TEST_F(IdentifyTerminalLink, DroppedLinkFailsAtOnce)
@@ -251,7 +251,7 @@ TEST_F(IdentifyTerminalLink, DroppedLinkFailsAtOnce)
     EXPECT_LT(::GetTickCount64() - start, 3000u) << "a broken link does not wait for the time limit";
 
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена! Терминал не отвечает!"));
-    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 2", "CMD --s"));
+    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 3", "CMD --s"));
 }
 
 }  // namespace

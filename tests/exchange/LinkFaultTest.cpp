@@ -77,7 +77,7 @@ void WalkThroughEveryStep(int protocol, const std::vector<Step>& steps, const Ex
     }
 }
 
-// The whole matrix against a version 1 and a version 2 terminal.
+// The whole matrix against terminals of versions 1, 2 and 3 (version 2 compressed).
 class LinkFault : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
@@ -85,13 +85,13 @@ protected:
     ScopedPaths paths{folder};
 };
 
-INSTANTIATE_TEST_SUITE_P(Protocol, LinkFault, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Protocol, LinkFault, ::testing::Values(1, 2, 3));
 
 TEST_P(LinkFault, DirectoryUpload)
 {
     WriteFileBytes(Paths().operationsPath, "5;3;Shipping;1;29\r\n");
     const std::vector<Step> steps = {
-        {"PING 2", 4, 4},  {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 002", 4, 4},
+        {"PING 3", 4, 4},  {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 002", 4, 4},
         {"CMD 111", 4, 4}, {"DATA 5;3;Shipping;1;29", 4, 4},        {"END", 0, 4},
         {"CMD 003", 4, 4}, {"RECV", 4, 4},    {"RECV", 4, 4},        {"RECV", 4, 4},
         {"RECV", 4, 4},    {"CMD 004", 0, 0},
@@ -107,7 +107,7 @@ TEST_P(LinkFault, DirectoryUpload)
 TEST_P(LinkFault, JournalDownload)
 {
     const std::vector<Step> steps = {
-        {"PING 2", 4, 4},  {"CMD 998", 4, 4}, {"RECV", 4, 4}, {"CMD 999", 4, 4}, {"CMD 303", 4, 4},
+        {"PING 3", 4, 4},  {"CMD 998", 4, 4}, {"RECV", 4, 4}, {"CMD 999", 4, 4}, {"CMD 303", 4, 4},
         {"DATA <time>", 4, 4}, {"CMD 020", 4, 4}, {"RECV", 4, 4}, {"CMD 021", 4, 4}, {"RECV", 4, 4},
         {"RECV", 4, 4},    {"CMD 004", 0, 0},
     };
@@ -127,7 +127,7 @@ TEST_P(LinkFault, JournalFilters)
     // wait after the values is not looked at on version 1; on version 2 it reads the
     // last value's answer, so its failure counts.
     const std::vector<Step> steps = {
-        {"PING 2", 4, 4}, {"CMD --s", 57, 57}, {"RECV", 57, 57}, {"CMD 408", 4, 4}, {"DATA A-7", 4, 4},
+        {"PING 3", 4, 4}, {"CMD --s", 57, 57}, {"RECV", 57, 57}, {"CMD 408", 4, 4}, {"DATA A-7", 4, 4},
         {"PING", 0, 0, 4, 4},
     };
     WalkThroughEveryStep(GetParam(), steps, [](const std::wstring& port) {
@@ -142,7 +142,7 @@ TEST_P(LinkFault, JournalFilters)
 TEST_P(LinkFault, MaintenanceCommands)
 {
     DirectoryUpload exchange;
-    WalkThroughEveryStep(GetParam(), {{"PING 2", 4, 4}, {"CMD 001", 4, 4}},
+    WalkThroughEveryStep(GetParam(), {{"PING 3", 4, 4}, {"CMD 001", 4, 4}},
                          [&exchange](const std::wstring& port) { return ClearJournal(exchange, port); });
 
     // The value's own result is not looked at; the wait after it tells a lost link, and
@@ -150,11 +150,11 @@ TEST_P(LinkFault, MaintenanceCommands)
     SelectionSet address;
     address.address = {true, 12};
     WalkThroughEveryStep(GetParam(),
-                         {{"PING 2", 4, 4}, {"CMD 885", 4, 4}, {"DATA 12", 0, 4, 4, 4}, {"PING", 4, 4}},
+                         {{"PING 3", 4, 4}, {"CMD 885", 4, 4}, {"DATA 12", 0, 4, 4, 4}, {"PING", 4, 4}},
                          [&](const std::wstring& port) { return SetCurrentSelection(exchange, port, address); });
 
     WalkThroughEveryStep(
-        GetParam(), {{"PING 2", 4, 4}, {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 1F2", 4, 4}, {"RECV", 4, 4}, {"RECV", 4, 4}},
+        GetParam(), {{"PING 3", 4, 4}, {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 1F2", 4, 4}, {"RECV", 4, 4}, {"RECV", 4, 4}},
         [&exchange](const std::wstring& port) { return DownloadInfoTable(exchange, port); },
         [](const TermSim& terminal) { WriteFileBytes(terminal.StateFile(L"info.txt"), "line\n"); });
 }

@@ -5,6 +5,7 @@
 #include "exchange/ExchangeCodes.h"
 #include "exchange/JournalExchange.h"
 #include "exchange/MaintenanceCommands.h"
+#include "exchange/TerminalIdentity.h"
 
 #include "ExchangeTestSupport.h"
 #include "TermSim.h"
@@ -98,7 +99,7 @@ TEST_F(TransferLink, UploadsEveryDirectoryIntoTheTerminal)
     TermSim terminal(folder);
     ASSERT_TRUE(terminal.Listening());
     DirectoryUpload upload;
-    std::vector<std::string> expected = {"PING 2", "CMD 303", "DATA <time>", "CMD 002"};
+    std::vector<std::string> expected = {"PING 3", "CMD 303", "DATA <time>", "CMD 002"};
     for (const DirectoryFile& file : kFiles) {
         WriteFileBytes(Paths().*file.path, FileBytes(file.records) + "\r\n");
         upload.Select(file.kind);
@@ -234,6 +235,74 @@ std::string JournalBytes(const std::vector<std::wstring>& lines)
     return FileBytes(lines);
 }
 
+// Sets the environment variable that limits the component's offer, for one scope.
+class ComponentOffer {
+public:
+    explicit ComponentOffer(const wchar_t* version)
+    {
+        ::SetEnvironmentVariableW(L"TELECOM_PROTOCOL", *version ? version : nullptr);
+    }
+    ~ComponentOffer() { ::SetEnvironmentVariableW(L"TELECOM_PROTOCOL", nullptr); }
+};
+
+TEST_F(TransferLink, EveryMixOfVersionsUploadsDownloadsAndShowsTheAgreedVersion)
+{
+    // Enough records for several windows, with Cyrillic names as on a real site.
+    std::vector<std::wstring> wares;
+    std::vector<std::wstring> journalLines;
+    for (int i = 1; i <= 400; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        wares.push_back(L"W-" + n + L";Молоко «Домик в деревне» 3,2% " + n + L" мл;46000010" + std::to_wstring(10000 + i));
+        journalLines.push_back(L"46000010" + std::to_wstring(10000 + i) + L";" + n + L";5;1;12;7;W-" + n +
+                               L";20240115103000;партия " + n);
+    }
+    const struct {
+        const wchar_t* componentOffer;  // TELECOM_PROTOCOL; empty: not set
+        const wchar_t* terminal;
+        const char* ping;
+        const wchar_t* agreed;
+    } cases[] = {
+        {L"", L"", "PING 3", L"3"},
+        {L"", L"--protocol 2", "PING 3", L"2"},
+        {L"", L"--protocol 1", "PING 3", L"1"},
+        {L"2", L"--protocol 3", "PING 2", L"2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.componentOffer) + L" / " + c.terminal));
+        const ComponentOffer offer(c.componentOffer);
+        TempFolder terminalFolder;
+        TempFolder pcFolder;
+        ScopedPaths pcPaths(pcFolder);
+        TermSim terminal(terminalFolder, std::string(), c.terminal);
+        ASSERT_TRUE(terminal.Listening());
+
+        WriteFileBytes(Paths().waresPath, FileBytes(wares));
+        DirectoryUpload upload;
+        upload.Select(UploadDirectory::Wares);
+        ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
+        EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"wares.txt")), StateText(wares));
+
+        WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(journalLines));
+        JournalExchange journal;
+        journal.SetPause([](unsigned long) {});
+        ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);
+        EXPECT_EQ(ReadFileBytes(Paths().journalPath), JournalBytes(journalLines));
+
+        TerminalIdentity identity;
+        ASSERT_EQ(identity.IdentifyTerminal(terminal.PortText()), kExchangeSuccess);
+        EXPECT_EQ(identity.ProtocolVersion(), c.agreed);
+        EXPECT_THAT(FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId),
+                    ::testing::EndsWith(std::wstring(L"\nВерсия протокола telecom: ") + c.agreed));
+
+        ASSERT_TRUE(terminal.WaitForRequest("BYE"));
+        const std::vector<std::string> requests = terminal.Requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), c.ping), 3) << "each of the three links offers it";
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), "DATA " + ToUtf8(wares.back())), 1);
+    }
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+}
+
+
 TEST_F(TransferLink, DownloadsTheJournalInWindows1251)
 {
     TermSim terminal(folder);
@@ -246,7 +315,7 @@ TEST_F(TransferLink, DownloadsTheJournalInWindows1251)
     EXPECT_EQ(ReadFileBytes(Paths().journalPath), JournalBytes(kJournal));
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
     EXPECT_THAT(Requests(terminal),
-                ElementsAre("PING 2", "CMD 998", "RECV", "CMD 999", "CMD 303", "DATA <time>", "CMD 020", "RECV",
+                ElementsAre("PING 3", "CMD 998", "RECV", "CMD 999", "CMD 303", "DATA <time>", "CMD 020", "RECV",
                             "CMD 021", "RECV", "RECV", "RECV", "RECV", "RECV", "CMD 004", "BYE"));
 
     TempFolder other;
@@ -302,7 +371,7 @@ TEST_F(TransferLink, OldTerminalProgramRefusesFilters)
     EXPECT_EQ(journal.SetJournalFilters(terminal.PortText(), filters), kTerminalProgramTooOld);
 
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
-    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 2", "CMD --s", "RECV", "BYE"));
+    EXPECT_THAT(terminal.Requests(), ElementsAre("PING 3", "CMD --s", "RECV", "BYE"));
     EXPECT_THAT(MessageTexts(), IsEmpty());
 }
 

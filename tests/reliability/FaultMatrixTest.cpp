@@ -1,8 +1,8 @@
 // Every command-line exchange of dravlink.exe and the file delivery of dravpush_pc.exe,
 // run once cleanly through the fault proxy to learn its requests, then again with each
 // link fault at each request (a seeded sample of them by default), on link protocol
-// versions 2 and 1: the run ends in time, never reports success for a failure, keeps the
-// PC's files whole and never clears a journal it has not got.
+// versions 3, 2 and 1: the run ends in time, never reports success for a failure, keeps
+// the PC's files whole and never clears a journal it has not got.
 #include "FaultProxy.h"
 
 #include "../app/ProgramFolderCopy.h"
@@ -52,9 +52,11 @@ std::size_t SilentStride(int protocol)
 constexpr std::size_t kSampleRuns = 250;
 // Silent runs mostly wait: a fourth worker overlaps them with the others.
 constexpr unsigned kWorkers = 4;
-const int kProtocols[] = {2, 1};
+const int kProtocols[] = {3, 2, 1};
 
 const Fault kQuickFaults[] = {Fault::Drop, Fault::Refuse, Fault::Garbage, Fault::Oversize, Fault::WrongSeq};
+// Garbage in the bytes of the compressed stream, on version 3 only.
+const Fault kStreamFaults[] = {Fault::FlippedBit, Fault::CutStream};
 
 enum class Program { Loader, Updater };
 
@@ -105,8 +107,8 @@ const IgnoredRequest kIgnored[] = {
 
 const IgnoredRequest* FindIgnored(const std::string& exchange, std::string request, std::size_t position)
 {
-    // The first PING of a link offers protocol version 2.
-    if (request == "PING 2")
+    // The first PING of a link offers a protocol version.
+    if (request.rfind("PING ", 0) == 0)
         request = "PING";
     for (const IgnoredRequest& ignored : kIgnored)
         if ((!ignored.exchange || exchange == ignored.exchange) && request == ignored.request &&
@@ -321,6 +323,9 @@ TEST(FaultMatrix, EveryExchangeUnderEveryLinkFaultAtEveryRequest)
                 const std::string& request = answered[position - 1];
                 for (const Fault fault : kQuickFaults)
                     cases.push_back({&exchange, protocol, fault, position, request, quickLimit});
+                for (const Fault fault : kStreamFaults)
+                    if (protocol >= 3)
+                        cases.push_back({&exchange, protocol, fault, position, request, quickLimit});
                 if ((position - 1) % SilentStride(protocol) == 0 || position == answered.size())
                     cases.push_back({&exchange, protocol, Fault::Silent, position, request, silentLimit});
             }

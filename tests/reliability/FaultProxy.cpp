@@ -1,8 +1,12 @@
 #include "FaultProxy.h"
 
+#include "RawDeflate.h"
+
 #include <ws2tcpip.h>
 
+#include <atomic>
 #include <deque>
+#include <memory>
 
 namespace reliability {
 namespace {
@@ -10,7 +14,8 @@ namespace {
 // One byte more than a frame may hold before its LF.
 constexpr std::size_t kOversizeBytes = 65537;
 
-const char* const kFaultNames[] = {"none", "drop", "refuse", "garbage", "oversize", "wrong SEQ", "silent"};
+const char* const kFaultNames[] = {"none",      "drop",   "refuse",      "garbage",   "oversize",
+                                   "wrong SEQ", "silent", "bit flip",    "cut stream"};
 
 bool SendAll(SOCKET socket, const std::string& bytes)
 {
@@ -24,30 +29,76 @@ bool SendAll(SOCKET socket, const std::string& bytes)
     return true;
 }
 
-// Reads LF-ended lines from a socket, the LF removed; false at the end of the link.
+// Reads LF-ended lines from a socket, the LF removed; false at the end of the link or
+// of its DEFLATE stream. Once `compressed` is set, the bytes after the lines read so far
+// are inflated.
 class LineSocket {
 public:
-    explicit LineSocket(SOCKET socket) : m_socket(socket) {}
+    LineSocket(SOCKET socket, const std::atomic<bool>& compressed) : m_socket(socket), m_compressed(compressed) {}
     bool ReadLine(std::string& line)
     {
         for (;;) {
+            SwitchWhenCompressed();
             const std::size_t end = m_buffer.find('\n');
             if (end != std::string::npos) {
                 line = m_buffer.substr(0, end);
                 m_buffer.erase(0, end + 1);
                 return true;
             }
+            if (m_inflater) {
+                const RawInflater::Result result = m_inflater->Inflate(m_buffer, 64 * 1024);
+                if (result == RawInflater::Result::Broken)
+                    return false;
+                if (result == RawInflater::Result::Data)
+                    continue;
+            }
             char chunk[4096];
             const int count = ::recv(m_socket, chunk, sizeof(chunk), 0);
             if (count <= 0)
                 return false;
-            m_buffer.append(chunk, static_cast<std::size_t>(count));
+            SwitchWhenCompressed();
+            if (m_inflater)
+                m_inflater->Append(chunk, static_cast<std::size_t>(count));
+            else
+                m_buffer.append(chunk, static_cast<std::size_t>(count));
         }
     }
 
 private:
+    void SwitchWhenCompressed()
+    {
+        if (!m_compressed || m_inflater)
+            return;
+        m_inflater = std::make_unique<RawInflater>();
+        m_inflater->Append(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+
     SOCKET m_socket;
+    const std::atomic<bool>& m_compressed;
+    std::unique_ptr<RawInflater> m_inflater;
     std::string m_buffer;
+};
+
+// Writes to one end of the link, through a DEFLATE stream once the link is compressed.
+class FrameWriter {
+public:
+    explicit FrameWriter(SOCKET socket) : m_socket(socket) {}
+    void Compress() { m_deflater = std::make_unique<RawDeflater>(); }
+    // The bytes as they go on the wire.
+    std::string Encode(const std::string& lines)
+    {
+        std::string bytes;
+        if (!m_deflater)
+            return lines;
+        m_deflater->Compress(lines, bytes);
+        return bytes;
+    }
+    bool Send(const std::string& lines) { return SendAll(m_socket, Encode(lines)); }
+
+private:
+    SOCKET m_socket;
+    std::unique_ptr<RawDeflater> m_deflater;
 };
 
 // "SEQ VERB[ PAYLOAD]" split after the SEQ.
@@ -104,6 +155,9 @@ struct FaultProxy::Link {
     SOCKET pc = INVALID_SOCKET;
     SOCKET terminal = INVALID_SOCKET;
     std::deque<Fault> pending;
+    // Version 3: the terminal compresses after its first PONG 3, the PC once it has it.
+    std::atomic<bool> terminalCompresses{false};
+    std::atomic<bool> pcCompresses{false};
     std::thread fromPc;
     std::thread fromTerminal;
 
@@ -185,8 +239,14 @@ void FaultProxy::AcceptLoop()
 
 void FaultProxy::FromPc(Link& link)
 {
-    LineSocket pc(link.pc);
+    LineSocket pc(link.pc, link.pcCompresses);
+    FrameWriter terminal(link.terminal);
+    bool compressing = false;
     for (std::string line; pc.ReadLine(line);) {
+        if (!compressing && link.pcCompresses) {
+            terminal.Compress();
+            compressing = true;
+        }
         unsigned long seq = 0;
         std::string request;
         SplitSeq(line, seq, request);
@@ -212,7 +272,7 @@ void FaultProxy::FromPc(Link& link)
                 link.pending.push_back(action);
             cut = action == Fault::Drop;
         }
-        if (!SendAll(link.terminal, forward + "\n") || cut)
+        if (!terminal.Send(forward + "\n") || cut)
             break;
     }
     link.Cut();
@@ -220,11 +280,15 @@ void FaultProxy::FromPc(Link& link)
 
 void FaultProxy::FromTerminal(Link& link)
 {
-    LineSocket terminal(link.terminal);
+    LineSocket terminal(link.terminal, link.terminalCompresses);
+    FrameWriter pc(link.pc);
     for (std::string line; terminal.ReadLine(line);) {
         unsigned long seq = 0;
         std::string answer;
         SplitSeq(line, seq, answer);
+        const bool switches = !link.terminalCompresses && answer == "PONG 3";
+        if (switches)
+            link.terminalCompresses = true;
         Fault action = Fault::None;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -243,8 +307,21 @@ void FaultProxy::FromTerminal(Link& link)
         case Fault::WrongSeq: line = std::to_string(seq + 1) + " " + answer; break;
         default: break;
         }
-        if (!SendAll(link.pc, line + "\n"))
+        std::string bytes = pc.Encode(line + "\n");
+        if (action == Fault::FlippedBit)
+            bytes[0] = static_cast<char>(bytes[0] | 0x06);
+        if (action == Fault::CutStream) {
+            SendAll(link.pc, bytes.substr(0, bytes.size() / 2));
+            link.Cut();
+            return;
+        }
+        // The PC compresses from the PONG 3 it reads: set before it can answer.
+        if (switches)
+            link.pcCompresses = true;
+        if (!SendAll(link.pc, bytes))
             break;
+        if (switches)
+            pc.Compress();
     }
     link.Cut();
 }

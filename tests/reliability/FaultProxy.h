@@ -19,6 +19,9 @@ enum class Fault {
     Oversize,  // the answer is longer than a frame may be
     WrongSeq,  // the answer carries the SEQ of a request not yet made
     Silent,    // from this request on the terminal never answers again
+    // Garbage inside the compressed stream of a version 3 link:
+    FlippedBit,  // one bit of the answer's first byte flipped: its block becomes of the reserved type
+    CutStream,   // half of the answer's bytes, then the link is cut
 };
 
 const char* FaultName(Fault fault);
@@ -28,7 +31,8 @@ const char* FaultName(Fault fault);
 SOCKET ListenOnLoopback(unsigned short& port);
 
 // Stands between telecom.dll and the terminal simulator on loopback and passes frames
-// both ways, counting the requests that expect an answer (every one but BYE) over all
+// both ways (on a version 3 link it inflates what it reads and deflates what it passes
+// on, so its faults are frames inside the compressed stream or bytes of it), counting the requests that expect an answer (every one but BYE) over all
 // connections of a run; at the request numbered `position` it plays the fault.
 // Answers come in request order, so each answer is matched to the oldest open request.
 class FaultProxy {

@@ -8,7 +8,8 @@
 namespace testing_support {
 
 // The PC end of one link to the simulator, request by request; each call gives the
-// response as "VERB[ payload]", or "none" when nothing came in time.
+// response as "VERB[ payload]", or "none" when nothing came in time. The first PONG 3
+// makes the link compressed, as version 3 wants.
 class LinkClient {
 public:
     explicit LinkClient(const TermSim& terminal, unsigned long connectTimeoutMs = 5000)
@@ -22,6 +23,8 @@ public:
         LinkFrame response;
         if (!m_session.Request(verb, payload, timeoutMs, response))
             return "none";
+        if (!m_compressed && response.verb == "PONG" && OfferedVersion(response.payload) >= 3)
+            m_compressed = m_session.StartCompression(timeoutMs);
         return response.payload.empty() ? response.verb : response.verb + " " + response.payload;
     }
 
@@ -30,6 +33,7 @@ public:
 
 private:
     LinkSession m_session;
+    bool m_compressed = false;
 };
 
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 // fixture with a fresh instance, and a terminal played by a table of answers.
 #include "exchange/ITelecom.h"
 
+#include "LinkFrame.h"
 #include "LoopbackPeer.h"
 #include "Programs.h"
 #include "TelecomIds.h"
@@ -24,14 +25,20 @@ inline std::string WithoutSeq(const std::string& line)
     return line.substr(line.find(' ') + 1);
 }
 
-// A terminal of the given protocol version that answers by the request without its
-// SEQ; requests not in the table get nothing. Like every terminal it ignores what
-// PING carries, except that a version 2 terminal answers the offer "PING 2" with "PONG 2".
+// A PING that offers version 2 or more ("PING 2", "PING 3").
+inline bool IsOffer(const std::string& request)
+{
+    return request.rfind("PING ", 0) == 0 && OfferedVersion(request.substr(5)) >= 2;
+}
+
+// A terminal of protocol version 1 or 2 that answers by the request without its SEQ;
+// requests not in the table get nothing. Like every terminal it ignores what PING
+// carries, except that a version 2 terminal answers an offer of 2 or more with "PONG 2".
 inline LoopbackPeer::Responder AnswerTable(std::map<std::string, std::string> answers, int version = 1)
 {
     return [answers, version](const std::string& line) -> std::optional<std::string> {
         std::string request = WithoutSeq(line);
-        const bool offered = request == "PING 2";
+        const bool offered = IsOffer(request);
         if (request.rfind("PING", 0) == 0)
             request = "PING";
         const auto answer = answers.find(request);

@@ -52,7 +52,7 @@ TEST_P(ComponentOnEitherVersion, EveryCallMapsToItsRequestAndResponse)
     EXPECT_EQ(version.Text(), std::to_wstring(GetParam())) << "kept after the link is closed";
 
     ASSERT_TRUE(peer.WaitForLines(8));
-    EXPECT_THAT(peer.Received(), ElementsAre("1 PING 2", "2 CMD --s", "3 CMD 999", "4 DATA a\\\\b\\nc;\x04", "5 DATA",
+    EXPECT_THAT(peer.Received(), ElementsAre("1 PING 3", "2 CMD --s", "3 CMD 999", "4 DATA a\\\\b\\nc;\x04", "5 DATA",
                                              "6 END", "7 RECV", "8 BYE"));
     EXPECT_EQ(Command(L"--s"), 0) << "closed";
 }
@@ -125,8 +125,8 @@ TEST_P(ComponentOnEitherVersion, OpeningAgainClosesTheOldLinkFirst)
     EXPECT_EQ(result, 1);
 
     ASSERT_TRUE(first.WaitForLines(2));
-    EXPECT_THAT(first.Received(), ElementsAre("1 PING 2", "2 BYE"));
-    EXPECT_THAT(second.Received(), ElementsAre("1 PING 2")) << "SEQ and the offer start again";
+    EXPECT_THAT(first.Received(), ElementsAre("1 PING 3", "2 BYE"));
+    EXPECT_THAT(second.Received(), ElementsAre("1 PING 3")) << "SEQ and the offer start again";
 }
 
 TEST_F(Component, UnsupportedPortTextsFailOpenPort)

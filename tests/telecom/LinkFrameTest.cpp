@@ -100,14 +100,15 @@ TEST(LinkFrame, RejectsLinesThatAreNoFrame)
     }
 }
 
-TEST(LinkFrame, OnlyANumberOfTwoOrMoreOffersVersionTwo)
+TEST(LinkFrame, ANumberOfTwoOrMoreOffersThatVersionUpToTheHighest)
 {
     const struct {
         const char* payload;
         int version;
     } cases[] = {{"", 1},    {"1", 1},    {"0", 1},    {"00", 1},  {"01", 1},     {"x2", 1}, {" 2", 1},
-                 {"2", 2},   {"02", 2},   {"10", 2},   {"3 x", 2}, {"2abc", 2},   {"9", 2},
-                 {"000000000000000000002", 2}, {"99999999999999999999", 2}};
+                 {"2", 2},   {"02", 2},   {"2abc", 2}, {"000000000000000000002", 2}, {"2 3", 2},
+                 {"3", 3},   {"03", 3},   {"3 x", 3},  {"4", 3},   {"9", 3},      {"10", 3},
+                 {"000000000000000000003", 3}, {"99999999999999999999", 3}};
     for (const auto& c : cases)
         EXPECT_EQ(OfferedVersion(c.payload), c.version) << '"' << c.payload << '"';
 }

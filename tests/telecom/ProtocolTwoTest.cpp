@@ -31,7 +31,7 @@ LoopbackPeer::Responder ScriptedTerminal(std::vector<std::string> receiveAnswers
     return [script](const std::string& line) -> std::optional<std::string> {
         const std::string request = WithoutSeq(line);
         std::string answer = "OK";
-        if (request == "PING 2") {
+        if (IsOffer(request)) {
             answer = "PONG 2";
         } else if (request == "RECV") {
             answer = script->empty() ? "LINE" : script->front();
@@ -44,7 +44,7 @@ LoopbackPeer::Responder ScriptedTerminal(std::vector<std::string> receiveAnswers
 
 TEST_F(Component, AVersionOneTerminalSeesTheFramesOfVersionOne)
 {
-    const std::vector<std::string> expected = {"1 PING 2", "2 CMD 121",  "3 DATA a", "4 DATA b", "5 DATA c",
+    const std::vector<std::string> expected = {"1 PING 3", "2 CMD 121",  "3 DATA a", "4 DATA b", "5 DATA c",
                                                "6 END",    "7 CMD 021",  "8 RECV",   "9 RECV",   "10 RECV",
                                                "11 PING",  "12 BYE"};
     const struct {
@@ -135,7 +135,7 @@ TEST_F(Component, ALinkDroppedWithRequestsOutstandingEndsEveryCallAtOnce)
 {
     // The terminal takes 100 data strings without answering, then hangs up.
     LoopbackPeer peer([](const std::string& line) -> std::optional<std::string> {
-        if (WithoutSeq(line) == "PING 2")
+        if (IsOffer(WithoutSeq(line)))
             return SeqOf(line) + " PONG 2\n";
         if (WithoutSeq(line) == "DATA 100")
             return std::nullopt;
@@ -214,7 +214,7 @@ TEST_F(Component, DataStringsGoAheadWithoutWaitingForTheirAnswers)
     // Every answer to a data string comes only after the terminal has seen 100 of them.
     LoopbackPeer peer([](const std::string& line) -> std::optional<std::string> {
         const std::string request = WithoutSeq(line);
-        if (request == "PING 2")
+        if (IsOffer(request))
             return SeqOf(line) + " PONG 2\n";
         if (request == "DATA 100") {
             std::string answers;
@@ -236,7 +236,7 @@ TEST_F(Component, AgreementComesFromTheFirstPong)
 {
     // The offer's answer comes too late; the terminal then answers every PING with PONG 2.
     LoopbackPeer peer([](const std::string& line) -> std::optional<std::string> {
-        if (line == "1 PING 2")
+        if (line == "1 PING 3")
             return std::string();
         if (line == "2 PING")
             return "1 PONG 2\n2 PONG 2\n";
@@ -247,6 +247,52 @@ TEST_F(Component, AgreementComesFromTheFirstPong)
     EXPECT_EQ(ProtocolVersion(), L"1");
     EXPECT_EQ(Ready(), 1);
     EXPECT_EQ(ProtocolVersion(), L"2");
+}
+
+}  // namespace
+
+namespace {
+
+// Sets an environment variable of this process for one scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const wchar_t* name, const wchar_t* value) : m_name(name) { ::SetEnvironmentVariableW(name, value); }
+    ~ScopedEnvironment() { ::SetEnvironmentVariableW(m_name, nullptr); }
+
+private:
+    const wchar_t* m_name;
+};
+
+TEST_F(Component, TelecomProtocolMakesItAnOlderComponentForANewerTerminal)
+{
+    // The terminal speaks 3 and answers the highest version not above the offer; an
+    // offer of 3 gets no answer here, as this peer cannot compress.
+    const struct {
+        const wchar_t* setting;
+        const char* ping;
+        long ready;
+        const wchar_t* agreed;
+    } cases[] = {{L"2", "1 PING 2", 1, L"2"}, {L"1", "1 PING", 1, L"1"},       {L"3", "1 PING 3", 0, L"1"},
+                 {L"4", "1 PING 3", 0, L"1"}, {L"20", "1 PING 3", 0, L"1"}, {L"", "1 PING 3", 0, L"1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.setting)));
+        ScopedEnvironment setting(L"TELECOM_PROTOCOL", c.setting);
+        LoopbackPeer peer([](const std::string& line) -> std::optional<std::string> {
+            const std::string request = WithoutSeq(line);
+            if (request == "PING 3")
+                return std::string();
+            if (IsOffer(request))
+                return SeqOf(line) + " PONG 2\n";
+            return SeqOf(line) + (request == "PING" ? " PONG\n" : " OK\n");
+        });
+        ASSERT_EQ(Open(peer.PortText()), 1);
+        EXPECT_EQ(Ready(300), c.ready);
+        EXPECT_EQ(Command(L"--s"), 1);
+        EXPECT_EQ(ProtocolVersion(), c.agreed);
+        EXPECT_EQ(Close(), 1);
+        ASSERT_TRUE(peer.WaitForLines(1));
+        EXPECT_EQ(peer.Received().front(), c.ping);
+    }
 }
 
 }  // namespace

@@ -138,8 +138,9 @@ TEST_F(TermSimTest, TranscriptHasOneTimedLinePerFrameInBothDirections)
     EXPECT_EQ(lines, 5u);
 }
 
-// Reply lines of a journal list as a PC of the given link protocol gets them.
-TEST_F(TermSimTest, AnswersListLinesWithMoreOnlyOnAVersionTwoLink)
+// Reply lines of a journal list as a PC of the given link protocol gets them; on a
+// version 3 link all after PONG 3 is compressed both ways.
+TEST_F(TermSimTest, AnswersListLinesWithMoreOnlyOnAVersionTwoOrThreeLink)
 {
     const struct {
         const wchar_t* options;
@@ -150,6 +151,11 @@ TEST_F(TermSimTest, AnswersListLinesWithMoreOnlyOnAVersionTwoLink)
         {L"", "2", "PONG 2", {"MORE 2 4600001;1", "MORE 1 4600002;2", "LINE \x04"}},
         {L"", "", "PONG", {"LINE 4600001;1", "LINE 4600002;2", "LINE \x04"}},
         {L"--protocol 1", "2", "PONG", {"LINE 4600001;1", "LINE 4600002;2", "LINE \x04"}},
+        {L"", "3", "PONG 3", {"MORE 2 4600001;1", "MORE 1 4600002;2", "LINE \x04"}},
+        {L"--protocol 3", "3", "PONG 3", {"MORE 2 4600001;1", "MORE 1 4600002;2", "LINE \x04"}},
+        {L"--protocol 3", "2", "PONG 2", {"MORE 2 4600001;1", "MORE 1 4600002;2", "LINE \x04"}},
+        {L"--protocol 2", "3", "PONG 2", {"MORE 2 4600001;1", "MORE 1 4600002;2", "LINE \x04"}},
+        {L"--protocol 1", "3", "PONG", {"LINE 4600001;1", "LINE 4600002;2", "LINE \x04"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(c.options)) + " PING " + c.ping);
@@ -230,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "line 1: bad value"},
         BadStartCase{"BadCount", L"--listen tcp:127.0.0.1:0 --state STATE --scenario SCENARIO", "drop_after=x\n",
                      "line 1: bad value"},
-        BadStartCase{"BadProtocol", L"--listen tcp:127.0.0.1:0 --state STATE --protocol 3", "",
-                     "bad --protocol value 3"},
+        BadStartCase{"BadProtocol", L"--listen tcp:127.0.0.1:0 --state STATE --protocol 4", "",
+                     "bad --protocol value 4"},
         BadStartCase{"BadReplyDelay", L"--listen tcp:127.0.0.1:0 --state STATE --reply-delay-ms 1x", "",
                      "bad --reply-delay-ms value 1x"},
         BadStartCase{"NoEquals", L"--listen tcp:127.0.0.1:0 --state STATE --scenario SCENARIO", "silent PING\n",

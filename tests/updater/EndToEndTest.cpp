@@ -104,8 +104,8 @@ std::vector<std::string> RequestsInShort(const TermSim& terminal)
     return requests;
 }
 
-const std::vector<std::string> kSwitch = {"PING 2", "CMD --s", "RECV", "CMD CFG", "RECV", "CMD UPD"};
-const std::vector<std::string> kIdentify = {"PING 2", "CMD --s", "RECV"};
+const std::vector<std::string> kSwitch = {"PING 3", "CMD --s", "RECV", "CMD CFG", "RECV", "CMD UPD"};
+const std::vector<std::string> kIdentify = {"PING 3", "CMD --s", "RECV"};
 const std::vector<std::string> kBegin = {"CMD BEG", "DATA Идет обновление", "END"};
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)

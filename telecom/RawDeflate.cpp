@@ -1,0 +1,106 @@
+#include "RawDeflate.h"
+
+#include <algorithm>
+
+namespace {
+
+// Negative: raw DEFLATE with a window of 2^15 bytes.
+constexpr int kWindowBits = -15;
+constexpr int kMemoryLevel = 8;
+// Text frames shrink most at the default level; higher levels cost time for little.
+constexpr int kLevel = Z_DEFAULT_COMPRESSION;
+
+}  // namespace
+
+RawDeflater::RawDeflater()
+{
+    m_ready = ::deflateInit2(&m_stream, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
+RawDeflater::~RawDeflater()
+{
+    if (m_ready)
+        ::deflateEnd(&m_stream);
+}
+
+bool RawDeflater::Compress(const std::string& plain, std::string& out)
+{
+    if (!m_ready)
+        return false;
+    m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    m_stream.avail_in = static_cast<uInt>(plain.size());
+    // The sync flush's empty stored block is written once all input is in.
+    const std::size_t start = out.size();
+    std::size_t room = ::deflateBound(&m_stream, static_cast<uLong>(plain.size())) + 16;
+    for (;;) {
+        const std::size_t used = out.size();
+        out.resize(used + room);
+        m_stream.next_out = reinterpret_cast<Bytef*>(&out[used]);
+        m_stream.avail_out = static_cast<uInt>(room);
+        const int result = ::deflate(&m_stream, Z_SYNC_FLUSH);
+        out.resize(used + room - m_stream.avail_out);
+        if (result != Z_OK && result != Z_BUF_ERROR) {
+            out.resize(start);
+            return false;
+        }
+        // Done when deflate left room over: all input taken and the flush written.
+        if (m_stream.avail_out != 0 && m_stream.avail_in == 0)
+            return true;
+        room = 64 * 1024;
+    }
+}
+
+RawInflater::RawInflater()
+{
+    m_ready = ::inflateInit2(&m_stream, kWindowBits) == Z_OK;
+}
+
+RawInflater::~RawInflater()
+{
+    if (m_ready)
+        ::inflateEnd(&m_stream);
+}
+
+void RawInflater::Append(const char* data, std::size_t size)
+{
+    m_input.erase(0, m_used);
+    m_used = 0;
+    m_input.append(data, size);
+}
+
+RawInflater::Result RawInflater::Inflate(std::string& out, std::size_t maxBytes)
+{
+    if (!m_ready || m_broken)
+        return Result::Broken;
+    const std::size_t start = out.size();
+    out.resize(start + maxBytes);
+    std::size_t written = 0;
+    while (written < maxBytes && m_used < m_input.size()) {
+        if (m_ended) {
+            // Nothing may follow the final block of the one stream of a link.
+            m_broken = true;
+            out.resize(start + written);
+            return written > 0 ? Result::Data : Result::Broken;
+        }
+        m_stream.next_in = reinterpret_cast<Bytef*>(&m_input[m_used]);
+        m_stream.avail_in = static_cast<uInt>(m_input.size() - m_used);
+        m_stream.next_out = reinterpret_cast<Bytef*>(&out[start + written]);
+        m_stream.avail_out = static_cast<uInt>(maxBytes - written);
+        const int result = ::inflate(&m_stream, Z_NO_FLUSH);
+        m_used = m_input.size() - m_stream.avail_in;
+        written = maxBytes - m_stream.avail_out;
+        if (result == Z_STREAM_END) {
+            m_ended = true;
+            continue;
+        }
+        if (result == Z_BUF_ERROR)
+            break;  // no progress possible: more input is needed
+        if (result != Z_OK) {
+            m_broken = true;
+            out.resize(start + written);
+            return written > 0 ? Result::Data : Result::Broken;
+        }
+    }
+    out.resize(start + written);
+    return written > 0 ? Result::Data : Result::NeedMore;
+}

@@ -1,0 +1,298 @@
+// Link protocol version 3 below COM: the switch after PONG 3, the sync flush of every
+// write, and garbage inside the compressed stream, against scripted peers in memory.
+#include "FrameChannel.h"
+#include "RawDeflate.h"
+#include "TelecomLink.h"
+
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+const std::string kSyncFlush("\x00\x00\xff\xff", 4);
+
+std::string Deflated(const std::string& plain)
+{
+    RawDeflater deflater;
+    std::string compressed;
+    EXPECT_TRUE(deflater.Compress(plain, compressed));
+    return compressed;
+}
+
+// The bytes handed out by Read in turn; after them Read times out at once (or reports a
+// broken link), every write is kept.
+class ScriptedTransport final : public LinkTransport {
+public:
+    ScriptedTransport(std::deque<std::string> reads, ReadResult atEnd) : m_reads(std::move(reads)), m_atEnd(atEnd) {}
+
+    ReadResult Read(std::string& received, unsigned long) override
+    {
+        if (m_reads.empty())
+            return m_atEnd;
+        received += m_reads.front();
+        m_reads.pop_front();
+        return ReadResult::Data;
+    }
+    bool Write(const std::string&, unsigned long) override { return true; }
+
+private:
+    std::deque<std::string> m_reads;
+    const ReadResult m_atEnd;
+};
+
+// Bytes that arrive for ever.
+class EndlessTransport final : public LinkTransport {
+public:
+    explicit EndlessTransport(std::string bytes) : m_bytes(std::move(bytes)) {}
+    ReadResult Read(std::string& received, unsigned long) override
+    {
+        received += m_bytes;
+        return ReadResult::Data;
+    }
+    bool Write(const std::string&, unsigned long) override { return true; }
+
+private:
+    const std::string m_bytes;
+};
+
+// What the PC wrote; outlives the link, which destroys its transport when it closes.
+struct Wire {
+    std::vector<std::string> writes;    // as the PC wrote them
+    std::vector<std::string> requests;  // the lines in them, inflated where compressed
+};
+
+// A terminal in memory: answers each request line through the responder, uncompressed
+// up to and including its PONG 3, compressed after it.
+class TerminalTransport final : public LinkTransport {
+public:
+    using Responder = std::function<std::string(const std::string& request)>;
+    TerminalTransport(Responder responder, Wire& wire) : m_responder(std::move(responder)), m_wire(wire) {}
+
+    ReadResult Read(std::string& received, unsigned long) override
+    {
+        if (m_answers.empty())
+            return ReadResult::Timeout;
+        received += m_answers;
+        m_answers.clear();
+        return ReadResult::Data;
+    }
+
+    bool Write(const std::string& bytes, unsigned long) override
+    {
+        m_wire.writes.push_back(bytes);
+        std::string plain = bytes;
+        if (m_compressed) {
+            plain.clear();
+            m_inflater.Append(bytes.data(), bytes.size());
+            while (m_inflater.Inflate(plain, 1 << 20) == RawInflater::Result::Data) {
+            }
+        }
+        for (std::size_t start = 0, end; (end = plain.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = plain.substr(start, end - start);
+            m_wire.requests.push_back(line);
+            const std::string answer = m_responder(line);
+            if (answer.empty())
+                continue;
+            if (m_compressed)
+                EXPECT_TRUE(m_deflater.Compress(answer + "\n", m_answers));
+            else
+                m_answers += answer + "\n";
+            if (answer.find(" PONG 3") != std::string::npos)
+                m_compressed = true;
+        }
+        return true;
+    }
+
+private:
+    Responder m_responder;
+    Wire& m_wire;
+    bool m_compressed = false;
+    RawDeflater m_deflater;
+    RawInflater m_inflater;
+    std::string m_answers;
+};
+
+std::string SeqOf(const std::string& line)
+{
+    return line.substr(0, line.find(' '));
+}
+
+// A terminal of the given version: PONG with the highest version not above the offer,
+// OK to everything else but RECV, which gets the list a, b and its U+0004 line.
+TerminalTransport::Responder Terminal(int version)
+{
+    auto list = std::make_shared<std::deque<std::string>>(std::deque<std::string>{"MORE 2 a", "MORE 1 b", "LINE \x04"});
+    auto agreed = std::make_shared<int>(1);
+    return [version, list, agreed](const std::string& line) -> std::string {
+        const std::string request = line.substr(line.find(' ') + 1);
+        if (request == "BYE")
+            return std::string();
+        if (request.rfind("PING", 0) == 0) {
+            *agreed = std::min(OfferedVersion(request.size() > 5 ? request.substr(5) : ""), version);
+            return SeqOf(line) + " PONG" + (*agreed >= 2 ? " " + std::to_string(*agreed) : "");
+        }
+        if (request != "RECV")
+            return SeqOf(line) + " OK";
+        if (list->empty())
+            return SeqOf(line) + " NO nothing queued";
+        std::string answer = list->front();
+        list->pop_front();
+        if (*agreed < 2 && answer.rfind("MORE", 0) == 0)
+            answer = "LINE " + answer.substr(7);
+        return SeqOf(line) + " " + answer;
+    };
+}
+
+TEST(CompressedLink, EveryMixOfOfferAndTerminalAgreesOnTheLowerVersion)
+{
+    const struct {
+        int offer;
+        int terminal;
+        const char* ping;
+        int agreed;
+    } cases[] = {
+        {3, 3, "1 PING 3", 3}, {3, 2, "1 PING 3", 2}, {3, 1, "1 PING 3", 1},
+        {2, 3, "1 PING 2", 2}, {1, 3, "1 PING", 1},
+    };
+    const std::vector<std::string> exchange = {"1 PING", "2 CMD 021", "3 DATA x", "4 DATA y", "5 END",
+                                               "6 RECV", "7 RECV",    "8 RECV",   "9 BYE"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "offer " << c.offer << ", terminal " << c.terminal);
+        Wire terminal;
+        TelecomLink link(std::make_unique<TerminalTransport>(Terminal(c.terminal), terminal), c.offer);
+        ASSERT_TRUE(link.WaitReady(1000));
+        EXPECT_EQ(link.Version(), c.agreed);
+        EXPECT_TRUE(link.Command("021"));
+        EXPECT_TRUE(link.Data("x"));
+        EXPECT_TRUE(link.Data("y"));
+        EXPECT_TRUE(link.EndData());
+        std::vector<std::string> replies(3);
+        for (std::string& reply : replies)
+            EXPECT_TRUE(link.Receive(reply));
+        EXPECT_THAT(replies, ElementsAre("a", "b", "\x04"));
+        link.Close();
+
+        std::vector<std::string> expected = exchange;
+        expected[0] = c.ping;
+        EXPECT_THAT(terminal.requests, ElementsAreArray(expected));
+        ASSERT_FALSE(terminal.writes.empty());
+        EXPECT_EQ(terminal.writes[0], std::string(c.ping) + "\n") << "the offer goes uncompressed";
+        for (std::size_t i = 1; i < terminal.writes.size(); ++i) {
+            const std::string& write = terminal.writes[i];
+            if (c.agreed == 3) {
+                // Each write ends in a sync flush, and none shows the frames in plain text.
+                ASSERT_GE(write.size(), kSyncFlush.size());
+                EXPECT_EQ(write.substr(write.size() - kSyncFlush.size()), kSyncFlush) << i;
+                EXPECT_EQ(write.find(' '), std::string::npos) << i;
+            } else {
+                EXPECT_EQ(write.back(), '\n') << "plain frames on version " << c.agreed;
+            }
+        }
+    }
+}
+
+TEST(CompressedLink, FramesThatCameWithPongThreeAreInflatedAfterTheSwitch)
+{
+    FrameChannel channel(std::make_unique<ScriptedTransport>(
+        std::deque<std::string>{"1 PONG 3\n" + Deflated("2 OK\n3 LINE Молоко\n").substr(0, 5),
+                                Deflated("2 OK\n3 LINE Молоко\n").substr(5)},
+        LinkTransport::ReadResult::Timeout));
+    LinkFrame frame;
+    ASSERT_EQ(channel.Receive(frame, 1000), FrameChannel::Received::Frame);
+    EXPECT_EQ(frame.verb, "PONG");
+    ASSERT_TRUE(channel.StartCompression(1000));
+    ASSERT_EQ(channel.Receive(frame, 1000), FrameChannel::Received::Frame);
+    EXPECT_EQ(frame.verb, "OK");
+    ASSERT_EQ(channel.Receive(frame, 1000), FrameChannel::Received::Frame);
+    EXPECT_EQ(frame.payload, "Молоко");
+    EXPECT_EQ(channel.Receive(frame, 50), FrameChannel::Received::Timeout);
+}
+
+// One bit that makes the first block's type the reserved one: data that cannot inflate.
+std::string WithReservedBlockType(std::string compressed)
+{
+    compressed[0] = static_cast<char>(compressed[0] | 0x06);
+    return compressed;
+}
+
+std::string WithFinalBlock(const std::string& plain)
+{
+    std::string out(plain.size() + 64, '\0');
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(out.size() - stream.avail_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST(CompressedLink, GarbageInsideTheStreamIsABrokenLink)
+{
+    const std::string good = Deflated("2 OK\n");
+    const std::string longLine = Deflated("3 LINE " + std::string(70000, 'x') + "\n");
+    const std::string endless = Deflated(std::string(100000, 'y'));
+    const struct {
+        const char* name;
+        std::deque<std::string> reads;  // after the switch
+        LinkTransport::ReadResult atEnd;
+        FrameChannel::Received last;
+    } cases[] = {
+        {"a flipped bit", {good, WithReservedBlockType(Deflated("3 OK\n"))}, LinkTransport::ReadResult::Timeout,
+         FrameChannel::Received::Broken},
+        {"no DEFLATE at all", {good, "\xff\xff\xff\xff"}, LinkTransport::ReadResult::Timeout,
+         FrameChannel::Received::Broken},
+        {"a stream cut, then the link closed", {good, Deflated("3 LINE abcdefghijklmnopqrstuvwxyz\n").substr(0, 8)},
+         LinkTransport::ReadResult::Broken, FrameChannel::Received::Broken},
+        {"a stream cut, then silence", {good, Deflated("3 LINE abcdefghijklmnopqrstuvwxyz\n").substr(0, 8)},
+         LinkTransport::ReadResult::Timeout, FrameChannel::Received::Timeout},
+        {"a frame that inflates past the limit", {good, longLine}, LinkTransport::ReadResult::Timeout,
+         FrameChannel::Received::Broken},
+        {"a line that never ends", {good, endless}, LinkTransport::ReadResult::Timeout,
+         FrameChannel::Received::Broken},
+        {"bytes after the final block", {WithFinalBlock("2 OK\n") + good}, LinkTransport::ReadResult::Timeout,
+         FrameChannel::Received::Broken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameChannel channel(std::make_unique<ScriptedTransport>(c.reads, c.atEnd));
+        ASSERT_TRUE(channel.StartCompression(1000));
+        LinkFrame frame;
+        ASSERT_EQ(channel.Receive(frame, 1000), FrameChannel::Received::Frame);
+        EXPECT_EQ(frame.seq, 2u);
+        EXPECT_EQ(channel.Receive(frame, 100), c.last);
+        EXPECT_EQ(channel.IsOpen(), c.last != FrameChannel::Received::Broken);
+    }
+}
+
+TEST(CompressedLink, BytesThatInflateToNothingDoNotStretchTheWait)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"sync flushes", kSyncFlush}, {"empty lines", Deflated("\n\n\n\n")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameChannel channel(std::make_unique<EndlessTransport>(c.bytes));
+        ASSERT_TRUE(channel.StartCompression(1000));
+        LinkFrame frame;
+        const ULONGLONG start = ::GetTickCount64();
+        EXPECT_EQ(channel.Receive(frame, 200), FrameChannel::Received::Timeout);
+        EXPECT_LT(::GetTickCount64() - start, 1500u);
+    }
+}
+
+}  // namespace
