@@ -264,8 +264,7 @@ std::string Check(const Case& c, const Outcome& clean, const Outcome& run)
 
 std::vector<Case> Sample(std::vector<Case> all)
 {
-    const char* full = std::getenv("DRAV_FULL_SWEEP");
-    if (full && std::strcmp(full, "1") == 0) {
+    if (FullSweep()) {
         std::printf("full sweep: %zu runs\n", all.size());
         return all;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -17,6 +18,18 @@ inline unsigned RunSeed(const char* target)
                                 : static_cast<unsigned>(::GetTickCount64());
     std::printf("%s: seed %u\n", target, seed);
     return seed;
+}
+
+// DRAV_FULL_SWEEP=1 runs the long sweeps whole; by default they try a sample.
+inline bool FullSweep()
+{
+    const char* full = std::getenv("DRAV_FULL_SWEEP");
+    return full && std::strcmp(full, "1") == 0;
+}
+
+inline int SweepSize(int whole, int sample)
+{
+    return FullSweep() ? whole : sample;
 }
 
 inline std::string RandomBytes(std::mt19937& random, std::size_t length)
