@@ -1,7 +1,19 @@
 #pragma once
 #include <string>
+#include <vector>
 
-// The report text of a result code ("Неизвестный код ошибки" for codes without one).
+struct ResultCodeEntry {
+    int code;
+    const wchar_t* text;
+};
+
+// Every code with a text of its own (ResultCodes.inc), in ascending order.
+std::vector<ResultCodeEntry> ResultCodeTable();
+
+// The text of every other code.
+extern const wchar_t kUnknownResultCodeText[];
+
+// The report text of a result code (kUnknownResultCodeText for codes without one).
 const wchar_t* ResultCodeText(int code);
 
 // "%i;%s;%s\n" with the code, its text and the diagnostic text.

@@ -9,6 +9,7 @@
 #include "framework/MessageBox.h"
 #include "resource.h"
 #include "util/AboutDlg.h"
+#include "util/OperatorGuide.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ const framework::CMessageMap<CKorvanetDlg>& CKorvanetDlg::GetMessageMap()
         Map::Command(ID_KORVANET_CLOSE, &CKorvanetDlg::OnClose),
         Map::Command(ID_KORVANET_TERMINAL_MENU, &CKorvanetDlg::OnTerminalMenu),
         Map::Command(ID_KORVANET_ABOUT, &CKorvanetDlg::OnAbout),
+        Map::Command(ID_KORVANET_GUIDE, &CKorvanetDlg::OnOperatorGuide),
         Map::SysCommand(IDM_ABOUTBOX, &CKorvanetDlg::OnAbout),
     };
     return map;
@@ -345,4 +347,9 @@ void CKorvanetDlg::OnTerminalMenu()
 void CKorvanetDlg::OnAbout()
 {
     CAboutDlg(m_hWnd).DoModal();
+}
+
+void CKorvanetDlg::OnOperatorGuide()
+{
+    OpenOperatorGuide(Paths().programFolder);
 }

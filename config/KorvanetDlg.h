@@ -50,6 +50,7 @@ private:
     void OnClose();
     void OnTerminalMenu();
     void OnAbout();
+    void OnOperatorGuide();
 
     CConfigProject& m_project;
     CDoubleBufferTreeCtrl m_tree;

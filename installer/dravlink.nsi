@@ -18,6 +18,7 @@ SetCompressor /SOLID lzma
 !define TELECOM_PROGID "KVC.TelecomX2"
 !define TELECOM_CLSID "{F9C835FE-F957-4745-A206-A44EE27163CB}"
 !define CLASSES "Software\Classes"
+!define GUIDE_SHORTCUT "$SMPROGRAMS\Dravlink - Руководство оператора.lnk"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -52,6 +53,7 @@ Section "Dravlink" SecProgram
   File "${DIST}/sqlite_dll.dll"
   File "${DIST}/KorvanetFMT.db"
   File "${DIST}/telecom.dll"
+  File "${DIST}/dravlink-guide.html"
 
   ; The component for this user only: HKCU\Software\Classes is what
   ; CLSIDFromProgID and CoCreateInstance look at first.
@@ -63,6 +65,8 @@ Section "Dravlink" SecProgram
   WriteRegStr HKCU "${CLASSES}\CLSID\${TELECOM_CLSID}\ProgID" "" "${TELECOM_PROGID}"
 
   CreateShortCut "$SMPROGRAMS\Dravlink.lnk" "$INSTDIR\dravlink.exe"
+  ; The guide opens in the browser registered for HTML files.
+  CreateShortCut "${GUIDE_SHORTCUT}" "$INSTDIR\dravlink-guide.html"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 SectionEnd
 
@@ -87,7 +91,7 @@ Section "-Uninstall entry"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-LangString DESC_Program ${LANG_RUSSIAN} "Программа обмена данными с терминалом, программа обновления терминала и компонент связи Telecom."
+LangString DESC_Program ${LANG_RUSSIAN} "Программа обмена данными с терминалом, программа обновления терминала, компонент связи Telecom и руководство оператора."
 LangString DESC_Simulator ${LANG_RUSSIAN} "Симулятор терминала сбора данных для обучения без терминала."
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} $(DESC_Program)
@@ -114,6 +118,7 @@ Section "Uninstall"
   Delete "$INSTDIR\sqlite_dll.dll"
   Delete "$INSTDIR\KorvanetFMT.db"
   Delete "$INSTDIR\telecom.dll"
+  Delete "$INSTDIR\dravlink-guide.html"
   Delete "$INSTDIR\termsim.exe"
   Delete "$INSTDIR\dravlink.ini"
   Delete "$INSTDIR\korvanet.ini"
@@ -123,5 +128,6 @@ Section "Uninstall"
   DeleteRegKey HKCU "${CLASSES}\${TELECOM_PROGID}"
   DeleteRegKey HKCU "${CLASSES}\CLSID\${TELECOM_CLSID}"
   Delete "$SMPROGRAMS\Dravlink.lnk"
+  Delete "${GUIDE_SHORTCUT}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

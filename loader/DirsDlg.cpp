@@ -16,6 +16,7 @@
 #include "util/AboutDlg.h"
 #include "util/CodePage.h"
 #include "util/FileVersionInfo.h"
+#include "util/OperatorGuide.h"
 #include "util/SerialPorts.h"
 
 namespace {
@@ -87,6 +88,7 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
         Map::Command(IDC_DIRS_CONFIG_LOAD, &CDirsDlg::OnConfigurationLoad),
         Map::Command(IDC_DIRS_CONFIG_EXPORT, &CDirsDlg::OnExport),
         Map::SysCommand(IDM_ABOUTBOX, &CDirsDlg::OnAbout),
+        Map::SysCommand(IDM_OPERATOR_GUIDE, &CDirsDlg::OnOperatorGuide),
         Map::Message(WM_DESTROY, &CDirsDlg::OnDestroy),
         Map::Command(IDC_DIRS_OVERWRITE_JOURNAL, &CDirsDlg::OnOverwriteJournal),
         Map::Command(IDCANCEL, &CDirsDlg::OnExit),
@@ -101,7 +103,7 @@ BOOL CDirsDlg::OnInitDialog()
         return FALSE;
     }
     SetDlgItemText(IDC_DIRS_PROJECT_PATH, L"");
-    AddAboutToSystemMenu();
+    AddSystemMenuItems();
 
     m_icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_DRAVLINK));
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
@@ -165,12 +167,13 @@ bool CDirsDlg::PreTranslateMessage(MSG* msg)
     return false;
 }
 
-void CDirsDlg::AddAboutToSystemMenu()
+void CDirsDlg::AddSystemMenuItems()
 {
     HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE);
     if (!systemMenu)
         return;
     ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(systemMenu, MF_STRING, IDM_OPERATOR_GUIDE, kOperatorGuideMenuText);
     ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, L"О Dravlink");
 }
 
@@ -400,6 +403,11 @@ void CDirsDlg::OnExport()
 void CDirsDlg::OnAbout()
 {
     CAboutDlg(m_hWnd).DoModal();
+}
+
+void CDirsDlg::OnOperatorGuide()
+{
+    OpenOperatorGuide(Paths().programFolder);
 }
 
 LRESULT CDirsDlg::OnDestroy(WPARAM, LPARAM)

@@ -34,7 +34,7 @@ protected:
     void OnOK() override;
 
 private:
-    void AddAboutToSystemMenu();
+    void AddSystemMenuItems();
     void FillPortList();
     void SelectPort(const std::wstring& port);
     void SavePort();
@@ -59,6 +59,7 @@ private:
     void OnConfigurationLoad();
     void OnExport();
     void OnAbout();
+    void OnOperatorGuide();
     LRESULT OnDestroy(WPARAM wParam, LPARAM lParam);
     void OnDirectoryCheck(UINT id);
     void OnSelectAll();

@@ -14,6 +14,9 @@
 #define IDC_ABOUT_VERSION 1020
 // The system-menu item of the loader and configurator windows that opens it
 #define IDM_ABOUTBOX 16
+// The loader window's system-menu item that opens the operator's guide (system-menu
+// identifiers keep their low four bits clear)
+#define IDM_OPERATOR_GUIDE 32
 
 // Loader window
 #define IDD_DIRS 106
@@ -150,6 +153,7 @@
 #define ID_KORVANET_SAVE_AS 32787
 #define ID_KORVANET_CLOSE 32789
 #define ID_KORVANET_ABOUT 32791
+#define ID_KORVANET_GUIDE 32792
 // Posted by the configurator window to itself: wParam 1 the page changed, 10 a parameter
 // row was clicked (lParam: the row).
 #define WM_KORVANET_NOTIFY (WM_USER + 1)

@@ -58,6 +58,8 @@ packages=(
   wine64 wine xvfb xauth x11-apps tcl cmake make googletest imagemagick dpkg-dev gcc libc6-dev
   fonts-wine fonts-dejavu-core sqlite3 python3 locales nsis
 )
+# the converter of the operator's guide (docs/guide/) into HTML
+packages+=(python3-markdown)
 # libFuzzer with the address and undefined-behaviour sanitizers, for the native fuzz tests
 packages+=(clang libclang-rt-14-dev)
 # zlib for the compressed link: linked statically into the Windows programs, and the

@@ -3,6 +3,7 @@
 #include "DialogPump.h"
 #include "ModalScript.h"
 #include "Layout.h"
+#include "MenuItems.h"
 #include "Screenshot.h"
 #include "app/Paths.h"
 #include "config/KorvanetDlg.h"
@@ -12,6 +13,7 @@
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"
 #include "tests/config/TreeItems.h"
+#include "util/OperatorGuide.h"
 
 #include <gtest/gtest.h>
 
@@ -884,6 +886,64 @@ TEST_F(KorvanetDlgTest, Screenshots)
         EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
         d.EndDialog(IDABORT);
     });
+}
+
+// "Справка" offers "Руководство оператора" before "О конфигураторе"; it asks the shell to
+// open the guide in the program folder, and without the file it says so and asks nothing.
+TEST_F(KorvanetDlgTest, OperatorGuideFromTheHelpMenu)
+{
+    const std::wstring guide = m_folder.File(L"dravlink-guide.html");
+    for (const bool fileThere : {true, false}) {
+        ::DeleteFileW(guide.c_str());
+        if (fileThere)
+            std::ofstream(guide.c_str()) << "<html></html>";
+        std::vector<std::wstring> opened;
+        SetShellOpener([&](const std::wstring& path) {
+            opened.push_back(path);
+            return true;
+        });
+        const size_t boxes = m_boxes.Boxes().size();
+        Run([&](CKorvanetDlg& d) {
+            const HMENU help = ::GetSubMenu(::GetMenu(d), testing_support::FindMenuItem(::GetMenu(d), L"Справка"));
+            ASSERT_NE(help, nullptr);
+            const int position = testing_support::FindMenuItem(help, L"Руководство оператора");
+            ASSERT_EQ(position, 0);
+            EXPECT_EQ(testing_support::MenuItemText(help, 2), L"О конфигураторе");
+            Command(d, static_cast<int>(::GetMenuItemID(help, position)));
+            d.EndDialog(IDABORT);
+        });
+        SetShellOpener(nullptr);
+        if (fileThere) {
+            EXPECT_EQ(opened, std::vector<std::wstring>{guide});
+            EXPECT_EQ(m_boxes.Boxes().size(), boxes);
+        } else {
+            EXPECT_TRUE(opened.empty());
+            ASSERT_EQ(m_boxes.Boxes().size(), boxes + 1);
+            EXPECT_EQ(LastBox().text, L"Руководство оператора не найдено:\n" + guide);
+            EXPECT_EQ(LastBox().caption, L"Ошибка!");
+        }
+    }
+}
+
+// The "Справка" menu open under its title, for the guide.
+TEST_F(KorvanetDlgTest, HelpMenuScreenshot)
+{
+    bool saved = false;
+    Run([&](CKorvanetDlg& d) {
+        const HMENU bar = ::GetMenu(d);
+        const int helpPosition = testing_support::FindMenuItem(bar, L"Справка");
+        RECT title{};
+        ASSERT_TRUE(::GetMenuItemRect(d, bar, static_cast<UINT>(helpPosition), &title));
+        ModalScript capture([&] {
+            saved = testing_support::SaveScreenshotWithMenu(d, L"configurator-help-menu");
+            ::EndMenu();
+        }, 300);
+        ::HiliteMenuItem(d, bar, static_cast<UINT>(helpPosition), MF_BYPOSITION | MF_HILITE);
+        ::TrackPopupMenu(::GetSubMenu(bar, helpPosition), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, title.left,
+                         title.bottom, 0, d, nullptr);
+        d.EndDialog(IDABORT);
+    });
+    EXPECT_TRUE(saved);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace testing_support {
@@ -99,6 +100,15 @@ void PaintPending()
     }
 }
 
+// "" at 96 DPI, "-144dpi" and the like otherwise.
+std::wstring DpiSuffix()
+{
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi == 96 ? L"" : L"-" + std::to_wstring(dpi) + L"dpi";
+}
+
 }  // namespace
 
 std::wstring ScreenshotFolder()
@@ -119,6 +129,11 @@ bool SaveWindowScreenshot(HWND window, const std::wstring& pngPath)
     ::Sleep(kOwnThreadRedrawMs);
     RECT rect;
     ::GetWindowRect(window, &rect);
+    return SaveScreenArea(rect, pngPath);
+}
+
+bool SaveScreenArea(const RECT& rect, const std::wstring& pngPath)
+{
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0)
@@ -149,13 +164,39 @@ bool SaveWindowScreenshot(HWND window, const std::wstring& pngPath)
     return WritePng(pngPath, width, height, pixels);
 }
 
+HWND OpenPopupMenu()
+{
+    HWND found = nullptr;
+    ::EnumWindows(
+        [](HWND window, LPARAM result) {
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            if (std::wstring(name) != L"#32768" || !::IsWindowVisible(window))
+                return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool SaveScreenshotWithMenu(HWND window, const std::wstring& name)
+{
+    const HWND menu = OpenPopupMenu();
+    if (!menu)
+        return false;
+    PaintPending();
+    ::Sleep(kOwnThreadRedrawMs);
+    RECT windowRect, menuRect, both;
+    ::GetWindowRect(window, &windowRect);
+    ::GetWindowRect(menu, &menuRect);
+    ::UnionRect(&both, &windowRect, &menuRect);
+    return SaveScreenArea(both, ScreenshotFolder() + name + DpiSuffix() + L".png");
+}
+
 bool SaveScreenshot(HWND window, const std::wstring& name)
 {
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-    const std::wstring suffix = dpi == 96 ? L"" : L"-" + std::to_wstring(dpi) + L"dpi";
-    return SaveWindowScreenshot(window, ScreenshotFolder() + name + suffix + L".png");
+    return SaveWindowScreenshot(window, ScreenshotFolder() + name + DpiSuffix() + L".png");
 }
 
 }  // namespace testing_support

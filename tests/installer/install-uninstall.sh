@@ -37,21 +37,27 @@ wine_session_start
 local_appdata=$($wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
 appdata=$($wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
 program=$(unixpath "$local_appdata\\Programs\\Dravlink")
-shortcut=$(unixpath "$appdata\\Microsoft\\Windows\\Start Menu\\Programs")/Dravlink.lnk
+start_menu=$(unixpath "$appdata\\Microsoft\\Windows\\Start Menu\\Programs")
+shortcut=$start_menu/Dravlink.lnk
+guide_shortcut="$start_menu/Dravlink - Руководство оператора.lnk"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dravlink'
 progid_key='HKCU\Software\Classes\KVC.TelecomX2'
-shipped=(dravlink.exe dravpush_pc.exe sqlite_dll.dll KorvanetFMT.db telecom.dll termsim.exe uninstall.exe)
+shipped=(dravlink.exe dravpush_pc.exe sqlite_dll.dll KorvanetFMT.db telecom.dll dravlink-guide.html termsim.exe uninstall.exe)
 version=$(basename "$setup" .exe); version=${version#dravlink-setup-}
 
 dist=$(dirname "$template")
 check "build/dist holds only what ships" \
-  test "$(ls "$dist" | LC_ALL=C sort | tr '\n' ' ')" = "KorvanetFMT.db dravlink.exe dravpush_pc.exe sqlite_dll.dll telecom.dll termsim.exe "
+  test "$(ls "$dist" | LC_ALL=C sort | tr '\n' ' ')" = "KorvanetFMT.db dravlink-guide.html dravlink.exe dravpush_pc.exe sqlite_dll.dll telecom.dll termsim.exe "
 
 echo "== silent installation with the simulator into $local_appdata\\Programs\\Dravlink"
 $wine "$setup" /S /Simulator
 wine_wait_programs
 for file in "${shipped[@]}"; do check "installed $file" test -f "$program/$file"; done
 check "Start-menu shortcut" test -f "$shortcut"
+check "Start-menu shortcut to the guide" test -f "$guide_shortcut"
+check "the shortcut points at the installed guide" \
+  grep -qa "dravlink-guide.html" "$guide_shortcut"
+check "installed guide is the built one" cmp -s "$dist/dravlink-guide.html" "$program/dravlink-guide.html"
 clsid=$(regvalue "$progid_key\\CLSID" "")
 check "ProgID registered for the user" test "$clsid" = "{F9C835FE-F957-4745-A206-A44EE27163CB}"
 server=$(regvalue "HKCU\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" "")
@@ -101,6 +107,7 @@ $wine "$program/uninstall.exe" /S
 wine_wait_programs
 check "program folder removed" test ! -e "$program"
 check "Start-menu shortcut removed" test ! -e "$shortcut"
+check "guide shortcut removed" test ! -e "$guide_shortcut"
 check "ProgID removed" absent_key "$progid_key"
 check "class removed" absent_key "HKCU\\Software\\Classes\\CLSID\\{F9C835FE-F957-4745-A206-A44EE27163CB}"
 check "uninstall entry removed" absent_key "$uninstall_key"
@@ -113,7 +120,7 @@ echo "== silent installation without the simulator into a folder given with /D="
 $wine "$setup" /S '/D=C:\Программы\Dravlink'
 wine_wait_programs
 elsewhere=$(unixpath 'C:\Программы\Dravlink')
-check "installed into the /D= folder" test -f "$elsewhere/dravlink.exe" -a -f "$elsewhere/telecom.dll"
+check "installed into the /D= folder" test -f "$elsewhere/dravlink.exe" -a -f "$elsewhere/telecom.dll" -a -f "$elsewhere/dravlink-guide.html"
 check "simulator left out by default" test ! -e "$elsewhere/termsim.exe"
 check "default folder not used" test ! -e "$program"
 check "install location recorded" test "$(regvalue "$uninstall_key" InstallLocation)" = 'C:\Программы\Dravlink'

@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 #include "TermSim.h"
 #include "Layout.h"
+#include "MenuItems.h"
 #include "../reliability/FaultProxy.h"
 #include "Screenshot.h"
 #include "app/Paths.h"
@@ -12,6 +13,7 @@
 #include "framework/MessageBox.h"
 #include "loader/DirsDlg.h"
 #include "resource.h"
+#include "util/OperatorGuide.h"
 
 #include <gtest/gtest.h>
 
@@ -649,3 +651,67 @@ TEST_F(LoaderWindowTest, EditorOpensTheConfiguratorAndShowsTheProjectPathItLeave
 }
 
 }  // namespace
+
+// "Руководство оператора" stands in the system menu right before "О Dravlink" and asks the
+// shell to open the guide in the program folder; without the file, or when the shell does
+// not take it, a message box says so.
+TEST_F(LoaderWindowTest, OperatorGuideFromTheSystemMenu)
+{
+    const std::wstring guide = m_folder + L"dravlink-guide.html";
+    const struct {
+        bool fileThere;
+        bool shellTakesIt;
+        const wchar_t* message;  // empty: none
+    } cases[] = {
+        {true, true, L""},
+        {false, true, L"Руководство оператора не найдено:\n"},
+        {true, false, L"Не удалось открыть руководство оператора:\n"},
+    };
+    for (const auto& c : cases) {
+        ::DeleteFileW(guide.c_str());
+        if (c.fileThere)
+            std::ofstream(guide.c_str()) << "<html></html>";
+        std::vector<std::wstring> opened;
+        SetShellOpener([&](const std::wstring& path) {
+            opened.push_back(path);
+            return c.shellTakesIt;
+        });
+        m_boxes.clear();
+        Run([&](CDirsDlg& d) {
+            const HMENU systemMenu = ::GetSystemMenu(d, FALSE);
+            const int position = testing_support::FindMenuItem(systemMenu, L"Руководство оператора");
+            ASSERT_GE(position, 0);
+            EXPECT_EQ(testing_support::MenuItemText(systemMenu, position + 1), L"О Dravlink");
+            d.SendMessage(WM_SYSCOMMAND, ::GetMenuItemID(systemMenu, position));
+            Leave(d);
+        });
+        SetShellOpener(nullptr);
+        EXPECT_EQ(opened, c.fileThere ? std::vector<std::wstring>{guide} : std::vector<std::wstring>{});
+        const std::vector<std::wstring> shown = [&] {
+            std::vector<std::wstring> texts;
+            for (const Box& box : m_boxes)
+                if (box.caption == L"Ошибка!")
+                    texts.push_back(box.text);
+            return texts;
+        }();
+        if (*c.message)
+            EXPECT_EQ(shown, std::vector<std::wstring>{c.message + guide});
+        else
+            EXPECT_EQ(shown, std::vector<std::wstring>{});
+    }
+}
+
+// The system menu open, for the guide: taken inside the menu's own loop.
+TEST_F(LoaderWindowTest, SystemMenuScreenshot)
+{
+    bool saved = false;
+    Run([&](CDirsDlg& d) {
+        ModalScript capture([&] {
+            saved = testing_support::SaveScreenshotWithMenu(d, L"loader-system-menu");
+            ::EndMenu();
+        }, 300);
+        d.SendMessage(WM_SYSCOMMAND, SC_KEYMENU, L' ');
+        Leave(d);
+    });
+    EXPECT_TRUE(saved);
+}
