@@ -1,33 +1,22 @@
 #include "FaultProxy.h"
 
-#include <ws2tcpip.h>
-
-#include <deque>
+#include <cstdlib>
 
 namespace reliability {
 namespace {
+
+// A safety net: the longest run of the matrix ends well within it.
+constexpr std::chrono::minutes kLifetime{10};
 
 // One byte more than a frame may hold before its LF.
 constexpr std::size_t kOversizeBytes = 65537;
 
 const char* const kFaultNames[] = {"none", "drop", "refuse", "garbage", "oversize", "wrong SEQ", "silent"};
 
-bool SendAll(SOCKET socket, const std::string& bytes)
-{
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const int count = ::send(socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
-        if (count <= 0)
-            return false;
-        sent += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-// Reads LF-ended lines from a socket, the LF removed; false at the end of the link.
+// Reads LF-ended lines from one end of a link, the LF removed; false at its end.
 class LineSocket {
 public:
-    explicit LineSocket(SOCKET socket) : m_socket(socket) {}
+    LineSocket(testing_support::RelayLink& link, bool fromPc) : m_link(link), m_fromPc(fromPc) {}
     bool ReadLine(std::string& line)
     {
         for (;;) {
@@ -38,7 +27,7 @@ public:
                 return true;
             }
             char chunk[4096];
-            const int count = ::recv(m_socket, chunk, sizeof(chunk), 0);
+            const int count = m_link.Receive(m_fromPc, chunk, sizeof(chunk));
             if (count <= 0)
                 return false;
             m_buffer.append(chunk, static_cast<std::size_t>(count));
@@ -46,7 +35,8 @@ public:
     }
 
 private:
-    SOCKET m_socket;
+    testing_support::RelayLink& m_link;
+    const bool m_fromPc;
     std::string m_buffer;
 };
 
@@ -58,22 +48,6 @@ void SplitSeq(const std::string& line, unsigned long& seq, std::string& rest)
     rest = space == std::string::npos ? std::string() : line.substr(space + 1);
 }
 
-SOCKET ConnectLoopback(unsigned short port)
-{
-    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = ::htons(port);
-    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        ::closesocket(socket);
-        return INVALID_SOCKET;
-    }
-    const BOOL noDelay = TRUE;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
-    return socket;
-}
-
 }  // namespace
 
 const char* FaultName(Fault fault)
@@ -81,64 +55,21 @@ const char* FaultName(Fault fault)
     return kFaultNames[static_cast<int>(fault)];
 }
 
-SOCKET ListenOnLoopback(unsigned short& port)
-{
-    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
-    int length = sizeof(address);
-    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(listener, 4) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::closesocket(listener);
-        return INVALID_SOCKET;
-    }
-    port = ::ntohs(address.sin_port);
-    return listener;
-}
-
-// One connection of the PC and its link to the terminal. `pending` holds, for every
-// request passed on and not yet answered, what to do with its answer.
-struct FaultProxy::Link {
-    SOCKET pc = INVALID_SOCKET;
-    SOCKET terminal = INVALID_SOCKET;
-    std::deque<Fault> pending;
-    std::thread fromPc;
-    std::thread fromTerminal;
-
-    void Cut()
-    {
-        ::shutdown(pc, SD_BOTH);
-        ::shutdown(terminal, SD_BOTH);
-    }
-};
-
 FaultProxy::FaultProxy(unsigned short terminalPort, Fault fault, std::size_t position)
-    : m_terminalPort(terminalPort), m_fault(fault), m_position(position)
+    : m_fault(fault), m_position(position)
 {
-    WSADATA data;
-    ::WSAStartup(MAKEWORD(2, 2), &data);
-    m_listener = ListenOnLoopback(m_port);
-    if (m_listener == INVALID_SOCKET)
-        return;
-    m_acceptor = std::thread([this] { AcceptLoop(); });
+    m_relay = std::make_unique<testing_support::LoopbackRelay>(
+        terminalPort, kLifetime, [this](testing_support::RelayLink& link, bool fromPc) {
+            if (fromPc)
+                FromPc(link);
+            else
+                FromTerminal(link);
+        });
 }
 
 FaultProxy::~FaultProxy()
 {
-    ::closesocket(m_listener);
-    if (m_acceptor.joinable())
-        m_acceptor.join();
-    for (Link* link : m_links) {
-        link->Cut();
-        link->fromPc.join();
-        link->fromTerminal.join();
-        ::closesocket(link->pc);
-        ::closesocket(link->terminal);
-        delete link;
-    }
-    ::WSACleanup();
+    m_relay->Stop();
 }
 
 std::vector<std::string> FaultProxy::Requests() const
@@ -159,33 +90,9 @@ std::size_t FaultProxy::Positions() const
     return m_counted;
 }
 
-void FaultProxy::AcceptLoop()
+void FaultProxy::FromPc(testing_support::RelayLink& link)
 {
-    for (;;) {
-        const SOCKET pc = ::accept(m_listener, nullptr, nullptr);
-        if (pc == INVALID_SOCKET)
-            return;
-        const BOOL noDelay = TRUE;
-        ::setsockopt(pc, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
-        Link* link = new Link;
-        link->pc = pc;
-        // A terminal that takes no connection (restarting) looks to the PC like a
-        // link that ends at once.
-        link->terminal = ConnectLoopback(m_terminalPort);
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_links.push_back(link);
-        }
-        if (link->terminal == INVALID_SOCKET)
-            link->Cut();
-        link->fromPc = std::thread([this, link] { FromPc(*link); });
-        link->fromTerminal = std::thread([this, link] { FromTerminal(*link); });
-    }
-}
-
-void FaultProxy::FromPc(Link& link)
-{
-    LineSocket pc(link.pc);
+    LineSocket pc(link, true);
     for (std::string line; pc.ReadLine(line);) {
         unsigned long seq = 0;
         std::string request;
@@ -209,18 +116,19 @@ void FaultProxy::FromPc(Link& link)
             else
                 m_forwarded.push_back(request);
             if (answered)
-                link.pending.push_back(action);
+                m_pending[&link].push_back(action);
             cut = action == Fault::Drop;
         }
-        if (!SendAll(link.terminal, forward + "\n") || cut)
+        forward += '\n';
+        if (!link.Send(false, forward.data(), forward.size()) || cut)
             break;
     }
     link.Cut();
 }
 
-void FaultProxy::FromTerminal(Link& link)
+void FaultProxy::FromTerminal(testing_support::RelayLink& link)
 {
-    LineSocket terminal(link.terminal);
+    LineSocket terminal(link, false);
     for (std::string line; terminal.ReadLine(line);) {
         unsigned long seq = 0;
         std::string answer;
@@ -230,9 +138,10 @@ void FaultProxy::FromTerminal(Link& link)
             const std::lock_guard<std::mutex> lock(m_mutex);
             if (m_silent)
                 continue;
-            if (!link.pending.empty()) {
-                action = link.pending.front();
-                link.pending.pop_front();
+            std::deque<Fault>& pending = m_pending[&link];
+            if (!pending.empty()) {
+                action = pending.front();
+                pending.pop_front();
             }
         }
         switch (action) {
@@ -243,7 +152,8 @@ void FaultProxy::FromTerminal(Link& link)
         case Fault::WrongSeq: line = std::to_string(seq + 1) + " " + answer; break;
         default: break;
         }
-        if (!SendAll(link.pc, line + "\n"))
+        line += '\n';
+        if (!link.Send(true, line.data(), line.size()))
             break;
     }
     link.Cut();

@@ -1,11 +1,12 @@
 #pragma once
-#include <winsock2.h>
+#include "LoopbackRelay.h"
 
-#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace reliability {
@@ -23,10 +24,6 @@ enum class Fault {
 
 const char* FaultName(Fault fault);
 
-// A socket listening on a free loopback port (Winsock started by the caller), and that
-// port; INVALID_SOCKET when none could be had.
-SOCKET ListenOnLoopback(unsigned short& port);
-
 // Stands between telecom.dll and the terminal simulator on loopback and passes frames
 // both ways, counting the requests that expect an answer (every one but BYE) over all
 // connections of a run; at the request numbered `position` it plays the fault.
@@ -38,7 +35,7 @@ public:
     FaultProxy(const FaultProxy&) = delete;
     FaultProxy& operator=(const FaultProxy&) = delete;
 
-    unsigned short Port() const { return m_port; }
+    unsigned short Port() const { return m_relay->Port(); }
     // Every request the PC sent, without SEQ: "PING", "CMD 021", "BYE", ...
     std::vector<std::string> Requests() const;
     // Requests that reached the terminal (a refused one does not).
@@ -47,23 +44,21 @@ public:
     std::size_t Positions() const;
 
 private:
-    struct Link;
-    void AcceptLoop();
-    void FromPc(Link& link);
-    void FromTerminal(Link& link);
+    void FromPc(testing_support::RelayLink& link);
+    void FromTerminal(testing_support::RelayLink& link);
 
-    const unsigned short m_terminalPort;
     const Fault m_fault;
     const std::size_t m_position;
-    SOCKET m_listener = INVALID_SOCKET;
-    unsigned short m_port = 0;
     bool m_silent = false;
     std::size_t m_counted = 0;
     std::vector<std::string> m_requests;
     std::vector<std::string> m_forwarded;
-    std::vector<Link*> m_links;
+    // For every request of a link passed on and not yet answered, what to do with its
+    // answer.
+    std::map<const testing_support::RelayLink*, std::deque<Fault>> m_pending;
     mutable std::mutex m_mutex;
-    std::thread m_acceptor;
+    // Last: it stops, its pumps ended, before the state they use goes.
+    std::unique_ptr<testing_support::LoopbackRelay> m_relay;
 };
 
 }  // namespace reliability
