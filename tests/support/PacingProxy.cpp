@@ -1,8 +1,9 @@
 #include "PacingProxy.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <deque>
 #include <string>
 #include <thread>
@@ -34,15 +35,36 @@ struct Segment {
     std::size_t delivered = 0;
 };
 
+// An auto-reset event: a signal given while nobody waits is kept for the next wait.
+// (A timed wait of std::condition_variable oversleeps by up to 15 ms under Wine; a
+// line of 5 ms cannot be played with it.)
+class Signal {
+public:
+    Signal() : m_event(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    ~Signal() { ::CloseHandle(m_event); }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    void Give() { ::SetEvent(m_event); }
+    // Waits for a signal at most until then (and at most one slice).
+    void WaitUntil(Clock::time_point until)
+    {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+        ::WaitForSingleObject(m_event, static_cast<DWORD>(std::clamp<long long>(left.count(), 0, kSlice.count())));
+    }
+
+private:
+    HANDLE m_event;
+};
+
 // The bytes of one direction between reading and handing over.
 struct Pipe {
     std::deque<Segment> segments;
     std::size_t queued = 0;
-    std::uint64_t added = 0;  // segments ever queued
     bool ended = false;   // the sending end closed: deliver what is left, then end
     bool broken = false;  // the receiving end is gone
     std::mutex mutex;
-    std::condition_variable changed;
+    Signal added;  // bytes queued, or the end
+    Signal freed;  // room in the queue, or the receiving end gone
 };
 
 // Hands the bytes of the pipe to the receiving end when the line has carried them.
@@ -51,16 +73,10 @@ void Deliver(RelayLink& link, bool toPc, Pipe& pipe, LineSpeed speed)
     for (;;) {
         std::string due;
         Clock::time_point wake = Clock::now() + kSlice;
-        std::uint64_t seen = 0;
         {
-            std::unique_lock<std::mutex> lock(pipe.mutex);
-            if (pipe.segments.empty()) {
-                if (pipe.ended || link.Stopping())
-                    return;
-                pipe.changed.wait_for(lock, kSlice);
-                continue;
-            }
-            seen = pipe.added;
+            const std::lock_guard<std::mutex> lock(pipe.mutex);
+            if (pipe.segments.empty() && (pipe.ended || link.Stopping()))
+                return;
             const Clock::time_point now = Clock::now();
             while (!pipe.segments.empty()) {
                 Segment& segment = pipe.segments.front();
@@ -85,24 +101,25 @@ void Deliver(RelayLink& link, bool toPc, Pipe& pipe, LineSpeed speed)
                 }
                 pipe.segments.pop_front();
             }
-            wake = std::max(wake, now + kQuantum);
+            if (!pipe.segments.empty())
+                wake = std::max(wake, now + kQuantum);
         }
-        pipe.changed.notify_all();
-        if (!due.empty() && !link.Send(toPc, due.data(), due.size())) {
-            {
-                const std::lock_guard<std::mutex> lock(pipe.mutex);
-                pipe.broken = true;
+        if (!due.empty()) {
+            pipe.freed.Give();
+            if (!link.Send(toPc, due.data(), due.size())) {
+                {
+                    const std::lock_guard<std::mutex> lock(pipe.mutex);
+                    pipe.broken = true;
+                }
+                pipe.freed.Give();
+                link.Cut();
+                return;
             }
-            pipe.changed.notify_all();
-            link.Cut();
-            return;
         }
         if (link.Stopping())
             return;
         // Bytes queued meanwhile wake it at once.
-        std::unique_lock<std::mutex> lock(pipe.mutex);
-        pipe.changed.wait_until(lock, std::min(wake, Clock::now() + kSlice),
-                                [&] { return pipe.added != seen || (pipe.ended && pipe.segments.empty()); });
+        pipe.added.WaitUntil(wake);
     }
 }
 
@@ -174,10 +191,15 @@ void PacingProxy::Pace(RelayLink& link, bool fromPc, Line& line)
     std::thread sender([&] { Deliver(link, !fromPc, pipe, m_speed); });
     char buffer[4096];
     for (;;) {
-        {
+        for (;;) {
             std::unique_lock<std::mutex> lock(pipe.mutex);
-            while (pipe.queued >= kQueueLimit && !pipe.broken && !link.Stopping())
-                pipe.changed.wait_for(lock, kSlice);
+            if (pipe.queued < kQueueLimit || pipe.broken || link.Stopping())
+                break;
+            lock.unlock();
+            pipe.freed.WaitUntil(Clock::now() + kSlice);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(pipe.mutex);
             if (pipe.broken || link.Stopping())
                 break;
         }
@@ -200,15 +222,14 @@ void PacingProxy::Pace(RelayLink& link, bool fromPc, Line& line)
             const std::lock_guard<std::mutex> lock(pipe.mutex);
             pipe.segments.push_back({std::string(buffer, static_cast<std::size_t>(count)), start});
             pipe.queued += static_cast<std::size_t>(count);
-            ++pipe.added;
         }
-        pipe.changed.notify_all();
+        pipe.added.Give();
     }
     {
         const std::lock_guard<std::mutex> lock(pipe.mutex);
         pipe.ended = true;
     }
-    pipe.changed.notify_all();
+    pipe.added.Give();
     sender.join();
 }
 
