@@ -2,16 +2,22 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
+
 namespace testing_support {
 namespace {
 
-// How long one wait lasts before the relay looks whether it has stopped.
+// How long one wait lasts before the relay looks whether it has stopped. Reads wait in
+// recv() with a time limit: under Wine a select() that has to wait for data wakes late,
+// and a cut does not end a recv() that waits.
 constexpr long kSliceMicroseconds = 50000;
 
 void SetNoDelay(SOCKET socket)
 {
     const BOOL noDelay = TRUE;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
+    const DWORD sliceMs = kSliceMicroseconds / 1000;
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&sliceMs), sizeof(sliceMs));
 }
 
 // True when the socket can be read (or written) within one slice, or has failed: the
@@ -67,12 +73,12 @@ RelayLink::~RelayLink()
 
 int RelayLink::Receive(bool fromPc, char* buffer, int size)
 {
-    const SOCKET socket = fromPc ? m_pc : m_terminal;
     while (!m_stopping) {
-        if (!Ready(socket, false))
-            continue;
-        const int count = ::recv(socket, buffer, size, 0);
-        return count > 0 ? count : 0;
+        const int count = ::recv(fromPc ? m_pc : m_terminal, buffer, size, 0);
+        if (count >= 0)
+            return count;
+        if (::WSAGetLastError() != WSAETIMEDOUT)
+            return 0;
     }
     return 0;
 }
@@ -121,12 +127,29 @@ LoopbackRelay::LoopbackRelay(unsigned short targetPort, std::chrono::millisecond
     m_listener = ListenOnLoopback(m_port);
     if (m_listener == INVALID_SOCKET)
         return;
+    m_stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_acceptor = std::thread([this] { AcceptLoop(); });
+    m_watchdog = std::thread([this] { Watch(); });
+}
+
+// At the end of the lifetime or at Stop: no more connections, every link cut.
+void LoopbackRelay::Watch()
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+    ::WaitForSingleObject(m_stop, static_cast<DWORD>(std::max<long long>(left.count(), 0)));
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+    ::closesocket(m_listener);
+    for (Connection* connection : m_connections)
+        connection->link.Cut();
 }
 
 void LoopbackRelay::Stop()
 {
-    m_stopping = true;
+    if (m_stop)
+        ::SetEvent(m_stop);
+    if (m_watchdog.joinable())
+        m_watchdog.join();
     if (m_acceptor.joinable())
         m_acceptor.join();
     for (Connection* connection : m_connections) {
@@ -137,6 +160,9 @@ void LoopbackRelay::Stop()
         delete connection;
     }
     m_connections.clear();
+    if (m_stop)
+        ::CloseHandle(m_stop);
+    m_stop = nullptr;
     if (m_winsock)
         ::WSACleanup();
     m_winsock = false;
@@ -144,20 +170,17 @@ void LoopbackRelay::Stop()
 
 void LoopbackRelay::AcceptLoop()
 {
-    while (!m_stopping) {
-        if (std::chrono::steady_clock::now() >= m_deadline) {
-            m_stopping = true;
-            break;
-        }
-        if (!Ready(m_listener, false))
-            continue;
-        const SOCKET pc = ::accept(m_listener, nullptr, nullptr);
-        if (pc == INVALID_SOCKET)
-            continue;
+    // Ends when the watchdog closes the listener.
+    for (SOCKET pc; (pc = ::accept(m_listener, nullptr, nullptr)) != INVALID_SOCKET;) {
         SetNoDelay(pc);
         const SOCKET terminal = ConnectLoopback(m_targetPort);
         auto* connection = new Connection(pc, terminal, m_stopping);
-        m_connections.push_back(connection);
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_connections.push_back(connection);
+            if (m_stopping)
+                connection->link.Cut();
+        }
         RelayLink& link = connection->link;
         if (terminal == INVALID_SOCKET) {
             link.Cut();
@@ -166,8 +189,6 @@ void LoopbackRelay::AcceptLoop()
         connection->fromPc = std::thread([this, &link] { m_pump(link, true); });
         connection->fromTerminal = std::thread([this, &link] { m_pump(link, false); });
     }
-    // A stopped relay takes no connection: the PC is refused at once.
-    ::closesocket(m_listener);
 }
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace testing_support {
 // A socket listening on a free loopback port (Winsock started by the caller), and that
 // port; INVALID_SOCKET when none could be had.
 SOCKET ListenOnLoopback(unsigned short& port);
-// A connection to that loopback port with TCP_NODELAY; INVALID_SOCKET when refused.
+// A connection to that loopback port with TCP_NODELAY and reads that wait at most 50 ms
+// (a relay's slice); INVALID_SOCKET when refused.
 SOCKET ConnectLoopback(unsigned short port);
 
 // One connection through a relay: the PC's end and its link to the terminal. Reads and
@@ -70,6 +72,7 @@ public:
 private:
     struct Connection;
     void AcceptLoop();
+    void Watch();
 
     const unsigned short m_targetPort;
     const std::chrono::steady_clock::time_point m_deadline;
@@ -77,8 +80,11 @@ private:
     SOCKET m_listener = INVALID_SOCKET;
     unsigned short m_port = 0;
     std::atomic<bool> m_stopping{false};
+    HANDLE m_stop = nullptr;
     std::vector<Connection*> m_connections;
+    std::mutex m_mutex;
     std::thread m_acceptor;
+    std::thread m_watchdog;
     bool m_winsock = false;
 };
 
