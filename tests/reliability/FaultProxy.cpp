@@ -2,39 +2,29 @@
 
 #include "RawDeflate.h"
 
-#include <ws2tcpip.h>
-
-#include <atomic>
-#include <deque>
-#include <memory>
+#include <cstdlib>
 
 namespace reliability {
 namespace {
 
+// A safety net: the longest run of the matrix ends well within it.
+constexpr std::chrono::minutes kLifetime{10};
+
 // One byte more than a frame may hold before its LF.
 constexpr std::size_t kOversizeBytes = 65537;
 
-const char* const kFaultNames[] = {"none",      "drop",   "refuse",      "garbage",   "oversize",
-                                   "wrong SEQ", "silent", "bit flip",    "cut stream"};
+const char* const kFaultNames[] = {"none",      "drop",   "refuse",   "garbage",   "oversize",
+                                   "wrong SEQ", "silent", "bit flip", "cut stream"};
 
-bool SendAll(SOCKET socket, const std::string& bytes)
-{
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const int count = ::send(socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
-        if (count <= 0)
-            return false;
-        sent += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-// Reads LF-ended lines from a socket, the LF removed; false at the end of the link or
-// of its DEFLATE stream. Once `compressed` is set, the bytes after the lines read so far
-// are inflated.
+// Reads LF-ended lines from one end of a link, the LF removed; false at its end or at
+// the end of its DEFLATE stream. Once `compressed` is set, the bytes after the lines
+// read so far are inflated.
 class LineSocket {
 public:
-    LineSocket(SOCKET socket, const std::atomic<bool>& compressed) : m_socket(socket), m_compressed(compressed) {}
+    LineSocket(testing_support::RelayLink& link, bool fromPc, const std::atomic<bool>& compressed)
+        : m_link(link), m_fromPc(fromPc), m_compressed(compressed)
+    {
+    }
     bool ReadLine(std::string& line)
     {
         for (;;) {
@@ -53,7 +43,7 @@ public:
                     continue;
             }
             char chunk[4096];
-            const int count = ::recv(m_socket, chunk, sizeof(chunk), 0);
+            const int count = m_link.Receive(m_fromPc, chunk, sizeof(chunk));
             if (count <= 0)
                 return false;
             SwitchWhenCompressed();
@@ -74,30 +64,33 @@ private:
         m_buffer.clear();
     }
 
-    SOCKET m_socket;
+    testing_support::RelayLink& m_link;
+    const bool m_fromPc;
     const std::atomic<bool>& m_compressed;
     std::unique_ptr<RawInflater> m_inflater;
     std::string m_buffer;
 };
 
-// Writes to one end of the link, through a DEFLATE stream once the link is compressed.
+// Writes to one end of a link, through a DEFLATE stream once the link is compressed.
 class FrameWriter {
 public:
-    explicit FrameWriter(SOCKET socket) : m_socket(socket) {}
+    FrameWriter(testing_support::RelayLink& link, bool toPc) : m_link(link), m_toPc(toPc) {}
     void Compress() { m_deflater = std::make_unique<RawDeflater>(); }
     // The bytes as they go on the wire.
     std::string Encode(const std::string& lines)
     {
-        std::string bytes;
         if (!m_deflater)
             return lines;
+        std::string bytes;
         m_deflater->Compress(lines, bytes);
         return bytes;
     }
-    bool Send(const std::string& lines) { return SendAll(m_socket, Encode(lines)); }
+    bool SendBytes(const std::string& bytes) { return m_link.Send(m_toPc, bytes.data(), bytes.size()); }
+    bool Send(const std::string& lines) { return SendBytes(Encode(lines)); }
 
 private:
-    SOCKET m_socket;
+    testing_support::RelayLink& m_link;
+    const bool m_toPc;
     std::unique_ptr<RawDeflater> m_deflater;
 };
 
@@ -109,22 +102,6 @@ void SplitSeq(const std::string& line, unsigned long& seq, std::string& rest)
     rest = space == std::string::npos ? std::string() : line.substr(space + 1);
 }
 
-SOCKET ConnectLoopback(unsigned short port)
-{
-    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = ::htons(port);
-    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        ::closesocket(socket);
-        return INVALID_SOCKET;
-    }
-    const BOOL noDelay = TRUE;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
-    return socket;
-}
-
 }  // namespace
 
 const char* FaultName(Fault fault)
@@ -132,67 +109,21 @@ const char* FaultName(Fault fault)
     return kFaultNames[static_cast<int>(fault)];
 }
 
-SOCKET ListenOnLoopback(unsigned short& port)
-{
-    const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = ::htonl(INADDR_LOOPBACK);
-    int length = sizeof(address);
-    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(listener, 4) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::closesocket(listener);
-        return INVALID_SOCKET;
-    }
-    port = ::ntohs(address.sin_port);
-    return listener;
-}
-
-// One connection of the PC and its link to the terminal. `pending` holds, for every
-// request passed on and not yet answered, what to do with its answer.
-struct FaultProxy::Link {
-    SOCKET pc = INVALID_SOCKET;
-    SOCKET terminal = INVALID_SOCKET;
-    std::deque<Fault> pending;
-    // Version 3: the terminal compresses after its first PONG 3, the PC once it has it.
-    std::atomic<bool> terminalCompresses{false};
-    std::atomic<bool> pcCompresses{false};
-    std::thread fromPc;
-    std::thread fromTerminal;
-
-    void Cut()
-    {
-        ::shutdown(pc, SD_BOTH);
-        ::shutdown(terminal, SD_BOTH);
-    }
-};
-
 FaultProxy::FaultProxy(unsigned short terminalPort, Fault fault, std::size_t position)
-    : m_terminalPort(terminalPort), m_fault(fault), m_position(position)
+    : m_fault(fault), m_position(position)
 {
-    WSADATA data;
-    ::WSAStartup(MAKEWORD(2, 2), &data);
-    m_listener = ListenOnLoopback(m_port);
-    if (m_listener == INVALID_SOCKET)
-        return;
-    m_acceptor = std::thread([this] { AcceptLoop(); });
+    m_relay = std::make_unique<testing_support::LoopbackRelay>(
+        terminalPort, kLifetime, [this](testing_support::RelayLink& link, bool fromPc) {
+            if (fromPc)
+                FromPc(link);
+            else
+                FromTerminal(link);
+        });
 }
 
 FaultProxy::~FaultProxy()
 {
-    ::closesocket(m_listener);
-    if (m_acceptor.joinable())
-        m_acceptor.join();
-    for (Link* link : m_links) {
-        link->Cut();
-        link->fromPc.join();
-        link->fromTerminal.join();
-        ::closesocket(link->pc);
-        ::closesocket(link->terminal);
-        delete link;
-    }
-    ::WSACleanup();
+    m_relay->Stop();
 }
 
 std::vector<std::string> FaultProxy::Requests() const
@@ -213,37 +144,20 @@ std::size_t FaultProxy::Positions() const
     return m_counted;
 }
 
-void FaultProxy::AcceptLoop()
+FaultProxy::LinkState& FaultProxy::State(const testing_support::RelayLink& link)
 {
-    for (;;) {
-        const SOCKET pc = ::accept(m_listener, nullptr, nullptr);
-        if (pc == INVALID_SOCKET)
-            return;
-        const BOOL noDelay = TRUE;
-        ::setsockopt(pc, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
-        Link* link = new Link;
-        link->pc = pc;
-        // A terminal that takes no connection (restarting) looks to the PC like a
-        // link that ends at once.
-        link->terminal = ConnectLoopback(m_terminalPort);
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_links.push_back(link);
-        }
-        if (link->terminal == INVALID_SOCKET)
-            link->Cut();
-        link->fromPc = std::thread([this, link] { FromPc(*link); });
-        link->fromTerminal = std::thread([this, link] { FromTerminal(*link); });
-    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_links[&link];
 }
 
-void FaultProxy::FromPc(Link& link)
+void FaultProxy::FromPc(testing_support::RelayLink& link)
 {
-    LineSocket pc(link.pc, link.pcCompresses);
-    FrameWriter terminal(link.terminal);
+    LinkState& state = State(link);
+    LineSocket pc(link, true, state.pcCompresses);
+    FrameWriter terminal(link, false);
     bool compressing = false;
     for (std::string line; pc.ReadLine(line);) {
-        if (!compressing && link.pcCompresses) {
+        if (!compressing && state.pcCompresses) {
             terminal.Compress();
             compressing = true;
         }
@@ -269,7 +183,7 @@ void FaultProxy::FromPc(Link& link)
             else
                 m_forwarded.push_back(request);
             if (answered)
-                link.pending.push_back(action);
+                state.pending.push_back(action);
             cut = action == Fault::Drop;
         }
         if (!terminal.Send(forward + "\n") || cut)
@@ -278,25 +192,26 @@ void FaultProxy::FromPc(Link& link)
     link.Cut();
 }
 
-void FaultProxy::FromTerminal(Link& link)
+void FaultProxy::FromTerminal(testing_support::RelayLink& link)
 {
-    LineSocket terminal(link.terminal, link.terminalCompresses);
-    FrameWriter pc(link.pc);
+    LinkState& state = State(link);
+    LineSocket terminal(link, false, state.terminalCompresses);
+    FrameWriter pc(link, true);
     for (std::string line; terminal.ReadLine(line);) {
         unsigned long seq = 0;
         std::string answer;
         SplitSeq(line, seq, answer);
-        const bool switches = !link.terminalCompresses && answer == "PONG 3";
+        const bool switches = !state.terminalCompresses && answer == "PONG 3";
         if (switches)
-            link.terminalCompresses = true;
+            state.terminalCompresses = true;
         Fault action = Fault::None;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             if (m_silent)
                 continue;
-            if (!link.pending.empty()) {
-                action = link.pending.front();
-                link.pending.pop_front();
+            if (!state.pending.empty()) {
+                action = state.pending.front();
+                state.pending.pop_front();
             }
         }
         switch (action) {
@@ -311,14 +226,14 @@ void FaultProxy::FromTerminal(Link& link)
         if (action == Fault::FlippedBit)
             bytes[0] = static_cast<char>(bytes[0] | 0x06);
         if (action == Fault::CutStream) {
-            SendAll(link.pc, bytes.substr(0, bytes.size() / 2));
+            pc.SendBytes(bytes.substr(0, bytes.size() / 2));
             link.Cut();
             return;
         }
         // The PC compresses from the PONG 3 it reads: set before it can answer.
         if (switches)
-            link.pcCompresses = true;
-        if (!SendAll(link.pc, bytes))
+            state.pcCompresses = true;
+        if (!pc.SendBytes(bytes))
             break;
         if (switches)
             pc.Compress();

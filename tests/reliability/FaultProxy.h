@@ -1,11 +1,13 @@
 #pragma once
-#include <winsock2.h>
+#include "LoopbackRelay.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace reliability {
@@ -26,14 +28,10 @@ enum class Fault {
 
 const char* FaultName(Fault fault);
 
-// A socket listening on a free loopback port (Winsock started by the caller), and that
-// port; INVALID_SOCKET when none could be had.
-SOCKET ListenOnLoopback(unsigned short& port);
-
 // Stands between telecom.dll and the terminal simulator on loopback and passes frames
 // both ways (on a version 3 link it inflates what it reads and deflates what it passes
-// on, so its faults are frames inside the compressed stream or bytes of it), counting the requests that expect an answer (every one but BYE) over all
-// connections of a run; at the request numbered `position` it plays the fault.
+// on, so its faults are frames inside the compressed stream or bytes of it), counting
+// the requests that expect an answer (every one but BYE) over all connections of a run; at the request numbered `position` it plays the fault.
 // Answers come in request order, so each answer is matched to the oldest open request.
 class FaultProxy {
 public:
@@ -42,7 +40,7 @@ public:
     FaultProxy(const FaultProxy&) = delete;
     FaultProxy& operator=(const FaultProxy&) = delete;
 
-    unsigned short Port() const { return m_port; }
+    unsigned short Port() const { return m_relay->Port(); }
     // Every request the PC sent, without SEQ: "PING", "CMD 021", "BYE", ...
     std::vector<std::string> Requests() const;
     // Requests that reached the terminal (a refused one does not).
@@ -51,23 +49,28 @@ public:
     std::size_t Positions() const;
 
 private:
-    struct Link;
-    void AcceptLoop();
-    void FromPc(Link& link);
-    void FromTerminal(Link& link);
+    // What the two directions of one link share. `pending` holds, for every request
+    // passed on and not yet answered, what to do with its answer.
+    struct LinkState {
+        std::deque<Fault> pending;
+        // Version 3: the terminal compresses after its first PONG 3, the PC once it has it.
+        std::atomic<bool> terminalCompresses{false};
+        std::atomic<bool> pcCompresses{false};
+    };
+    LinkState& State(const testing_support::RelayLink& link);
+    void FromPc(testing_support::RelayLink& link);
+    void FromTerminal(testing_support::RelayLink& link);
 
-    const unsigned short m_terminalPort;
     const Fault m_fault;
     const std::size_t m_position;
-    SOCKET m_listener = INVALID_SOCKET;
-    unsigned short m_port = 0;
     bool m_silent = false;
     std::size_t m_counted = 0;
     std::vector<std::string> m_requests;
     std::vector<std::string> m_forwarded;
-    std::vector<Link*> m_links;
+    std::map<const testing_support::RelayLink*, LinkState> m_links;
     mutable std::mutex m_mutex;
-    std::thread m_acceptor;
+    // Last: it stops, its pumps ended, before the state they use goes.
+    std::unique_ptr<testing_support::LoopbackRelay> m_relay;
 };
 
 }  // namespace reliability

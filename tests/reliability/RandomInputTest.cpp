@@ -42,7 +42,7 @@ public:
     {
         WSADATA data;
         ::WSAStartup(MAKEWORD(2, 2), &data);
-        m_listener = reliability::ListenOnLoopback(m_port);
+        m_listener = ListenOnLoopback(m_port);
         m_thread = std::thread([this] { Serve(); });
     }
     ~RandomPeer()
