@@ -35,8 +35,9 @@ function(gtest_cases_apart name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "GTEST_FILTER=-${excluded}")
 endfunction()
 
-# Registers a run of a window test binary: on its own Xvfb display, one at a time.
-# Further arguments are environment settings for wine-gui.sh (DRAV_DPI=144).
+# Registers a run of a window test binary: on its own Xvfb display, one at a time in
+# each window-test prefix (one per DPI). Further arguments are environment settings for
+# wine-gui.sh (DRAV_DPI=144).
 function(register_gui_test testname target)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${testname}
@@ -45,7 +46,13 @@ function(register_gui_test testname target)
   else()
     add_test(NAME ${testname} COMMAND ${target} --gtest_color=no)
   endif()
-  set_tests_properties(${testname} PROPERTIES RESOURCE_LOCK wine_gui)
+  set(prefix_lock wine_gui)
+  foreach(setting ${ARGN})
+    if(setting MATCHES "^DRAV_DPI=(.*)")
+      set(prefix_lock wine_gui_${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set_tests_properties(${testname} PROPERTIES RESOURCE_LOCK ${prefix_lock})
   require_gtest_summary(${testname})
 endfunction()
 

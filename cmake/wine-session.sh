@@ -63,13 +63,13 @@ wine_wait_programs() {
   while :; do
     busy=
     for proc in /proc/[0-9]*; do
-      cmdline=$(tr '\0' ' ' < "$proc/cmdline" 2>/dev/null) || continue
+      cmdline=$(tr '\0' ' ' 2>/dev/null < "$proc/cmdline") || continue
       case ${cmdline,,} in
         'c:\windows\'*) continue ;;
         *.exe*) ;;
         *) continue ;;
       esac
-      tr '\0' '\n' < "$proc/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && { busy=1; break; }
+      tr '\0' '\n' 2>/dev/null < "$proc/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && { busy=1; break; }
     done
     [ -z "$busy" ] && return 0
     [ "$SECONDS" -lt "$deadline" ] || return 1

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs one libFuzzer binary for a bounded time on a copy of its seed corpus.
+# Runs one libFuzzer binary for a bounded time on a copy of its seed corpus: the first
+# number of seconds, the second with DRAV_FULL_SWEEP=1.
 # A crash leaves its input in <build>/fuzz/artifacts/; add it to the seeds once fixed.
 set -euo pipefail
 fuzzer=$1 seeds=$2 seconds=$3
+[ "${DRAV_FULL_SWEEP:-}" = 1 ] && seconds=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 artifacts=$(dirname "$fuzzer")/artifacts/

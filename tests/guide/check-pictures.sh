@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every picture the operator's guide names is in docs/guide/pictures/ and is a screenshot
-# that a window test takes (scripts/renew-guide-pictures.sh copies them from a test run);
+# that a window test takes (scripts/renew-pictures.sh copies them from a test run);
 # the folder holds no picture that no page names.
 # check-pictures.sh <source folder>
 set -euo pipefail

@@ -46,10 +46,6 @@ std::size_t SilentStride(int protocol)
 {
     return protocol >= 2 ? 4 : 8;
 }
-// The default run tries every exchange, version and fault at one random position at least,
-// and random positions of the quick faults up to this many runs; DRAV_FULL_SWEEP=1
-// tries every position.
-constexpr std::size_t kSampleRuns = 250;
 // Silent runs mostly wait: a fourth worker overlaps them with the others.
 constexpr unsigned kWorkers = 4;
 const int kProtocols[] = {3, 2, 1};
@@ -262,6 +258,8 @@ std::string Check(const Case& c, const Outcome& clean, const Outcome& run)
     return broken.str();
 }
 
+// The default run tries every exchange, version and fault at one random position;
+// DRAV_FULL_SWEEP=1 tries every position.
 std::vector<Case> Sample(std::vector<Case> all)
 {
     if (FullSweep()) {
@@ -271,13 +269,10 @@ std::vector<Case> Sample(std::vector<Case> all)
     std::mt19937 random(RunSeed("reliability_fault_matrix"));
     std::shuffle(all.begin(), all.end(), random);
     std::vector<Case> sample;
-    std::vector<Case> rest;
     std::set<std::tuple<const Exchange*, int, Fault>> covered;
-    for (Case& c : all)
-        (covered.insert({c.exchange, c.protocol, c.fault}).second ? sample : rest).push_back(std::move(c));
-    for (Case& c : rest)
-        if (sample.size() < kSampleRuns && c.fault != Fault::Silent)
-            sample.push_back(std::move(c));
+    for (const Case& c : all)
+        if (covered.insert({c.exchange, c.protocol, c.fault}).second)
+            sample.push_back(c);
     std::printf("sample: %zu of %zu runs (DRAV_FULL_SWEEP=1 runs them all)\n", sample.size(), all.size());
     return sample;
 }

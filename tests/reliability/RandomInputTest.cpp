@@ -172,7 +172,7 @@ TEST(RandomInput, TelecomCallsAgainstARandomPeerAllReturn)
     ASSERT_TRUE(telecom);
 
     const Bstr port(peer.PortText());
-    constexpr int kCalls = 10000;
+    const int kCalls = SweepSize(10000, 2500);
     ULONGLONG slowest = 0;
     int successes = 0;
     for (int call = 0; call < kCalls; ++call) {
@@ -251,7 +251,7 @@ TEST(RandomInput, CommandLinesEndWithADocumentedCode)
         L"filter:", L"o=1", L"e=x", L"w=", L"b=4601", L"a", L"x.txt", L"журнал.txt", L"=", L"/J", L"/"};
     const std::vector<std::wstring> updaterWords = {L"/p", L"/u", L"/P", L"/U", L"tcp:127.0.0.1:1", L"COM300",
                                                     L"USB", L"x.bin", L"\\App\\x.bin", L"", L"/x", L"-"};
-    constexpr int kRuns = 150;
+    const int kRuns = SweepSize(150, 40);
     std::map<DWORD, int> loaderCodes, updaterCodes;
     for (int run = 0; run < kRuns; ++run) {
         const std::wstring loaderKeys = RandomCommandLine(random, loaderWords);
@@ -441,7 +441,7 @@ TEST(RandomInput, DamagedProjectSettingsAndTemplateFilesAreLeftAsTheyAre)
     const Target templateFile{program.File(L"KorvanetFMT.db"), ReadFileBytes(program.File(L"KorvanetFMT.db"))};
     // Half of the runs damage the project, a quarter each the settings and the template.
     const Target* const kTargets[] = {&projectFile, &projectFile, &settingsFile, &templateFile};
-    constexpr int kRuns = 100;
+    const int kRuns = SweepSize(100, 30);
     std::map<DWORD, int> codes;
     for (int run = 0; run < kRuns; ++run) {
         const Target& damaged = *kTargets[run % 4];

@@ -1,6 +1,7 @@
 // dravpush_pc.exe as a process, through the registered telecom.dll, against termsim.exe:
 // output, exit code, the files on the terminal and what the terminal was sent.
 #include "Programs.h"
+#include "RandomInput.h"
 #include "ScopedHandle.h"
 #include "TempFolder.h"
 #include "TermSim.h"
@@ -395,8 +396,11 @@ TEST_F(UpdaterEndToEnd, HostileTerminalPathsWriteNothingOutsideTheStateFolder)
         EXPECT_EQ(::GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES) << testing::PrintToString(name);
 }
 
+// A minute of real waiting: the default run leaves it to the fake clock of updater_tests.
 TEST_F(UpdaterEndToEnd, ATerminalThatNeverComesBackGives4AfterTheReconnectWindow)
 {
+    if (!testing_support::FullSweep())
+        GTEST_SKIP() << "the real reconnect window runs with DRAV_FULL_SWEEP=1";
     TermSim terminal(folder, "restart_ms=never\n");
     ASSERT_TRUE(terminal.Listening());
     WriteFileBytes(folder.File(L"a.bin"), "abc");
