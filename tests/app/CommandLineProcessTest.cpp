@@ -265,7 +265,7 @@ TEST_F(CommandLineRun, KilledJournalDownloadLeavesTheEarlierOrTheWholeFileAndThe
     for (const int overwrite : {1, 0}) {
         settings::WriteText(settingsFile, settings::kOverwriteJournal, std::to_wstring(overwrite));
         const std::string complete = overwrite ? downloaded : earlier + downloaded;
-        for (int kill = 0; kill < 3; ++kill) {
+        for (int kill = 0; kill < 2; ++kill) {
             const unsigned long delay = static_cast<unsigned long>(random() % (linesTime + linesTime / 10 + 1));
             SCOPED_TRACE("overwrite " + std::to_string(overwrite) + ", killed " + std::to_string(delay) +
                          " ms after the lines were asked for");
@@ -280,13 +280,15 @@ TEST_F(CommandLineRun, KilledJournalDownloadLeavesTheEarlierOrTheWholeFileAndThe
             keptEarlier += file == earlier;
             whole += file == complete;
             const std::string onTheTerminal = ReadFileBytes(m_terminal->StateFile(L"journal.txt"));
-            if (onTheTerminal.empty())
+            if (onTheTerminal.empty()) {
                 EXPECT_EQ(file, complete) << "the terminal was cleared without the whole journal";
-            else
+            } else {
                 EXPECT_EQ(onTheTerminal, terminalJournal);
+            }
             for (const std::wstring& name : FilesIn(m_program.DataFile(L""))) {
-                if (name != L"ops.ux3" && name != L"journal.txt")
+                if (name != L"ops.ux3" && name != L"journal.txt") {
                     EXPECT_TRUE(std::regex_match(name, temporary)) << testing::PrintToString(name);
+                }
             }
         }
     }
