@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <cwctype>
+#include <iterator>
 #include <utility>
 
 namespace {
