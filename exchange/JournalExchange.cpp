@@ -8,6 +8,7 @@
 #include "exchange/SplitString.h"
 #include "exchange/TelecomConnection.h"
 #include "exchange/TextFile.h"
+#include "util/AtomicFile.h"
 
 #include <algorithm>
 #include <vector>
@@ -153,13 +154,14 @@ int JournalExchange::Download(TelecomConnection& link, bool withIds, bool countO
         ShowError(L"Не могу открыть файл на запись журнала!");
         return kJournalFileNotWritten;
     };
-    TextFile file = OpenTextFile(Paths().journalPath, overwrite ? L"w+" : L"a+");
-    if (!file)
+    // The download goes to a temporary file and reaches the journal file only whole, in
+    // one step: a failure leaves the earlier journal as it was.
+    CAtomicFile file(Paths().journalPath);
+    if (!file.Open())
         return fileNotWritten();
-    std::fseek(file.get(), 0, SEEK_END);
+    const auto store = [&file, overwrite] { return overwrite ? file.Replace() : file.Append(); };
     if (countOnly) {
-        const bool written = std::fprintf(file.get(), "%i", announced) > 0;
-        if (!CloseTextFile(file) || !written)
+        if (!file.Write(std::to_string(announced)) || !store())
             return fileNotWritten();
         if (filters.active)
             SendFilters(link, nullptr);
@@ -173,7 +175,7 @@ int JournalExchange::Download(TelecomConnection& link, bool withIds, bool countO
     Progress(WM_PROGRESS_CURRENT_RANGE, announced);
     int received = 0;
     const ReplyListEnd end = ReceiveReplyList(link, [&](const std::wstring& line) {
-        if (!WriteWindows1251Line(file.get(), line))
+        if (!file.Write(Windows1251Line(line)))
             return false;
         Progress(WM_PROGRESS_CURRENT_STEP);
         ++received;
@@ -185,13 +187,13 @@ int JournalExchange::Download(TelecomConnection& link, bool withIds, bool countO
         ShowError(L"Ошибка обмена! Команда построчное получение журнала");
         return kTerminalNotAnswering;
     }
-    if (!CloseTextFile(file))
-        return fileNotWritten();
 
     int code = kExchangeSuccess;
     if (received != announced) {
         ShowError(L"Внимание! Ошибка обмена - выгружено штрихкодов меньше заявленного!");
         code = kJournalLinesMissing;
+    } else if (!store()) {
+        return fileNotWritten();
     }
     if (filters.active)
         SendFilters(link, nullptr);

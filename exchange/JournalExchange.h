@@ -29,8 +29,9 @@ public:
     bool VersionAccepted() const { return m_versionAccepted; }
 
     // Into the journal path: the lines as received ("031" asks for them with their
-    // identifier), or with countOnly the announced number alone. overwrite truncates
-    // the file, otherwise it is appended to.
+    // identifier), or with countOnly the announced number alone. Only a whole journal
+    // reaches the file, in one step: overwrite replaces it, otherwise the journal is
+    // added after its content. After any failure the file is as it was.
     int DownloadJournal(const std::wstring& port, bool withIds, bool countOnly, const FilterSet& filters,
                         bool overwrite);
 

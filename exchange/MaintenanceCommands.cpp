@@ -6,6 +6,7 @@
 #include "exchange/ReplyList.h"
 #include "exchange/TelecomConnection.h"
 #include "exchange/TextFile.h"
+#include "util/AtomicFile.h"
 
 namespace {
 
@@ -69,22 +70,24 @@ int DownloadInfoTable(const ExchangeObject& exchange, const std::wstring& port)
         exchange.ShowError(L"Не удается открыть файл таблицы информации на запись!");
         return kInfoTableFileNotWritten;
     };
-    TextFile file = OpenTextFile(Paths().infoTablePath, L"w");
-    if (!file)
+    // Written to a temporary file and put in place only whole: a failure leaves the
+    // earlier info table as it was.
+    CAtomicFile file(Paths().infoTablePath);
+    if (!file.Open())
         return fileNotWritten();
     if (!link.SendCommand(L"1F2")) {
         exchange.ShowError(L"Ошибка обмена! Ошибка в отправлении команды 1F2!");
         return kTerminalNotAnswering;
     }
     const ReplyListEnd end =
-        ReceiveReplyList(link, [&file](const std::wstring& line) { return WriteWindows1251Line(file.get(), line); });
+        ReceiveReplyList(link, [&file](const std::wstring& line) { return file.Write(Windows1251Line(line)); });
     if (end == ReplyListEnd::NotStored)
         return fileNotWritten();
     if (end != ReplyListEnd::Complete) {
         exchange.ShowError(L"Ошибка обмена!");
         return kTerminalNotAnswering;
     }
-    if (!CloseTextFile(file))
+    if (!file.Replace())
         return fileNotWritten();
     return kExchangeSuccess;
 }

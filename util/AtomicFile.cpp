@@ -1,73 +1,177 @@
 #include "AtomicFile.h"
 
-#include "util/Handle.h"
-
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cwchar>
+#include <cwctype>
+#include <iterator>
 #include <utility>
 
 namespace {
 
+constexpr wchar_t kPrefix[] = L"~dl";
+constexpr wchar_t kSuffix[] = L".tmp";
+constexpr size_t kHexDigits = 8;
+constexpr size_t kBufferSize = 64 * 1024;
+
+// The folder part of a path with its separator; empty for a bare name.
 std::wstring FolderOf(const std::wstring& path)
 {
-    const size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos)
-        return L".";
-    return path.substr(0, slash + 1);
+    const size_t slash = path.find_last_of(L"\\/:");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-// Deletes the temporary file unless it became the target.
-class CTemporaryFile {
-public:
-    explicit CTemporaryFile(std::wstring path) : m_path(std::move(path)) {}
-    CTemporaryFile(const CTemporaryFile&) = delete;
-    CTemporaryFile& operator=(const CTemporaryFile&) = delete;
-    ~CTemporaryFile()
-    {
-        if (!m_kept)
-            ::DeleteFileW(m_path.c_str());
-    }
-
-    const std::wstring& Path() const { return m_path; }
-    void Keep() { m_kept = true; }
-
-private:
-    std::wstring m_path;
-    bool m_kept = false;
-};
-
-bool WriteAll(const std::wstring& path, const std::string& content)
+bool IsTemporaryName(const std::wstring& name)
 {
-    const util::CFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return false;
-    size_t offset = 0;
-    while (offset < content.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size() - offset, 1u << 20));
+    const size_t prefix = std::size(kPrefix) - 1;
+    const size_t suffix = std::size(kSuffix) - 1;
+    return name.size() == prefix + kHexDigits + suffix && name.compare(0, prefix, kPrefix) == 0 &&
+           _wcsicmp(name.c_str() + prefix + kHexDigits, kSuffix) == 0 &&
+           std::all_of(name.begin() + prefix, name.begin() + prefix + kHexDigits,
+                       [](wchar_t c) { return std::iswxdigit(c) != 0; });
+}
+
+// Temporary files of processes that ended before their move. A file still being written
+// is open without sharing, so its deletion fails and it stays.
+void DeleteLeftovers(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((folder + kPrefix + L"*" + kSuffix).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTemporaryName(found.cFileName))
+            ::DeleteFileW((folder + found.cFileName).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+std::wstring TemporaryName(unsigned number)
+{
+    wchar_t digits[kHexDigits + 1] = {};
+    swprintf(digits, std::size(digits), L"%08x", number);
+    return std::wstring(kPrefix) + digits + kSuffix;
+}
+
+bool WriteAll(HANDLE file, const char* data, size_t size)
+{
+    while (size > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 20));
         DWORD written = 0;
-        if (!::WriteFile(file.Get(), content.data() + offset, chunk, &written, nullptr) || written == 0)
+        if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0)
             return false;
-        offset += written;
+        data += written;
+        size -= written;
     }
-    return ::FlushFileBuffers(file.Get()) != FALSE;
+    return true;
+}
+
+// Everything from the file's current position on into the other file.
+bool CopyRest(HANDLE from, CAtomicFile& to)
+{
+    std::string chunk(kBufferSize, '\0');
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(from, chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr))
+            return false;
+        if (read == 0)
+            return true;
+        if (!to.Write(chunk.substr(0, read)))
+            return false;
+    }
 }
 
 }  // namespace
 
+CAtomicFile::CAtomicFile(std::wstring target) : m_target(std::move(target)) {}
+
+CAtomicFile::~CAtomicFile()
+{
+    m_file.Reset();
+    if (!m_path.empty() && !m_kept)
+        ::DeleteFileW(m_path.c_str());
+}
+
+bool CAtomicFile::Open()
+{
+    if (m_target.empty() || m_file || !m_path.empty())
+        return false;
+    const std::wstring folder = FolderOf(m_target);
+    DeleteLeftovers(folder);
+    static std::atomic<unsigned> counter{0};
+    const unsigned seed = (::GetCurrentProcessId() << 16) ^ ::GetTickCount();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring path = folder + TemporaryName(seed + 0x9E3779B9u * ++counter);
+        // No sharing: another process's clean-up cannot delete it while it is written.
+        m_file.Reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (m_file) {
+            m_path = path;
+            return true;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return false;
+    }
+    return false;
+}
+
+bool CAtomicFile::Write(const std::string& bytes)
+{
+    if (!m_file || m_failed)
+        return false;
+    m_buffer += bytes;
+    return m_buffer.size() < kBufferSize || Flush();
+}
+
+bool CAtomicFile::Flush()
+{
+    if (!m_file || m_failed)
+        return false;
+    m_failed = !WriteAll(m_file.Get(), m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+    return !m_failed;
+}
+
+bool CAtomicFile::Close()
+{
+    const bool written = Flush() && ::FlushFileBuffers(m_file.Get());
+    return ::CloseHandle(m_file.Release()) && written;
+}
+
+bool CAtomicFile::Replace()
+{
+    if (!m_file || !Close())
+        return false;
+    if (!::MoveFileExW(m_path.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    m_kept = true;
+    return true;
+}
+
+bool CAtomicFile::Append()
+{
+    if (!Flush() || ::SetFilePointer(m_file.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return false;
+    CAtomicFile combined(m_target);
+    if (!combined.Open())
+        return false;
+    {
+        // Closed again before the move: an open file cannot be replaced.
+        const util::CFileHandle earlier(::CreateFileW(m_target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!earlier && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+            return false;
+        if (earlier && !CopyRest(earlier.Get(), combined))
+            return false;
+    }
+    return CopyRest(m_file.Get(), combined) && combined.Replace();
+}
+
 bool WriteFileAtomically(const std::wstring& path, const std::string& content)
 {
-    if (path.empty())
-        return false;
-    wchar_t temporaryPath[MAX_PATH] = {};
-    if (!::GetTempFileNameW(FolderOf(path).c_str(), L"dlw", 0, temporaryPath))
-        return false;
-    CTemporaryFile temporary(temporaryPath);
-    if (!WriteAll(temporary.Path(), content))
-        return false;
-    if (!::MoveFileExW(temporary.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return false;
-    temporary.Keep();
-    return true;
+    CAtomicFile file(path);
+    return file.Open() && file.Write(content) && file.Replace();
 }

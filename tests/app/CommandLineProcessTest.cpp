@@ -1,5 +1,6 @@
 #include "FullDisk.h"
 #include "ProgramFolderCopy.h"
+#include "RandomInput.h"
 #include "TermSim.h"
 
 #include <windows.h>
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,22 @@ bool Exists(const std::wstring& path)
 size_t IndexOf(const std::vector<std::string>& requests, const std::string& request)
 {
     return static_cast<size_t>(std::find(requests.begin(), requests.end(), request) - requests.begin());
+}
+
+// The names of the files in a folder.
+std::vector<std::wstring> FilesIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
 }
 
 // dravlink.exe run with keys, as another program runs it: no display, a project, the
@@ -193,6 +213,93 @@ TEST_F(CommandLineRun, FullDiskStopsTheRunBeforeTheJournalIsClearedAndKeepsEarli
     EXPECT_EQ(ReadFileBytes(m_terminal->StateFile(L"journal.txt")), terminalJournal);
     for (const auto& [path, content] : earlier)
         EXPECT_EQ(ReadFileBytes(path), content);
+}
+
+// dravlink.exe killed at random moments of a long journal download: the journal file
+// holds the earlier content or, once the download is whole, the new journal (overwrite
+// on) or the earlier content followed by it (overwrite off), never a part; the terminal
+// is cleared only after a whole journal; what a killed run leaves behind is a temporary
+// file by name, and the next run takes it away.
+TEST_F(CommandLineRun, KilledJournalDownloadLeavesTheEarlierOrTheWholeFileAndTheTerminalsJournal)
+{
+    constexpr int kLines = 20000;
+    std::string terminalJournal;
+    std::string downloaded;
+    for (int i = 0; i < kLines; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof(line), "46%011d;1;1;1;1;501;100;15.12.2026 10:00:00;", i);
+        terminalJournal += std::string(line) + "\n";
+        downloaded += std::string(line) + "\r\n";
+    }
+    const std::wstring journal = m_program.DataFile(L"journal.txt");
+    const std::string earlier = Windows1251(L"4601234567893;2;1;1;1;501;100;14.12.2026 10:00:00;\r\nМолоко;1") +
+                                "\r\nno line break";
+    const std::wregex temporary(L"~dl[0-9a-f]{8}\\.tmp");
+    const std::wstring settingsFile = m_program.File(L"dravlink.ini");
+    std::mt19937 random(RunSeed("CommandLineRun.KilledJournalDownload"));
+
+    // Starts the run against a new terminal holding the long journal; false when it did
+    // not get as far as asking for the lines.
+    ChildProcess run;
+    const auto startDownload = [&] {
+        m_terminal.reset();
+        StartTerminal();
+        WriteFileBytes(m_terminal->StateFile(L"journal.txt"), terminalJournal);
+        WriteFileBytes(journal, earlier);
+        return run.Start(m_program.Program(), L"/j journal.txt /c", nullptr, nullptr, nullptr) &&
+               m_terminal->WaitForRequest("CMD 021", 60000);
+    };
+
+    // A whole run tells how long the lines take to come.
+    ASSERT_TRUE(startDownload());
+    const ULONGLONG linesStart = ::GetTickCount64();
+    DWORD exitCode = 1;
+    ASSERT_TRUE(run.Wait(120000, exitCode));
+    const ULONGLONG linesTime = ::GetTickCount64() - linesStart;
+    ASSERT_EQ(exitCode, 0u);
+    ASSERT_EQ(ReadFileBytes(journal), downloaded);
+    std::printf("%d journal lines in %llu ms\n", kLines, linesTime);
+
+    int keptEarlier = 0;
+    int whole = 0;
+    for (const int overwrite : {1, 0}) {
+        settings::WriteText(settingsFile, settings::kOverwriteJournal, std::to_wstring(overwrite));
+        const std::string complete = overwrite ? downloaded : earlier + downloaded;
+        for (int kill = 0; kill < 2; ++kill) {
+            const unsigned long delay = static_cast<unsigned long>(random() % (linesTime + linesTime / 10 + 1));
+            SCOPED_TRACE("overwrite " + std::to_string(overwrite) + ", killed " + std::to_string(delay) +
+                         " ms after the lines were asked for");
+            ASSERT_TRUE(startDownload());
+            ::Sleep(delay);
+            run.Kill();
+
+            const std::string file = ReadFileBytes(journal);
+            EXPECT_TRUE(file == earlier || file == complete)
+                << "a cut journal file of " << file.size() << " bytes (earlier " << earlier.size() << ", whole "
+                << complete.size() << ")";
+            keptEarlier += file == earlier;
+            whole += file == complete;
+            const std::string onTheTerminal = ReadFileBytes(m_terminal->StateFile(L"journal.txt"));
+            if (onTheTerminal.empty()) {
+                EXPECT_EQ(file, complete) << "the terminal was cleared without the whole journal";
+            } else {
+                EXPECT_EQ(onTheTerminal, terminalJournal);
+            }
+            for (const std::wstring& name : FilesIn(m_program.DataFile(L""))) {
+                if (name != L"ops.ux3" && name != L"journal.txt") {
+                    EXPECT_TRUE(std::regex_match(name, temporary)) << testing::PrintToString(name);
+                }
+            }
+        }
+    }
+    std::printf("kills: %d left the earlier file, %d the whole download\n", keptEarlier, whole);
+
+    // The next run takes away what the killed ones left.
+    StartTerminal();
+    EXPECT_EQ(Run(L"/j journal.txt"), 0u);
+    std::vector<std::wstring> left = FilesIn(m_program.DataFile(L""));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::wstring>{L"journal.txt", L"ops.ux3"}));
 }
 
 }  // namespace

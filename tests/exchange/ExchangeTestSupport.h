@@ -7,8 +7,11 @@
 #include "MessageBoxRecorder.h"
 #include "TempFolder.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -38,10 +41,73 @@ inline std::string Cp1251(const std::wstring& text)
     return bytes;
 }
 
-// Linux's full device seen through Wine: it opens, and every write fails at once as on a
-// disk without free space (the C runtime does not buffer a device; a buffered file on a
-// full disk fails at the close instead, which the app_tests cover on a full tmpfs).
-constexpr wchar_t kFullDisk[] = L"Z:\\dev\\full";
+// The ways a reply list (journal, info table) can end part-way.
+enum class ListFailure {
+    LinkDrops,            // every call from that line on fails
+    LineRefused,          // the Receive of that line fails
+    TerminalFallsSilent,  // only empty replies come from that line on
+    EndsEarly,            // the end line comes instead of that line
+};
+
+struct ListFailureCase {
+    const char* name;
+    ListFailure failure;
+};
+
+constexpr ListFailureCase kListFailures[] = {
+    {"the link drops", ListFailure::LinkDrops},
+    {"a line is refused", ListFailure::LineRefused},
+    {"the terminal falls silent", ListFailure::TerminalFallsSilent},
+    {"the list ends early", ListFailure::EndsEarly},
+};
+
+// The terminal answers listCommand with the lines and fails at line number failAt (from
+// 0). receivesBefore is the number of replies the exchange receives before the list.
+inline void FailListAt(testing_support::FakeTelecom& terminal, const std::wstring& listCommand,
+                       std::vector<std::wstring> lines, size_t failAt, ListFailure failure, int receivesBefore)
+{
+    const std::wstring end(1, L'\x0004');
+    const int failingReceive = receivesBefore + static_cast<int>(failAt) + 1;
+    switch (failure) {
+    case ListFailure::LinkDrops:
+        lines.push_back(end);
+        terminal.failWhen = [receives = 0, failingReceive](const std::wstring& call) mutable {
+            if (call == L"Receive")
+                ++receives;
+            return receives >= failingReceive;
+        };
+        break;
+    case ListFailure::LineRefused:
+        lines.push_back(end);
+        terminal.SetResult(L"Receive", 0, failingReceive);
+        break;
+    case ListFailure::TerminalFallsSilent:
+        lines.resize(failAt);
+        break;
+    case ListFailure::EndsEarly:
+        lines.resize(failAt);
+        lines.push_back(end);
+        break;
+    }
+    terminal.RepliesAfter(listCommand, lines);
+}
+
+// The names of the files in a folder, in the order of the name.
+inline std::vector<std::wstring> FilesIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // While it lives, every path value points into one folder.
 class ScopedPaths {

@@ -5,15 +5,20 @@
 #include "exchange/TelecomConnection.h"
 
 #include "ExchangeTestSupport.h"
+#include "FullDisk.h"
 #include "ProgressRecorder.h"
+#include "RandomInput.h"
 
 #include <gmock/gmock.h>
+
+#include <random>
 
 namespace {
 
 using exchange_tests::CallsWithTime;
 using exchange_tests::Cp1251;
 using exchange_tests::ExchangeTest;
+using exchange_tests::FilesIn;
 using testing_support::FakeTelecom;
 using testing_support::ProgressRecorder;
 using testing_support::ReadFileBytes;
@@ -59,6 +64,8 @@ protected:
     }
 
     std::string JournalFile() const { return ReadFileBytes(Paths().journalPath); }
+    // Nothing but the journal file is left in the folder.
+    void ExpectOnlyTheJournalFile() const { EXPECT_THAT(FilesIn(folder.Path()), ElementsAre(L"p_journal.txt")); }
 
     JournalExchange journal;
     FilterSet noFilters;
@@ -93,17 +100,26 @@ TEST_F(JournalExchangeTest, JournalIdentifierOptionAsksWith031AndUsbIsTranslated
 
 TEST_F(JournalExchangeTest, OverwriteTruncatesAndOtherwiseAppends)
 {
-    for (const bool overwrite : {true, false}) {
-        WriteFileBytes(Paths().journalPath, "old\r\n");
-        FakeTelecom terminal;
-        terminal.RepliesAfter(L"SendCommand 998", {L"1"});
-        terminal.RepliesAfter(L"SendCommand 020", {L"1"});
-        terminal.RepliesAfter(L"SendCommand 021", {L"new", kEnd});
-        ScopedTelecomFactory use(terminal);
-        JournalExchange one;
-        one.SetPause([](unsigned long) {});
-        EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, overwrite), kExchangeSuccess);
-        EXPECT_EQ(JournalFile(), overwrite ? "new\r\n" : "old\r\nnew\r\n");
+    const std::string earlierFiles[] = {"old\r\n", "old;1\r\n" + Cp1251(L"Молоко") + "\r\nno line break", ""};
+    for (const std::string& earlier : earlierFiles) {
+        for (const bool overwrite : {true, false}) {
+            SCOPED_TRACE(::testing::PrintToString(earlier) + (overwrite ? " overwrite" : " append"));
+            const bool exists = !earlier.empty();
+            if (exists)
+                WriteFileBytes(Paths().journalPath, earlier);
+            else
+                ::DeleteFileW(Paths().journalPath.c_str());
+            FakeTelecom terminal;
+            terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+            terminal.RepliesAfter(L"SendCommand 020", {L"1"});
+            terminal.RepliesAfter(L"SendCommand 021", {L"new", kEnd});
+            ScopedTelecomFactory use(terminal);
+            JournalExchange one;
+            one.SetPause([](unsigned long) {});
+            EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, overwrite), kExchangeSuccess);
+            EXPECT_EQ(JournalFile(), overwrite ? "new\r\n" : earlier + "new\r\n");
+            ExpectOnlyTheJournalFile();
+        }
     }
 }
 
@@ -121,6 +137,7 @@ TEST_F(JournalExchangeTest, CountOnlyWritesTheAnnouncedNumberWithoutLineBreak)
         EXPECT_EQ(one.DownloadJournal(L"COM3", false, true, noFilters, overwrite), kExchangeSuccess);
 
         EXPECT_EQ(JournalFile(), overwrite ? "17" : "517");
+        ExpectOnlyTheJournalFile();
         EXPECT_THAT(CallsWithTime(terminal.Calls()), ElementsAreArray(Join(Opening(), {L"ClosePort"})))
             << "no lines asked for, no 004";
     }
@@ -196,9 +213,11 @@ TEST_F(JournalExchangeTest, EmptyJournalGivesFiftyAndLeavesTheFileAlone)
     EXPECT_EQ(::GetFileAttributesW(Paths().journalPath.c_str()), INVALID_FILE_ATTRIBUTES) << "not created";
 }
 
-TEST_F(JournalExchangeTest, FewerLinesThanAnnouncedGiveTwelveWithTheLinesKept)
+// An incomplete journal does not reach the file: the terminal still holds it whole.
+TEST_F(JournalExchangeTest, FewerLinesThanAnnouncedGiveTwelveAndLeaveTheEarlierFile)
 {
     for (const bool quiet : {false, true}) {
+        WriteFileBytes(Paths().journalPath, "kept\r\n");
         FakeTelecom terminal;
         terminal.RepliesAfter(L"SendCommand 998", {L"1"});
         terminal.RepliesAfter(L"SendCommand 020", {L"5"});
@@ -212,7 +231,8 @@ TEST_F(JournalExchangeTest, FewerLinesThanAnnouncedGiveTwelveWithTheLinesKept)
 
         EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, true), kJournalLinesMissing);
 
-        EXPECT_EQ(JournalFile(), "a\r\nb\r\nc\r\n");
+        EXPECT_EQ(JournalFile(), "kept\r\n");
+        ExpectOnlyTheJournalFile();
         EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
         EXPECT_EQ(terminal.Calls()[terminal.Calls().size() - 2], L"SendCommand 004");
         if (quiet) {
@@ -236,36 +256,52 @@ TEST_F(JournalExchangeTest, JournalFileThatCannotBeOpenedGivesTen)
 }
 
 // A journal that does not reach the disk is not reported as received, receiving stops,
-// and the terminal is not told "004": the lines must stay there.
+// the terminal is not told "004" (the lines must stay there), and the earlier file stays.
 TEST_F(JournalExchangeTest, FullDiskGivesTenAndTheTerminalIsNotToldTheJournalArrived)
 {
+    testing_support::FullDisk disk;
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason();
+    Paths().journalPath = disk.File(L"p_journal.txt");
+    const std::string earlier = "4601234567893;1;1;1;1;501;100;15.12.2026 09:00:00;\r\n";
+    WriteFileBytes(Paths().journalPath, earlier);
+    ASSERT_TRUE(disk.Fill());
     const struct {
         const char* name;
         std::vector<std::wstring> lines;
         bool countOnly;
+        bool failsOnTheWay;  // longer than what is held back before a write
     } cases[] = {
-        {"a short journal", {L"a", L"b"}, false},
-        {"a long journal", std::vector<std::wstring>(300, L"4601234567893;1;1;1;1;501;100;15.12.2026 10:00:00;"), false},
-        {"the count alone", {L"a", L"b"}, true},
+        {"a short journal", {L"a", L"b"}, false, false},
+        {"a long journal", std::vector<std::wstring>(2000, L"4601234567893;1;1;1;1;501;100;15.12.2026 10:00:00;"), false,
+         true},
+        {"the count alone", {L"a", L"b"}, true, false},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        FakeTelecom terminal;
-        terminal.RepliesAfter(L"SendCommand 998", {L"1"});
-        terminal.RepliesAfter(L"SendCommand 020", {std::to_wstring(test.lines.size())});
-        terminal.RepliesAfter(L"SendCommand 021", Join(test.lines, {kEnd}));
-        ScopedTelecomFactory use(terminal);
-        testing_support::MessageBoxRecorder shown;
-        Paths().journalPath = exchange_tests::kFullDisk;
+        for (const bool overwrite : {true, false}) {
+            SCOPED_TRACE(std::string(test.name) + (overwrite ? " overwrite" : " append"));
+            FakeTelecom terminal;
+            terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+            terminal.RepliesAfter(L"SendCommand 020", {std::to_wstring(test.lines.size())});
+            terminal.RepliesAfter(L"SendCommand 021", Join(test.lines, {kEnd}));
+            ScopedTelecomFactory use(terminal);
+            testing_support::MessageBoxRecorder shown;
 
-        EXPECT_EQ(journal.DownloadJournal(L"COM3", false, test.countOnly, noFilters, true), kJournalFileNotWritten);
+            EXPECT_EQ(journal.DownloadJournal(L"COM3", false, test.countOnly, noFilters, overwrite),
+                      kJournalFileNotWritten);
 
-        const std::vector<std::wstring>& calls = terminal.Calls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), L"SendCommand 004"), 0);
-        EXPECT_EQ(calls.back(), L"ClosePort");
-        EXPECT_LT(std::count(calls.begin(), calls.end(), L"Receive"), 2 + 2) << "receiving goes on after a failed write";
-        ASSERT_EQ(shown.Messages().size(), 1u);
-        EXPECT_EQ(shown.Messages()[0].text, L"Не могу открыть файл на запись журнала!");
+            const std::vector<std::wstring>& calls = terminal.Calls();
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), L"SendCommand 004"), 0);
+            EXPECT_EQ(calls.back(), L"ClosePort");
+            if (test.failsOnTheWay) {
+                EXPECT_LT(std::count(calls.begin(), calls.end(), L"Receive"), 2 + static_cast<long>(test.lines.size()))
+                    << "receiving goes on after a failed write";
+            }
+            ASSERT_EQ(shown.Messages().size(), 1u);
+            EXPECT_EQ(shown.Messages()[0].text, L"Не могу открыть файл на запись журнала!");
+            EXPECT_EQ(ReadFileBytes(Paths().journalPath), earlier);
+            EXPECT_THAT(FilesIn(disk.File(L"")), ElementsAre(L"filler", L"p_journal.txt"));
+        }
     }
 }
 
@@ -279,14 +315,16 @@ TEST_F(JournalExchangeTest, LinesAreConvertedToWindows1251AndLongLinesAreWritten
     EXPECT_EQ(JournalFile(), Cp1251(L"Штрихкод;Кол-во") + "\r\n" + Cp1251(longLine) + "\r\nNot in 1251: ?\r\n");
 }
 
-TEST_F(JournalExchangeTest, TerminalThatStopsSendingBeforeTheEndLineGivesFourWithTheLinesKept)
+TEST_F(JournalExchangeTest, TerminalThatStopsSendingBeforeTheEndLineGivesFourAndLeavesTheEarlierFile)
 {
     fake.RepliesAfter(L"SendCommand 020", {L"3"});
     fake.RepliesAfter(L"SendCommand 021", {L"a", L"", L"b"});  // then nothing but empty replies
+    WriteFileBytes(Paths().journalPath, "earlier\r\n");
 
     EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kTerminalNotAnswering);
 
-    EXPECT_EQ(JournalFile(), "a\r\n\r\nb\r\n") << "the blank line inside the list is kept, the trailing run is not";
+    EXPECT_EQ(JournalFile(), "earlier\r\n");
+    ExpectOnlyTheJournalFile();
     const std::vector<std::wstring>& calls = fake.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), L"Receive"), 2 + 3 + kMaxEmptyReplies);
     EXPECT_EQ(calls.back(), L"ClosePort");
@@ -315,7 +353,7 @@ TEST_F(JournalExchangeTest, EachStepThatFailsGivesFourWithItsMessage)
     };
     for (const FailingStep& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(test.call)) + " #" + std::to_string(test.occurrence));
-        WriteFileBytes(Paths().journalPath, "");
+        WriteFileBytes(Paths().journalPath, "earlier\r\n");
         FakeTelecom terminal;
         terminal.RepliesAfter(L"SendCommand 998", {L"1"});
         terminal.RepliesAfter(L"SendCommand 020", {L"2"});
@@ -333,8 +371,50 @@ TEST_F(JournalExchangeTest, EachStepThatFailsGivesFourWithItsMessage)
         ASSERT_EQ(shown.Messages().size(), 1u);
         EXPECT_EQ(shown.Messages()[0].text, test.message);
         EXPECT_EQ(shown.Messages()[0].flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
-        if (test.callsBeforeClose == 12) {
-            EXPECT_EQ(JournalFile(), "first\r\n") << "lines already written stay";
+        EXPECT_EQ(JournalFile(), "earlier\r\n");
+        ExpectOnlyTheJournalFile();
+    }
+}
+
+// A download that fails part-way, at a line chosen at random, leaves the earlier file as
+// it was, byte for byte, and nothing else in its folder; the terminal is not told the
+// journal arrived, except after a short list, which it is told as before.
+TEST_F(JournalExchangeTest, FailureAtARandomLineLeavesTheEarlierFileByteForByteAndNoTemporaryFile)
+{
+    std::mt19937 random(testing_support::RunSeed("JournalExchangeTest.FailureAtARandomLine"));
+    const std::string earlier = "4600001;1;5;3;12;7;A-7;20240115103000;\r\n" + Cp1251(L"Молоко;2") + "\r\nno line break";
+    for (const exchange_tests::ListFailureCase& failure : exchange_tests::kListFailures) {
+        for (const bool overwrite : {true, false}) {
+            for (int round = 0; round < 3; ++round) {
+                // Up to about twice what is held back before a write, so lines have often
+                // reached the temporary file when the failure comes.
+                const size_t count = 1 + random() % 2500;
+                const size_t failAt = random() % count;
+                SCOPED_TRACE(std::string(failure.name) + (overwrite ? ", overwrite" : ", append") + ", line " +
+                             std::to_string(failAt) + " of " + std::to_string(count));
+                WriteFileBytes(Paths().journalPath, earlier);
+                std::vector<std::wstring> lines;
+                for (size_t i = 0; i < count; ++i)
+                    lines.push_back(std::to_wstring(4600000000000 + i) + L";1;5;3;12;7;Молоко;20240115103000;");
+                FakeTelecom terminal;
+                terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+                terminal.RepliesAfter(L"SendCommand 020", {std::to_wstring(count)});
+                exchange_tests::FailListAt(terminal, L"SendCommand 021", lines, failAt, failure.failure, 2);
+                ScopedTelecomFactory use(terminal);
+                testing_support::MessageBoxRecorder shown;
+                JournalExchange one;
+                one.SetQuiet();
+                one.SetPause([](unsigned long) {});
+
+                const int code = one.DownloadJournal(L"COM3", false, false, noFilters, overwrite);
+
+                const bool shortList = failure.failure == exchange_tests::ListFailure::EndsEarly;
+                EXPECT_EQ(code, shortList ? int{kJournalLinesMissing} : int{kTerminalNotAnswering});
+                EXPECT_EQ(JournalFile(), earlier);
+                ExpectOnlyTheJournalFile();
+                const std::vector<std::wstring>& calls = terminal.Calls();
+                EXPECT_EQ(std::count(calls.begin(), calls.end(), L"SendCommand 004"), shortList ? 1 : 0);
+            }
         }
     }
 }

@@ -6,14 +6,19 @@
 #include "exchange/MaintenanceCommands.h"
 
 #include "ExchangeTestSupport.h"
+#include "FullDisk.h"
+#include "RandomInput.h"
 
 #include <gmock/gmock.h>
+
+#include <random>
 
 namespace {
 
 using exchange_tests::CallsWithTime;
 using exchange_tests::Cp1251;
 using exchange_tests::ExchangeTest;
+using exchange_tests::FilesIn;
 using testing_support::FakeTelecom;
 using testing_support::ReadFileBytes;
 using testing_support::ScopedTelecomFactory;
@@ -138,13 +143,14 @@ TEST_F(MaintenanceTest, InfoTableThatStartsWithTheEndLeavesAnEmptyFile)
     EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "");
 }
 
-TEST_F(MaintenanceTest, InfoTableThatNeverEndsGivesFour)
+TEST_F(MaintenanceTest, InfoTableThatNeverEndsGivesFourAndLeavesTheEarlierFile)
 {
     fake.RepliesAfter(L"SendCommand 1F2", {L"only line"});
+    WriteFileBytes(Paths().infoTablePath, "old");
 
     EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kTerminalNotAnswering);
 
-    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "only line\r\n");
+    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "old");
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена!"));
 }
 
@@ -155,12 +161,11 @@ TEST_F(MaintenanceTest, InfoTableFailures)
         int occurrence;
         int code;
         const wchar_t* message;
-        const char* file;  // nullptr: the file is not touched
     } cases[] = {
-        {L"SendCommand 303", 0, kTerminalNotAnswering, L"Ошибка обмена! Терминал не отвечает!", nullptr},
-        {L"SendData", 0, kTerminalNotAnswering, L"Ошибка обмена! Терминал не отвечает на команду 303(2)!", nullptr},
-        {L"SendCommand 1F2", 0, kTerminalNotAnswering, L"Ошибка обмена! Ошибка в отправлении команды 1F2!", ""},
-        {L"Receive", 2, kTerminalNotAnswering, L"Ошибка обмена!", "first\r\n"},
+        {L"SendCommand 303", 0, kTerminalNotAnswering, L"Ошибка обмена! Терминал не отвечает!"},
+        {L"SendData", 0, kTerminalNotAnswering, L"Ошибка обмена! Терминал не отвечает на команду 303(2)!"},
+        {L"SendCommand 1F2", 0, kTerminalNotAnswering, L"Ошибка обмена! Ошибка в отправлении команды 1F2!"},
+        {L"Receive", 2, kTerminalNotAnswering, L"Ошибка обмена!"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(test.call)));
@@ -173,28 +178,11 @@ TEST_F(MaintenanceTest, InfoTableFailures)
 
         EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), test.code);
 
-        EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), test.file ? test.file : "old");
+        EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "old");
+        EXPECT_THAT(FilesIn(folder.Path()), ElementsAre(L"info.txt"));
         EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
         ASSERT_EQ(shown.Messages().size(), 1u);
         EXPECT_EQ(shown.Messages()[0].text, test.message);
-    }
-
-    // A full disk: a short table fails at the close, a long one at a write.
-    for (const size_t lines : {1, 300}) {
-        SCOPED_TRACE(lines);
-        FakeTelecom terminal;
-        std::vector<std::wstring> table(lines, std::wstring(40, L'x'));
-        table.push_back(kEnd);
-        terminal.RepliesAfter(L"SendCommand 1F2", table);
-        ScopedTelecomFactory use(terminal);
-        testing_support::MessageBoxRecorder shown;
-        Paths().infoTablePath = exchange_tests::kFullDisk;
-
-        EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kInfoTableFileNotWritten);
-
-        EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
-        ASSERT_EQ(shown.Messages().size(), 1u);
-        EXPECT_EQ(shown.Messages()[0].text, L"Не удается открыть файл таблицы информации на запись!");
     }
 
     Paths().infoTablePath = folder.File(L"missing folder\\info.txt");
@@ -202,6 +190,65 @@ TEST_F(MaintenanceTest, InfoTableFailures)
     EXPECT_EQ(CallsWithTime(fake.Calls()).back(), L"ClosePort");
     EXPECT_EQ(std::count(fake.Calls().begin(), fake.Calls().end(), L"SendCommand 1F2"), 0);
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Не удается открыть файл таблицы информации на запись!"));
+}
+
+// A full disk: a short table fails at the move, a long one at a write; the earlier table
+// stays and no temporary file is left.
+TEST_F(MaintenanceTest, InfoTableOnAFullDiskGivesSixtyNineAndLeavesTheEarlierFile)
+{
+    testing_support::FullDisk disk;
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason();
+    Paths().infoTablePath = disk.File(L"info.txt");
+    WriteFileBytes(Paths().infoTablePath, "old\r\n");
+    ASSERT_TRUE(disk.Fill());
+    for (const size_t lines : {1, 3000}) {
+        SCOPED_TRACE(lines);
+        FakeTelecom terminal;
+        std::vector<std::wstring> table(lines, std::wstring(40, L'x'));
+        table.push_back(kEnd);
+        terminal.RepliesAfter(L"SendCommand 1F2", table);
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+
+        EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kInfoTableFileNotWritten);
+
+        EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(shown.Messages()[0].text, L"Не удается открыть файл таблицы информации на запись!");
+        EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "old\r\n");
+        EXPECT_THAT(FilesIn(disk.File(L"")), ElementsAre(L"filler", L"info.txt"));
+    }
+}
+
+// An info table that fails part-way, at a line chosen at random, leaves the earlier one
+// as it was and no temporary file.
+TEST_F(MaintenanceTest, InfoTableFailureAtARandomLineLeavesTheEarlierFileByteForByte)
+{
+    std::mt19937 random(testing_support::RunSeed("MaintenanceTest.InfoTableFailureAtARandomLine"));
+    const std::string earlier = Cp1251(L"Версия справочников: 11") + "\r\n\r\nno line break";
+    for (const exchange_tests::ListFailureCase& failure : exchange_tests::kListFailures) {
+        if (failure.failure == exchange_tests::ListFailure::EndsEarly)
+            continue;  // the table announces no number of lines: an early end is its end
+        for (int round = 0; round < 3; ++round) {
+            const size_t count = 1 + random() % 2500;
+            const size_t failAt = random() % count;
+            SCOPED_TRACE(std::string(failure.name) + ", line " + std::to_string(failAt) + " of " +
+                         std::to_string(count));
+            WriteFileBytes(Paths().infoTablePath, earlier);
+            FakeTelecom terminal;
+            exchange_tests::FailListAt(terminal, L"SendCommand 1F2",
+                                       std::vector<std::wstring>(count, L"Смена 2;" + std::wstring(30, L'x')),
+                                       failAt, failure.failure, 0);
+            ScopedTelecomFactory use(terminal);
+            testing_support::MessageBoxRecorder shown;
+
+            EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kTerminalNotAnswering);
+
+            EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), earlier);
+            EXPECT_THAT(FilesIn(folder.Path()), ElementsAre(L"info.txt"));
+        }
+    }
 }
 
 }  // namespace

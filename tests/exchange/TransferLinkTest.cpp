@@ -387,7 +387,7 @@ TEST_F(TransferLink, JournalFailuresOfTheTerminal)
 {
     const JournalScenario cases[] = {
         {"ready=0;Терминал занят\n", false, kTerminalNotReady, "before", {L"Терминал занят"}},
-        {"journal_short=2\n", false, kJournalLinesMissing, "before" + JournalBytes({kJournal[0], kJournal[1]}),
+        {"journal_short=2\n", false, kJournalLinesMissing, "before",
          {L"Внимание! Ошибка обмена - выгружено штрихкодов меньше заявленного!"}},
         {"journal_short=2\n", true, kExchangeSuccess, "before4", {}},
     };

@@ -1,0 +1,106 @@
+// Files written under a temporary name and put in place in one step.
+#include "util/AtomicFile.h"
+
+#include "TempFolder.h"
+
+#include <windows.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::TempFolder;
+using testing_support::WriteFileBytes;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+std::vector<std::wstring> FilesIn(const TempFolder& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW(folder.File(L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(AtomicFile, OnlyAFinishedFileReachesTheTarget)
+{
+    TempFolder folder;
+    const std::wstring target = folder.File(L"journal.txt");
+    const std::string earlier = "old\r\n\xCC\xEE\xEB\xEE\xEA\xEE no line break";
+    const struct {
+        const char* name;
+        bool exists;
+        int finish;  // 0: dropped, 1: Replace, 2: Append
+        std::string expected;
+    } cases[] = {
+        {"dropped", true, 0, earlier},
+        {"replaced", true, 1, "new\r\n"},
+        {"appended", true, 2, earlier + "new\r\n"},
+        {"replaced, none before", false, 1, "new\r\n"},
+        {"appended, none before", false, 2, "new\r\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ::DeleteFileW(target.c_str());
+        if (test.exists)
+            WriteFileBytes(target, earlier);
+        {
+            CAtomicFile file(target);
+            ASSERT_TRUE(file.Open());
+            EXPECT_TRUE(file.Write("new\r\n"));
+            EXPECT_EQ(ReadFileBytes(target), test.exists ? earlier : "") << "before it is finished";
+            if (test.finish == 1) {
+                EXPECT_TRUE(file.Replace());
+            } else if (test.finish == 2) {
+                EXPECT_TRUE(file.Append());
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(target), test.expected);
+        std::vector<std::wstring> expectedFiles;
+        if (test.exists || test.finish != 0)
+            expectedFiles.push_back(L"journal.txt");
+        EXPECT_THAT(FilesIn(folder), ElementsAreArray(expectedFiles));
+    }
+}
+
+// What a killed process left goes at the next start in that folder; a file another
+// writer still has open, and files whose names only look alike, stay.
+TEST(AtomicFile, LeftoversOfAnEndedProcessGoAtTheNextStartInTheFolder)
+{
+    TempFolder folder;
+    WriteFileBytes(folder.File(L"~dl0badf00d.tmp"), "a part of a journal");
+    WriteFileBytes(folder.File(L"~dl0BADF00E.TMP"), "another part");
+    for (const wchar_t* name : {L"~dl0badf00d.tmp.txt", L"~dlnotahex.tmp", L"dl0badf00d.tmp", L"~dl0badf00.tmp"})
+        WriteFileBytes(folder.File(name), "user data");
+    CAtomicFile busy(folder.File(L"info.txt"));
+    ASSERT_TRUE(busy.Open());
+    ASSERT_TRUE(busy.Write("table\r\n"));
+
+    CAtomicFile next(folder.File(L"journal.txt"));
+    ASSERT_TRUE(next.Open());
+
+    std::vector<std::wstring> left = FilesIn(folder);
+    EXPECT_EQ(left.size(), 4u + 2u) << "the four look-alikes and the two files being written";
+    EXPECT_EQ(std::count(left.begin(), left.end(), L"~dl0badf00d.tmp"), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), L"~dl0BADF00E.TMP"), 0);
+    EXPECT_TRUE(busy.Replace());
+    EXPECT_TRUE(next.Replace());
+    EXPECT_EQ(ReadFileBytes(folder.File(L"info.txt")), "table\r\n");
+    EXPECT_THAT(FilesIn(folder), ElementsAre(L"dl0badf00d.tmp", L"info.txt", L"journal.txt", L"~dl0badf00.tmp",
+                                             L"~dl0badf00d.tmp.txt", L"~dlnotahex.tmp"));
+}
+
+}  // namespace
