@@ -39,8 +39,8 @@ private:
 
 bool WriteAll(const std::wstring& path, const std::string& content)
 {
-    const util::CFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    util::CFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return false;
     size_t offset = 0;
@@ -51,7 +51,7 @@ bool WriteAll(const std::wstring& path, const std::string& content)
             return false;
         offset += written;
     }
-    return ::FlushFileBuffers(file.Get()) != FALSE;
+    return ::CloseHandle(file.Release()) != FALSE;
 }
 
 }  // namespace
@@ -64,10 +64,30 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& content)
     if (!::GetTempFileNameW(FolderOf(path).c_str(), L"dlw", 0, temporaryPath))
         return false;
     CTemporaryFile temporary(temporaryPath);
-    if (!WriteAll(temporary.Path(), content))
-        return false;
-    if (!::MoveFileExW(temporary.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!WriteAll(temporary.Path(), content) || !ReplaceFileDurably(temporary.Path(), path))
         return false;
     temporary.Keep();
     return true;
 }
+
+bool ReplaceFileDurably(const std::wstring& finished, const std::wstring& target)
+{
+    const util::DurableReplaceCalls& calls = util::DurableReplaceSeam();
+    {
+        util::CFileHandle file(::CreateFileW(finished.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file || !calls.flush(file.Get()) || !::CloseHandle(file.Release()))
+            return false;
+    }
+    return calls.move(finished.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+namespace util {
+
+DurableReplaceCalls& DurableReplaceSeam()
+{
+    static DurableReplaceCalls calls;
+    return calls;
+}
+
+}  // namespace util
