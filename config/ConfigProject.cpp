@@ -204,10 +204,11 @@ void CConfigProject::OpenProjectFile(const std::wstring& path)
         m_project.CloseConnection();
     m_projectPath = path;
     m_project.OpenConnection(path);
+    // Another program saving the same project holds its lock for the length of one copy;
+    // set first, as even the next pragma reads the schema.
+    m_project.Exec(L"PRAGMA busy_timeout = 2000");
     // The project is the operator's work: a power cut after "Сохранить" must not cost it.
     m_project.SetSynchronous(2);
-    // Another program saving the same project holds its lock for the length of one copy.
-    m_project.Exec(L"PRAGMA busy_timeout = 10000");
 }
 
 void CConfigProject::ReturnToProjectFile(const std::wstring& path)

@@ -209,7 +209,7 @@ bool OnSaveProject(CConfigProject& project, HWND configuratorWindow)
             }
         }
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"OnSaveProject");
+        error.ShowMessage(L"");
         return false;
     }
     CWaitCursor wait;

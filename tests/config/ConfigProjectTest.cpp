@@ -1,6 +1,7 @@
 #include "app/Paths.h"
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"
+#include "util/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -414,7 +415,8 @@ TEST_F(ProjectTest, OpeningWhileAnotherProgramSavesReadsOneWholeSave)
         try {
             if (!run.OpenProject(path))
                 continue;
-        } catch (const CSQLiteException&) {
+        } catch (const CSQLiteException& error) {
+            ADD_FAILURE() << util::ToCodePage(error.Function() + L": " + error.Message(), CP_UTF8);
             continue;
         }
         ++opened;
@@ -428,6 +430,8 @@ TEST_F(ProjectTest, OpeningWhileAnotherProgramSavesReadsOneWholeSave)
     writer.join();
     std::printf("opened %d of 60 while %d saves ran, %d mixed\n", opened, saves.load(), mixed);
     EXPECT_EQ(opened, 60) << "a reader waits for a save to end";
+    for (const testsupport::ShownBox& box : m_boxes.Boxes())
+        ADD_FAILURE() << util::ToCodePage(box.caption + L": " + box.text, CP_UTF8);
     EXPECT_GT(saves.load(), 10);
     EXPECT_EQ(mixed, 0);
 }
