@@ -97,7 +97,9 @@ DirectoryReadResult CDirectoryFile::Read(const std::wstring& path, char separato
 
 bool CDirectoryFile::ChangedOnDisk(const std::wstring& path) const
 {
-    return util::FileStamp::Of(path) != m_stamp;
+    // A file another program holds locked cannot be compared; the write then fails on its own.
+    const util::FileStamp now = util::FileStamp::Of(path);
+    return !now.unreadable && now != m_stamp;
 }
 
 DirectoryReadResult CDirectoryFile::Import(const std::wstring& path, char separator,

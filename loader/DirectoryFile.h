@@ -65,7 +65,7 @@ public:
     // for the journal, for an empty path and for a field that is not writable.
     bool Write(const std::wstring& path, const OperationTypeLookup& typeIdOf);
     // The file at path is not what the last Read found there, or the last Write left: another
-    // program has written (or created, or deleted) it since.
+    // program has written (or created, or deleted) it since. False while the file cannot be read.
     bool ChangedOnDisk(const std::wstring& path) const;
 
 private:

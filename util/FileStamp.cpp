@@ -12,8 +12,10 @@ FileStamp FileStamp::Of(const std::wstring& path)
     const CFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!file || !::GetFileInformationByHandle(file.Get(), &information))
+    if (!file || !::GetFileInformationByHandle(file.Get(), &information)) {
+        stamp.unreadable = ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
         return stamp;
+    }
     stamp.size = (static_cast<ULONGLONG>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
     stamp.lastWrite = (static_cast<ULONGLONG>(information.ftLastWriteTime.dwHighDateTime) << 32) |
                       information.ftLastWriteTime.dwLowDateTime;
@@ -22,8 +24,11 @@ FileStamp FileStamp::Of(const std::wstring& path)
     std::vector<unsigned char> buffer(1u << 16);
     for (;;) {
         DWORD read = 0;
-        if (!::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
-            return FileStamp();
+        if (!::ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+            FileStamp failed;
+            failed.unreadable = true;
+            return failed;
+        }
         if (read == 0)
             break;
         for (DWORD i = 0; i < read; ++i)
@@ -36,7 +41,7 @@ FileStamp FileStamp::Of(const std::wstring& path)
 
 bool FileStamp::operator==(const FileStamp& other) const
 {
-    return exists == other.exists && size == other.size && lastWrite == other.lastWrite && hash == other.hash;
+    return exists == other.exists && unreadable == other.unreadable && size == other.size && lastWrite == other.lastWrite && hash == other.hash;
 }
 
 }  // namespace util

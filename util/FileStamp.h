@@ -10,11 +10,12 @@ namespace util {
 // keeps the time and may keep the size).
 struct FileStamp {
     bool exists = false;
+    bool unreadable = false;  // there, but held by another program: nothing can be told
     ULONGLONG size = 0;
     ULONGLONG lastWrite = 0;
     ULONGLONG hash = 0;
 
-    // A missing or unreadable file gives a stamp that "exists" nothing.
+    // A missing file gives a stamp that "exists" nothing; an unreadable one says so.
     static FileStamp Of(const std::wstring& path);
     bool operator==(const FileStamp& other) const;
     bool operator!=(const FileStamp& other) const { return !(*this == other); }

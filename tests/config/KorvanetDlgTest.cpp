@@ -843,7 +843,7 @@ TEST_F(KorvanetDlgTest, SavingOverAProjectAnotherProgramChangedAsksAndEachAnswer
         L"Отмена - не сохранять; ваши изменения остаются в конфигураторе.";
     const std::wstring otherPath = m_folder.File(L"other.kvc");
     const struct {
-        const wchar_t* name;
+        const char* name;
         int menuCommand;
         std::vector<int> answers;  // the close questions first, then the one about the file
         bool windowCloses;
@@ -851,14 +851,14 @@ TEST_F(KorvanetDlgTest, SavingOverAProjectAnotherProgramChangedAsksAndEachAnswer
         const wchar_t* typeInProject;  // the other program's change
         bool savedAsOther;
     } cases[] = {
-        {L"overwrite", ID_KORVANET_SAVE, {IDYES}, false, L"Наш склад", L"Отгрузка", false},
-        {L"cancel", ID_KORVANET_SAVE, {IDCANCEL}, false, L"Склад №1", L"Возврат", false},
-        {L"save as", ID_KORVANET_SAVE, {IDNO}, false, L"Склад №1", L"Возврат", true},
-        {L"close, cancel", ID_KORVANET_CLOSE, {IDYES, IDYES, IDCANCEL}, false, L"Склад №1", L"Возврат", false},
-        {L"close, overwrite", ID_KORVANET_CLOSE, {IDYES, IDYES, IDYES}, true, L"Наш склад", L"Отгрузка", false},
+        {"overwrite", ID_KORVANET_SAVE, {IDYES}, false, L"Наш склад", L"Отгрузка", false},
+        {"cancel", ID_KORVANET_SAVE, {IDCANCEL}, false, L"Склад №1", L"Возврат", false},
+        {"save as", ID_KORVANET_SAVE, {IDNO}, false, L"Склад №1", L"Возврат", true},
+        {"close, cancel", ID_KORVANET_CLOSE, {IDYES, IDYES, IDCANCEL}, false, L"Склад №1", L"Возврат", false},
+        {"close, overwrite", ID_KORVANET_CLOSE, {IDYES, IDYES, IDYES}, true, L"Наш склад", L"Отгрузка", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::string(c.name));
+        SCOPED_TRACE(c.name);
         ::DeleteFileW(otherPath.c_str());
         ASSERT_TRUE(m_project.OpenProject(m_projectPath));
         SetProjectPaths(m_projectPath);
