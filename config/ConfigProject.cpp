@@ -63,12 +63,12 @@ bool CConfigProject::OpenProject(const std::wstring& path)
     try {
         m_projectPath = path;
         m_workingCopyPath = MakeTempFileName();
-        m_project.OpenConnection(path);
-        m_project.SetSynchronous(0);
+        OpenProjectFile(path);
         m_work.OpenConnection(m_workingCopyPath);
         m_work.SetSynchronous(0);
         if (CopyDatabase(m_project, m_work)) {
             CreateWorkIndexes();
+            RememberProjectVersion();
             m_modified = false;
             return true;
         }
@@ -94,9 +94,9 @@ bool CConfigProject::CreateProject(const std::wstring& path)
         m_work.SetSynchronous(0);
         CreateProjectTables();
         CreateWorkIndexes();
-        m_project.OpenConnection(path);
-        m_project.SetSynchronous(0);
+        OpenProjectFile(path);
         if (CopyDatabase(m_work, m_project)) {
+            RememberProjectVersion();
             m_modified = false;
             return true;
         }
@@ -161,8 +161,26 @@ bool CConfigProject::Save()
 {
     if (!CopyDatabase(m_work, m_project))
         return false;
+    RememberProjectVersion();
     m_modified = false;
     return true;
+}
+
+bool CConfigProject::ProjectChangedOnDisk()
+{
+    return m_project.IsOpen() && ProjectVersion() != m_projectVersion;
+}
+
+// SQLite's data_version of the project connection changes with every commit of another
+// connection, whichever program made it, and never with this connection's own.
+std::wstring CConfigProject::ProjectVersion()
+{
+    return QueryValue(m_project, L"PRAGMA data_version").value_or(L"");
+}
+
+void CConfigProject::RememberProjectVersion()
+{
+    m_projectVersion = ProjectVersion();
 }
 
 bool CConfigProject::SaveAs(const std::wstring& path)
@@ -186,7 +204,11 @@ void CConfigProject::OpenProjectFile(const std::wstring& path)
         m_project.CloseConnection();
     m_projectPath = path;
     m_project.OpenConnection(path);
-    m_project.SetSynchronous(0);
+    // Another program saving the same project holds its lock for the length of one copy;
+    // set first, as even the next pragma reads the schema.
+    m_project.Exec(L"PRAGMA busy_timeout = 2000");
+    // The project is the operator's work: a power cut after "Сохранить" must not cost it.
+    m_project.SetSynchronous(2);
 }
 
 void CConfigProject::ReturnToProjectFile(const std::wstring& path)

@@ -40,6 +40,9 @@ public:
     bool CreateProject(const std::wstring& path);
     // Copies the working copy into the project file; a failure leaves the file as it was.
     bool Save();
+    // Another program has written the project file since the working copy was made from it
+    // or last saved into it.
+    bool ProjectChangedOnDisk();
     // Saves into another project file, which becomes the project's file; on failure the
     // project stays with its previous file.
     bool SaveAs(const std::wstring& path);
@@ -51,6 +54,7 @@ public:
 
     SQLite3::CSQLiteConnection& WorkConnection() { return m_work; }
     SQLite3::CSQLiteConnection& TemplateConnection() { return m_template; }
+    SQLite3::CSQLiteConnection& ProjectConnection() { return m_project; }
     const std::wstring& ProjectPath() const { return m_projectPath; }
     const std::wstring& TemplatePath() const { return m_templatePath; }
     const std::wstring& WorkingCopyPath() const { return m_workingCopyPath; }
@@ -150,6 +154,8 @@ private:
     void CreateProjectTables();
     void OpenProjectFile(const std::wstring& path);
     void ReturnToProjectFile(const std::wstring& path);
+    std::wstring ProjectVersion();
+    void RememberProjectVersion();
 
     SQLite3::CSQLiteConnection m_template;
     SQLite3::CSQLiteConnection m_project;
@@ -157,6 +163,7 @@ private:
     std::wstring m_templatePath;
     std::wstring m_projectPath;
     std::wstring m_workingCopyPath;
+    std::wstring m_projectVersion;
     bool m_modified = false;
     std::map<HTREEITEM, PageNode> m_pages;
     EditContext m_edit;

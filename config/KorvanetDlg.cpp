@@ -3,7 +3,6 @@
 #include "ConfigMenuDlg.h"
 #include "OperationTypeTexts.h"
 #include "ProjectCommands.h"
-#include "WaitCursor.h"
 #include "app/Paths.h"
 #include "controls/StdInputDlg.h"
 #include "framework/MessageBox.h"
@@ -315,7 +314,7 @@ void CKorvanetDlg::OnRestoreDefaults()
 
 void CKorvanetDlg::OnSave()
 {
-    OnSaveProject(m_project);
+    OnSaveProject(m_project, m_hWnd);
 }
 
 void CKorvanetDlg::OnSaveAs()
@@ -331,9 +330,9 @@ void CKorvanetDlg::OnClose()
     if (!Paths().projectPath.empty() && m_project.IsModified() &&
         Say(L"В конфигурации были сделаны изменения. Сохранить их?", kWarning, MB_YESNO | MB_ICONEXCLAMATION) ==
             IDYES) {
-        CWaitCursor wait;
-        // The failure has been shown; closing now would drop the changes with the working copy.
-        if (!m_project.Save())
+        // A failure has been shown, or the operator chose not to save: closing now would
+        // drop the changes with the working copy.
+        if (!OnSaveProject(m_project, m_hWnd))
             return;
     }
     EndDialog(IDCANCEL);

@@ -23,6 +23,15 @@ const wchar_t kReplaceQuestion[] =
     L"Конфигурация с таким именем в этой директории уже существует!\n"
     L"Вы уверены, что хотите продолжить и удалить данные того проекта?";
 
+// Asked before "Сохранить" writes over a project that another program has saved since.
+std::wstring ChangedProjectQuestion(const std::wstring& path)
+{
+    return L"Файл конфигурации был изменен другой программой после того, как вы начали с ним работу:\n" + path +
+           L"\n\nДа - записать ваши изменения поверх него (изменения другой программы будут потеряны).\n"
+           L"Нет - сохранить ваши изменения под другим именем (\"Сохранить как\").\n"
+           L"Отмена - не сохранять; ваши изменения остаются в конфигураторе.";
+}
+
 int Show(const std::wstring& text, const wchar_t* caption, UINT flags)
 {
     return framework::ShowMessageBox(nullptr, text, caption, flags);
@@ -186,10 +195,23 @@ bool CreateConfigFile(CConfigProject& project, HWND dialogOwner)
     }
 }
 
-bool OnSaveProject(CConfigProject& project)
+bool OnSaveProject(CConfigProject& project, HWND configuratorWindow)
 {
     if (!HasCurrentProject())
         return false;
+    try {
+        if (project.ProjectChangedOnDisk()) {
+            switch (Show(ChangedProjectQuestion(project.ProjectPath()), kWarning,
+                         MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3)) {
+            case IDYES: break;
+            case IDNO: return OnSaveAsProject(project, configuratorWindow);
+            default: return false;
+            }
+        }
+    } catch (const CSQLiteException& error) {
+        error.ShowMessage(L"");
+        return false;
+    }
     CWaitCursor wait;
     return project.Save();
 }

@@ -25,8 +25,11 @@ bool CreateConfigFile(CConfigProject& project, HWND dialogOwner);
 // no project is current.
 bool HasCurrentProject();
 
-// "Сохранить": saves the working copy into the project file.
-bool OnSaveProject(CConfigProject& project);
+// "Сохранить": saves the working copy into the project file. When another program has
+// written the project since, asks first: overwrite it, save under another name (as
+// OnSaveAsProject), or save nothing. The working copy keeps its changes in every case;
+// false when nothing was saved.
+bool OnSaveProject(CConfigProject& project, HWND configuratorWindow);
 
 // "Сохранить как": saves under a new name with copies of the project's data files and
 // retitles the configurator window.

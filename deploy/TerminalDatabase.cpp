@@ -6,6 +6,7 @@
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
 #include "sqlite/SQLiteTransaction.h"
+#include "util/AtomicFile.h"
 
 #include <cwchar>
 
@@ -126,7 +127,7 @@ bool BuildTerminalDatabase(CConfigProject& project, std::wstring& path, int star
     // A build that fails must not cost the database already there (an earlier export).
     const std::wstring building = FileBeside(path);
     const bool built = !building.empty() && BuildInto(project, building, startOperationId);
-    if (built && ::MoveFileExW(building.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (built && ReplaceFileDurably(building, path))
         return true;
     if (!building.empty())
         ::DeleteFileW(building.c_str());

@@ -2,6 +2,7 @@
 
 #include "loader/LineReader.h"
 #include "util/AtomicFile.h"
+#include "util/FileStamp.h"
 #include "util/CodePage.h"
 
 #include <windows.h>
@@ -87,7 +88,18 @@ CDirectoryFile::CDirectoryFile(DirectoryKind kind) : m_kind(kind) {}
 DirectoryReadResult CDirectoryFile::Read(const std::wstring& path, char separator,
                                          const OperationTypeLookup& typeNameOf)
 {
-    return ReadLines(path, separator, typeNameOf, false);
+    // Stamped before the read: a write while it reads then shows as a change.
+    const util::FileStamp stamp = util::FileStamp::Of(path);
+    const DirectoryReadResult result = ReadLines(path, separator, typeNameOf, false);
+    m_stamp = stamp;
+    return result;
+}
+
+bool CDirectoryFile::ChangedOnDisk(const std::wstring& path) const
+{
+    // A file another program holds locked cannot be compared; the write then fails on its own.
+    const util::FileStamp now = util::FileStamp::Of(path);
+    return !now.unreadable && now != m_stamp;
 }
 
 DirectoryReadResult CDirectoryFile::Import(const std::wstring& path, char separator,
@@ -168,7 +180,7 @@ int CDirectoryFile::ColumnCount() const
     return static_cast<int>(columns);
 }
 
-bool CDirectoryFile::Write(const std::wstring& path, const OperationTypeLookup& typeIdOf) const
+bool CDirectoryFile::Write(const std::wstring& path, const OperationTypeLookup& typeIdOf)
 {
     if (m_kind == DirectoryKind::Journal || path.empty())
         return false;
@@ -180,7 +192,10 @@ bool CDirectoryFile::Write(const std::wstring& path, const OperationTypeLookup& 
             return false;
         content += line;
     }
-    return WriteFileAtomically(path, content);
+    if (!WriteFileAtomically(path, content))
+        return false;
+    m_stamp = util::FileStamp::Of(path);
+    return true;
 }
 
 // False for a field that the line could not carry.

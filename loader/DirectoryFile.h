@@ -1,5 +1,6 @@
 #pragma once
 #include "loader/DirectoryKind.h"
+#include "util/FileStamp.h"
 
 #include <functional>
 #include <string>
@@ -62,7 +63,10 @@ public:
     // with its kept type identifier in field 2, or else the identifier of the name there.
     // The file is replaced only once it is complete; false (old file untouched) on failure,
     // for the journal, for an empty path and for a field that is not writable.
-    bool Write(const std::wstring& path, const OperationTypeLookup& typeIdOf) const;
+    bool Write(const std::wstring& path, const OperationTypeLookup& typeIdOf);
+    // The file at path is not what the last Read found there, or the last Write left: another
+    // program has written (or created, or deleted) it since. False while the file cannot be read.
+    bool ChangedOnDisk(const std::wstring& path) const;
 
 private:
     DirectoryReadResult ReadLines(const std::wstring& path, char separator, const OperationTypeLookup& typeNameOf,
@@ -75,4 +79,5 @@ private:
     int m_highestId = 0;
     int m_unwritableLine = 0;
     int m_minimumColumns = 0;
+    util::FileStamp m_stamp;
 };

@@ -44,6 +44,30 @@ int Ask(const wchar_t* text, const wchar_t* caption, UINT flags)
     return framework::ShowMessageBox(nullptr, text, caption, flags);
 }
 
+// Asked before a save overwrites a directory file that another program has written since
+// the editor read it.
+std::wstring ChangedFileQuestion(const std::wstring& path)
+{
+    return L"Файл справочника был изменен другой программой после того, как он был открыт в редакторе:\n" + path +
+           L"\n\nДа - записать ваши данные поверх него (изменения другой программы будут потеряны).\n"
+           L"Нет - сохранить ваши данные в другой файл.\n"
+           L"Отмена - не сохранять; ваши данные остаются в редакторе.";
+}
+
+std::wstring ChooseOtherFile(HWND owner, const std::wstring& path)
+{
+    config::FileDialogRequest request;
+    request.save = true;
+    request.owner = owner;
+    request.title = L"Сохранение справочника...";
+    request.filter = L"Все файлы (*.*)|*.*||";
+    request.initialPath = path;
+    request.overwritePrompt = true;
+    request.pathCharacters = 2048;
+    const config::FileDialogResult chosen = config::ShowFileDialog(request);
+    return chosen.outcome == config::FileDialogResult::Outcome::Chosen ? chosen.path : std::wstring();
+}
+
 void Tell(const wchar_t* text, UINT icon)
 {
     framework::ShowMessageBox(nullptr, text, kCaption, MB_OK | icon);
@@ -281,20 +305,30 @@ bool CEditDirGridDlg::ImportFile(const std::wstring& path, char separator)
     return true;
 }
 
-bool CEditDirGridDlg::SaveDirectoryFile()
+CEditDirGridDlg::SaveOutcome CEditDirGridDlg::SaveDirectoryFile()
 {
     if (IsJournal())
-        return false;
-    m_rowCount = static_cast<int>(m_file.Rows().size());
-    m_fieldCount = DataColumns();
+        return SaveOutcome::Failed;
     std::wstring path;
     GetDirectoryPath(static_cast<int>(m_file.Kind()), path);
+    if (!path.empty() && m_file.ChangedOnDisk(path)) {
+        const int answer = framework::ShowMessageBox(nullptr, ChangedFileQuestion(path), L"Внимание",
+                                                     MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3);
+        if (answer == IDNO)
+            path = ChooseOtherFile(m_hWnd, path);
+        if (answer == IDCANCEL || path.empty())
+            return SaveOutcome::NotSaved;
+    }
+    m_rowCount = static_cast<int>(m_file.Rows().size());
+    m_fieldCount = DataColumns();
     m_typeIds.clear();
     try {
-        return m_file.Write(path, [this](const std::wstring& name, std::wstring& id) { return TypeIdOf(name, id); });
+        return m_file.Write(path, [this](const std::wstring& name, std::wstring& id) { return TypeIdOf(name, id); })
+                   ? SaveOutcome::Saved
+                   : SaveOutcome::Failed;
     } catch (const SQLite3::CSQLiteException& e) {
         e.ShowMessage(L"");
-        return false;
+        return SaveOutcome::Failed;
     }
 }
 
@@ -506,11 +540,13 @@ void CEditDirGridDlg::OnImport()
 
 void CEditDirGridDlg::OnOK()
 {
-    if (SaveDirectoryFile()) {
+    switch (SaveDirectoryFile()) {
+    case SaveOutcome::Saved:
         m_modified = false;
         Tell(L"Данные сохранены успешно!", MB_ICONINFORMATION);
-    } else {
-        Tell(L"Не удалось сохранить справочник!", MB_ICONEXCLAMATION);
+        break;
+    case SaveOutcome::Failed: Tell(L"Не удалось сохранить справочник!", MB_ICONEXCLAMATION); break;
+    case SaveOutcome::NotSaved: break;
     }
 }
 
@@ -520,10 +556,11 @@ void CEditDirGridDlg::OnCancel()
     CommitOpenCell();
     if (m_modified &&
         Ask(L"Сохранить последние изменения?", kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        if (!SaveDirectoryFile()) {
+        const SaveOutcome saved = SaveDirectoryFile();
+        if (saved == SaveOutcome::Failed)
             Tell(L"Ошибка! Не удалось сохранить!", MB_ICONERROR);
+        if (saved != SaveOutcome::Saved)
             return;
-        }
         m_modified = false;
     }
     EndDialog(IDCANCEL);

@@ -29,7 +29,10 @@ public:
     int GetFieldCount() const { return m_fieldCount; }
 
     bool LoadDirectoryFile(const std::wstring& path, bool showMessages, char separator);
-    bool SaveDirectoryFile();
+    // Saved: into the directory file, or under another name the operator chose; NotSaved: the
+    // operator chose not to overwrite a file another program changed; the rows stay.
+    enum class SaveOutcome { Saved, Failed, NotSaved };
+    SaveOutcome SaveDirectoryFile();
     void BeginCellEdit(int row, int column);
     void EndCellEdit(const std::wstring& text, bool changed, bool advance) override;
     void UpdateButtons();

@@ -64,6 +64,9 @@ void CopyTable(CSQLiteConnection& source, CSQLiteConnection& target, const std::
 bool CopyDatabase(CSQLiteConnection& source, CSQLiteConnection& target)
 {
     try {
+        // One read transaction over all tables: another program's save in between would
+        // otherwise give a mixture of its project and the earlier one.
+        CSQLiteTransaction reading(source);
         CSQLiteTable tables;
         CSQLiteStatement(source, L"SELECT tbl_name, sql FROM sqlite_master WHERE type = 'table'").StepAll(tables);
 
@@ -73,6 +76,7 @@ bool CopyDatabase(CSQLiteConnection& source, CSQLiteConnection& target)
                 CopyTable(source, target, table[0], table[1]);
         }
         transaction.Commit();
+        reading.Commit();
         return true;
     } catch (const CSQLiteException& error) {
         error.ShowMessage(L"");

@@ -137,15 +137,13 @@ bool CAtomicFile::Flush()
 
 bool CAtomicFile::Close()
 {
-    const bool written = Flush() && ::FlushFileBuffers(m_file.Get());
+    const bool written = Flush();
     return ::CloseHandle(m_file.Release()) && written;
 }
 
 bool CAtomicFile::Replace()
 {
-    if (!m_file || !Close())
-        return false;
-    if (!::MoveFileExW(m_path.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!m_file || !Close() || !ReplaceFileDurably(m_path, m_target))
         return false;
     m_kept = true;
     return true;
@@ -175,3 +173,25 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& content)
     CAtomicFile file(path);
     return file.Open() && file.Write(content) && file.Replace();
 }
+
+bool ReplaceFileDurably(const std::wstring& finished, const std::wstring& target)
+{
+    const util::DurableReplaceCalls& calls = util::DurableReplaceSeam();
+    {
+        util::CFileHandle file(::CreateFileW(finished.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file || !calls.flush(file.Get()) || !::CloseHandle(file.Release()))
+            return false;
+    }
+    return calls.move(finished.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+namespace util {
+
+DurableReplaceCalls& DurableReplaceSeam()
+{
+    static DurableReplaceCalls calls;
+    return calls;
+}
+
+}  // namespace util

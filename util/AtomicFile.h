@@ -1,11 +1,13 @@
 #pragma once
 #include "util/Handle.h"
 
+#include <windows.h>
+
 #include <string>
 
 // A file written under a temporary name beside its target and put in the target's place
-// in one step, so that a failure, or the process ending half-way, never leaves a
-// half-written target. Temporary names are "~dl" + eight hex digits + ".tmp" and serve
+// in one step (ReplaceFileDurably), so that a failure, the process ending half-way or a
+// power cut never leaves a half-written target. Temporary names are "~dl" + eight hex digits + ".tmp" and serve
 // nothing else: the leftovers of a process that ended before its move are deleted when
 // the next file is started in that folder (one still being written is locked against it).
 class CAtomicFile {
@@ -43,3 +45,20 @@ private:
 // the target's place. False when the target could not be replaced; the old target is then
 // untouched.
 bool WriteFileAtomically(const std::wstring& path, const std::string& content);
+
+// Puts a finished file (beside the target) in the target's place so that a power cut leaves
+// one or the other whole: the file's data is flushed to the disk first, then it is moved
+// with write-through. False, and the target untouched, when either step fails; the finished
+// file then stays where it was, for the caller to delete.
+bool ReplaceFileDurably(const std::wstring& finished, const std::wstring& target);
+
+namespace util {
+
+// The two system calls of ReplaceFileDurably, for tests to watch or fail.
+struct DurableReplaceCalls {
+    BOOL(WINAPI* flush)(HANDLE file) = ::FlushFileBuffers;
+    BOOL(WINAPI* move)(LPCWSTR from, LPCWSTR to, DWORD flags) = ::MoveFileExW;
+};
+DurableReplaceCalls& DurableReplaceSeam();
+
+}  // namespace util

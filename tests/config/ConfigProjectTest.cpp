@@ -1,8 +1,13 @@
 #include "app/Paths.h"
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"
+#include "util/CodePage.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 using namespace SQLite3;
 using testsupport::Query;
@@ -358,6 +363,77 @@ TEST_F(ProjectTest, ProjectNamesWithApostrophesCreateSaveAndOpen)
     m_project.Close();
     ASSERT_TRUE(m_project.OpenProject(path));
     EXPECT_EQ(Single(Work(), L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"), L"x");
+}
+
+}  // namespace
+
+namespace {
+
+// The project file is written durably; the working copy, a temporary file, need not be.
+TEST_F(ProjectTest, TheProjectConnectionSynchronisesFullyAndTheWorkingCopyDoesNot)
+{
+    const std::wstring path = Create(L"sync.kvc");
+    EXPECT_EQ(Single(m_project.ProjectConnection(), L"PRAGMA synchronous"), L"2");
+    EXPECT_EQ(Single(Work(), L"PRAGMA synchronous"), L"0");
+    ASSERT_TRUE(m_project.OpenProject(path));
+    EXPECT_EQ(Single(m_project.ProjectConnection(), L"PRAGMA synchronous"), L"2");
+    EXPECT_EQ(Single(Work(), L"PRAGMA synchronous"), L"0");
+    ASSERT_TRUE(m_project.SaveAs(m_folder.File(L"sync-copy.kvc")));
+    EXPECT_EQ(Single(m_project.ProjectConnection(), L"PRAGMA synchronous"), L"2");
+}
+
+// A command-line run opens the project while a window saves it again and again: every
+// working copy it makes holds one whole save, never tables of two saves.
+TEST_F(ProjectTest, OpeningWhileAnotherProgramSavesReadsOneWholeSave)
+{
+    const std::wstring path = Create(L"busy.kvc");
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread writer([&] {
+        CSQLiteConnection window(L"sqlite_dll.dll");
+        window.OpenConnection(path);
+        window.Exec(L"PRAGMA busy_timeout = 2000");
+        for (int round = 1; !stop; ++round) {
+            const std::wstring value = std::to_wstring(round);
+            try {
+                window.Exec(L"BEGIN IMMEDIATE");
+                window.Exec(L"UPDATE ParamsValue SET value = '" + value + L"' WHERE param_id = 'p_site_name'");
+                window.Exec(L"UPDATE m_mainmenu SET name = '" + value + L"' WHERE id = 1");
+                window.Exec(L"COMMIT");
+                ++saves;
+            } catch (const CSQLiteException&) {
+                window.Exec(L"ROLLBACK");
+            }
+        }
+        window.CloseConnection();
+    });
+    int opened = 0;
+    int mixed = 0;
+    for (int i = 0; i < 60; ++i) {
+        CConfigProject run;
+        ASSERT_TRUE(run.OpenTemplate(Paths().programFolder + L"KorvanetFMT.db"));
+        try {
+            if (!run.OpenProject(path))
+                continue;
+        } catch (const CSQLiteException& error) {
+            ADD_FAILURE() << util::ToCodePage(error.Function() + L": " + error.Message(), CP_UTF8);
+            continue;
+        }
+        ++opened;
+        const std::wstring site =
+            Single(run.WorkConnection(), L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'");
+        const std::wstring menu = Single(run.WorkConnection(), L"SELECT name FROM m_mainmenu WHERE id = 1");
+        if (site != menu && !(site == L"Склад №1" && menu == L"Операции"))
+            ++mixed;
+    }
+    stop = true;
+    writer.join();
+    std::printf("opened %d of 60 while %d saves ran, %d mixed\n", opened, saves.load(), mixed);
+    EXPECT_EQ(opened, 60) << "a reader waits for a save to end";
+    for (const testsupport::ShownBox& box : m_boxes.Boxes())
+        ADD_FAILURE() << util::ToCodePage(box.caption + L": " + box.text, CP_UTF8);
+    EXPECT_GT(saves.load(), 10);
+    EXPECT_EQ(mixed, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Screenshot.h"
 #include "app/Paths.h"
 #include "config/KorvanetDlg.h"
+#include "config/ProjectCommands.h"
 #include "controls/StdInputDlg.h"
 #include "deploy/TerminalDatabase.h"
 #include "resource.h"
@@ -827,6 +828,97 @@ TEST_F(KorvanetDlgTest, ALockedProjectFileFailsTheSaveAndChangesNothing)
     EXPECT_EQ(m_boxes.Boxes()[0].caption, L"Error SQLite.[]");
     EXPECT_EQ(m_boxes.Boxes()[3].caption, L"Error SQLite.[]");
     EXPECT_EQ(Single(locker, L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"), L"Склад №1");
+}
+
+// Another program saves the project after the working copy was made (here a connection of
+// its own renames a type, as a second loader window would): "Сохранить" asks, and each
+// answer does what it says; the working copy keeps its change whatever the answer.
+TEST_F(KorvanetDlgTest, SavingOverAProjectAnotherProgramChangedAsksAndEachAnswerDoesWhatItSays)
+{
+    const std::wstring question =
+        L"Файл конфигурации был изменен другой программой после того, как вы начали с ним работу:\n" +
+        m_projectPath +
+        L"\n\nДа - записать ваши изменения поверх него (изменения другой программы будут потеряны).\n"
+        L"Нет - сохранить ваши изменения под другим именем (\"Сохранить как\").\n"
+        L"Отмена - не сохранять; ваши изменения остаются в конфигураторе.";
+    const std::wstring otherPath = m_folder.File(L"other.kvc");
+    const struct {
+        const char* name;
+        int menuCommand;
+        std::vector<int> answers;  // the close questions first, then the one about the file
+        bool windowCloses;
+        const wchar_t* siteInProject;  // our change
+        const wchar_t* typeInProject;  // the other program's change
+        bool savedAsOther;
+    } cases[] = {
+        {"overwrite", ID_KORVANET_SAVE, {IDYES}, false, L"Наш склад", L"Отгрузка", false},
+        {"cancel", ID_KORVANET_SAVE, {IDCANCEL}, false, L"Склад №1", L"Возврат", false},
+        {"save as", ID_KORVANET_SAVE, {IDNO}, false, L"Склад №1", L"Возврат", true},
+        {"close, cancel", ID_KORVANET_CLOSE, {IDYES, IDYES, IDCANCEL}, false, L"Склад №1", L"Возврат", false},
+        {"close, overwrite", ID_KORVANET_CLOSE, {IDYES, IDYES, IDYES}, true, L"Наш склад", L"Отгрузка", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::DeleteFileW(otherPath.c_str());
+        ASSERT_TRUE(m_project.OpenProject(m_projectPath));
+        SetProjectPaths(m_projectPath);
+        Work().Exec(L"UPDATE ParamsValue SET value = 'Наш склад' WHERE param_id = 'p_site_name'");
+        m_project.SetModified();
+        {
+            CSQLiteConnection other(L"sqlite_dll.dll");
+            other.OpenConnection(m_projectPath);
+            other.Exec(L"UPDATE ParamsValue SET value = 'Возврат' WHERE value = 'Отгрузка'");
+            other.CloseConnection();
+        }
+        if (c.savedAsOther)
+            ChooseFile(otherPath);
+        m_boxes.Clear();
+        for (int answer : c.answers)
+            m_boxes.QueueAnswer(answer);
+        const INT_PTR result = Run([&](CKorvanetDlg& d) {
+            Command(d, c.menuCommand);
+            Pump(d);
+            if (!c.windowCloses)
+                d.EndDialog(IDABORT);
+        });
+        EXPECT_EQ(result, c.windowCloses ? IDCANCEL : IDABORT);
+        ASSERT_EQ(m_boxes.Boxes().size(), c.answers.size());
+        EXPECT_EQ(LastBox().text, question);
+        EXPECT_EQ(LastBox().caption, L"Внимание!");
+        EXPECT_EQ(LastBox().flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3));
+
+        CSQLiteConnection file(L"sqlite_dll.dll");
+        file.OpenConnection(m_projectPath);
+        EXPECT_EQ(Single(file, L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"), c.siteInProject);
+        EXPECT_EQ(Single(file, L"SELECT count(*) FROM ParamsValue WHERE value = '" + std::wstring(c.typeInProject) +
+                                   L"'"),
+                  L"1");
+        file.CloseConnection();
+        EXPECT_EQ(Single(Work(), L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"), L"Наш склад");
+        EXPECT_EQ(Single(Work(), L"SELECT count(*) FROM ParamsValue WHERE value = 'Отгрузка'"), L"1");
+        const bool saved = std::wstring(c.siteInProject) == L"Наш склад" || c.savedAsOther;
+        EXPECT_EQ(m_project.IsModified(), !saved);
+        EXPECT_EQ(m_project.ProjectPath(), c.savedAsOther ? otherPath : m_projectPath);
+        if (c.savedAsOther) {
+            CSQLiteConnection copy(L"sqlite_dll.dll");
+            copy.OpenConnection(otherPath);
+            EXPECT_EQ(Single(copy, L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"), L"Наш склад");
+            EXPECT_EQ(Single(copy, L"SELECT count(*) FROM ParamsValue WHERE value = 'Отгрузка'"), L"1");
+            copy.CloseConnection();
+        }
+        // Saved once more with nothing changed outside: no question.
+        if (saved) {
+            m_boxes.Clear();
+            EXPECT_TRUE(OnSaveProject(m_project, nullptr));
+            EXPECT_TRUE(m_boxes.Boxes().empty());
+        }
+        // The other program's change is back in the project for the next case.
+        CSQLiteConnection reset(L"sqlite_dll.dll");
+        reset.OpenConnection(m_projectPath);
+        reset.Exec(L"UPDATE ParamsValue SET value = 'Отгрузка' WHERE value = 'Возврат'");
+        reset.Exec(L"UPDATE ParamsValue SET value = 'Склад №1' WHERE param_id = 'p_site_name'");
+        reset.CloseConnection();
+    }
 }
 
 TEST_F(KorvanetDlgTest, WithoutACurrentProjectEveryCommandSaysSo)

@@ -485,7 +485,7 @@ TEST_F(SaveAsTest, SaveCommandWritesTheWorkingCopy)
 {
     m_project.WorkConnection().Exec(L"UPDATE ParamsValue SET value = 'Сохранён' WHERE param_id = 'p_site_name'");
     m_project.SetModified();
-    ASSERT_TRUE(OnSaveProject(m_project));
+    ASSERT_TRUE(OnSaveProject(m_project, nullptr));
     EXPECT_FALSE(m_project.IsModified());
     m_project.Close();
     CSQLiteConnection file(L"sqlite_dll.dll");

@@ -3,6 +3,7 @@
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"
 #include "tests/support/RandomInput.h"
+#include "util/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,28 @@ TEST_F(TerminalDatabaseTest, AMissingOperationsFileGivesAnEmptyTableAndTheStartO
     EXPECT_EQ(Query(db, L"SELECT * FROM ps_engine_vars").rows,
               (Rows{{L"1", L"12", L"-1", L"-1", L"-1", L""}}));
     EXPECT_EQ(Query(db, L"SELECT keyinfo, value FROM ps_korvanet_info").rows, (Rows{{L"project_name", L"shop"}}));
+}
+
+BOOL WINAPI FailingFlush(HANDLE)
+{
+    ::SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+
+// The built database reaches the disk before it takes the earlier one's place: a flush that
+// fails (a full disk) keeps the earlier database whole and leaves no temporary file.
+TEST_F(TerminalDatabaseTest, ABuildThatCannotBeFlushedKeepsTheEarlierDatabase)
+{
+    std::wstring path = m_folder.File(L"mainbase.db");
+    testsupport::WriteBytes(path, "earlier database");
+    util::DurableReplaceSeam().flush = FailingFlush;
+    const bool built = BuildTerminalDatabase(m_project, path, -1);
+    util::DurableReplaceSeam() = {};
+    EXPECT_FALSE(built);
+    EXPECT_EQ(testsupport::ReadBytes(path), "earlier database");
+    EXPECT_EQ(testsupport::FindFiles(m_folder.File(L"kv_*")), std::vector<std::wstring>{});
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, L"Ошибка перезаписи файла " + path);
 }
 
 TEST_F(TerminalDatabaseTest, BuildingOntoAnExistingFileReplacesItCompletely)

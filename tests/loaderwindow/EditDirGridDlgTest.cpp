@@ -354,6 +354,98 @@ TEST_F(GridEditorTest, BadFilesGiveTheMessageOrAnEmptyGridAndStayAsTheyWere)
     }
 }
 
+// Another program writes the directory file while the editor has it open (same size and,
+// for one case, the same last-write time): saving asks first, and each answer does what it
+// says; the editor keeps its rows whatever the answer.
+TEST_F(GridEditorTest, SavingOverAFileAnotherProgramChangedAsksAndEachAnswerDoesWhatItSays)
+{
+    const std::wstring path = PathOf(DirectoryKind::Employees);
+    const std::wstring otherPath = m_folder + L"employees-mine.ux4";
+    const std::string original = Ansi("1;Иванов;11\r\n");
+    const std::string theirs = Ansi("1;Петров;22\r\n");
+    const std::string ours = Ansi("1;Иванов;11\r\n2;;\r\n");
+    const std::wstring question =
+        L"Файл справочника был изменен другой программой после того, как он был открыт в редакторе:\n" + path +
+        L"\n\nДа - записать ваши данные поверх него (изменения другой программы будут потеряны).\n"
+        L"Нет - сохранить ваши данные в другой файл.\n"
+        L"Отмена - не сохранять; ваши данные остаются в редакторе.";
+    enum Way { SaveButton, Closing };
+    const struct {
+        const char* name;
+        Way way;
+        bool sameTime;   // the other program keeps the last-write time
+        int answer;
+        const std::string& inFile;
+        bool otherFile;  // written under the chosen name
+        const wchar_t* after;  // the message after the question, if any
+        bool closes;
+    } cases[] = {
+        {"overwrite", SaveButton, false, IDYES, ours, false, L"Данные сохранены успешно!", false},
+        {"overwrite, same time", SaveButton, true, IDYES, ours, false, L"Данные сохранены успешно!", false},
+        {"cancel", SaveButton, false, IDCANCEL, theirs, false, nullptr, false},
+        {"another name", SaveButton, false, IDNO, theirs, true, L"Данные сохранены успешно!", false},
+        {"closing, cancel", Closing, false, IDCANCEL, theirs, false, nullptr, false},
+        {"closing, overwrite", Closing, false, IDYES, ours, false, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(path, original);
+        ::DeleteFileW(otherPath.c_str());
+        m_chosenFile = otherPath;
+        m_dialogRequests.clear();
+        m_boxes.clear();
+        m_answers.clear();
+        const INT_PTR result = Run(DirectoryKind::Employees, [&](CEditDirGridDlg& d) {
+            FILETIME written{};
+            {
+                const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                                  nullptr);
+                ::GetFileTime(file, nullptr, nullptr, &written);
+                ::CloseHandle(file);
+            }
+            WriteFileBytes(path, theirs);
+            if (c.sameTime) {
+                const HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                                                  nullptr);
+                ::SetFileTime(file, nullptr, nullptr, &written);
+                ::CloseHandle(file);
+            }
+            Press(d, IDC_GRID_ADD);
+            if (c.way == SaveButton) {
+                m_answers.push_back(c.answer);
+                Press(d, IDOK);
+                EXPECT_EQ(Rows(d), 2);
+                d.EndDialog(IDABORT);
+            } else {
+                m_answers.push_back(IDYES);
+                m_answers.push_back(c.answer);
+                Press(d, IDCANCEL);
+                if (!c.closes) {
+                    EXPECT_EQ(Rows(d), 2);
+                    d.EndDialog(IDABORT);
+                }
+            }
+        });
+        EXPECT_EQ(result, c.closes ? IDCANCEL : IDABORT);
+        const size_t questionAt = c.way == Closing ? 1 : 0;
+        ASSERT_EQ(m_boxes.size(), questionAt + 1 + (c.after ? 1 : 0));
+        EXPECT_EQ(m_boxes[questionAt].text, question);
+        EXPECT_EQ(m_boxes[questionAt].caption, L"Внимание");
+        EXPECT_EQ(m_boxes[questionAt].flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3));
+        if (c.after)
+            EXPECT_EQ(m_boxes.back().text, c.after);
+        EXPECT_EQ(ReadFileBytes(path), c.inFile);
+        ASSERT_EQ(m_dialogRequests.size(), c.otherFile ? 1u : 0u);
+        if (c.otherFile) {
+            EXPECT_TRUE(m_dialogRequests[0].save);
+            EXPECT_EQ(m_dialogRequests[0].title, L"Сохранение справочника...");
+            EXPECT_EQ(ReadFileBytes(otherPath), ours);
+        } else {
+            EXPECT_EQ(::GetFileAttributesW(otherPath.c_str()), INVALID_FILE_ATTRIBUTES);
+        }
+    }
+}
+
 TEST_F(GridEditorTest, NewRowsContinueTheHighestIdentifier)
 {
     struct Case {

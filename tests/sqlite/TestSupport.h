@@ -30,6 +30,7 @@ public:
     // Answers given in order; when none is left the box gets IDOK.
     void QueueAnswer(int answer) { m_answers.push_back(answer); }
     const std::vector<ShownBox>& Boxes() const { return m_boxes; }
+    void Clear() { m_boxes.clear(); }
 
 private:
     std::vector<ShownBox> m_boxes;
