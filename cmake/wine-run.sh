@@ -42,4 +42,13 @@ if [ -n "${WINE_END_SESSION:-}" ]; then
   exit $rc
 fi
 
-exec /usr/lib/wine/wine64 "$@"
+# Wine's own processes (the desktop process of the first program that opens a window, for
+# one) may keep the program's standard handles, and so a test runner's pipe, open for as
+# long as they live. The program writes into files instead; they are passed on as they
+# grow, until the program (this process, after exec) ends.
+output=$(mktemp -d)
+: >"$output/out"
+: >"$output/err"
+(tail -n +1 -s 0.1 -f --pid=$$ "$output/err" >&2; rm -rf "$output") </dev/null &
+tail -n +1 -s 0.1 -f --pid=$$ "$output/out" </dev/null &
+exec /usr/lib/wine/wine64 "$@" >"$output/out" 2>"$output/err"
