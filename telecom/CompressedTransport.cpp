@@ -8,6 +8,14 @@ namespace {
 // past the frame limit is seen before much more of it is inflated.
 constexpr std::size_t kInflatedBytesMax = 64 * 1024;
 
+// Serial lines carry at most about 92 KB/s (921,600 baud). A link that has taken more
+// than this is no serial line: there the fast level costs less time than it loses.
+constexpr double kFastLinkBytesPerSecond = 150 * 1024;
+// The rate counts only once the first window has gone out, which no line holds back.
+constexpr std::chrono::milliseconds kRateAfter{100};
+constexpr int kLineLevel = 6;
+constexpr int kFastLevel = 1;
+
 }  // namespace
 
 CompressedTransport::CompressedTransport(std::unique_ptr<LinkTransport> inner, const std::string& received)
@@ -37,8 +45,24 @@ LinkTransport::ReadResult CompressedTransport::Read(std::string& received, unsig
     }
 }
 
+int CompressedTransport::Level() const
+{
+    if (m_written == 0)
+        return kLineLevel;
+    const auto elapsed = std::chrono::steady_clock::now() - m_firstWrite;
+    if (elapsed < kRateAfter)
+        return kLineLevel;
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    return m_written / seconds > kFastLinkBytesPerSecond ? kFastLevel : kLineLevel;
+}
+
 bool CompressedTransport::Write(const std::string& bytes, unsigned long timeoutMs)
 {
     std::string compressed;
-    return m_deflater.Compress(bytes, compressed) && m_inner->Write(compressed, timeoutMs);
+    if (!m_deflater.SetLevel(Level()) || !m_deflater.Compress(bytes, compressed))
+        return false;
+    if (m_written == 0)
+        m_firstWrite = std::chrono::steady_clock::now();
+    m_written += compressed.size();
+    return m_inner->Write(compressed, timeoutMs);
 }

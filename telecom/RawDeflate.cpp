@@ -7,12 +7,13 @@ namespace {
 // Negative: raw DEFLATE with a window of 2^15 bytes.
 constexpr int kWindowBits = -15;
 constexpr int kMemoryLevel = 8;
-// Text frames shrink most at the default level; higher levels cost time for little.
-constexpr int kLevel = Z_DEFAULT_COMPRESSION;
+// The level a stream starts at: text frames shrink most at zlib's default, 6; higher
+// levels cost time for little.
+constexpr int kLevel = 6;
 
 }  // namespace
 
-RawDeflater::RawDeflater()
+RawDeflater::RawDeflater() : m_level(kLevel)
 {
     m_ready = ::deflateInit2(&m_stream, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
 }
@@ -48,6 +49,24 @@ bool RawDeflater::Compress(const std::string& plain, std::string& out)
             return true;
         room = 64 * 1024;
     }
+}
+
+bool RawDeflater::SetLevel(int level)
+{
+    if (!m_ready)
+        return false;
+    if (level == m_level)
+        return true;
+    // Every Compress ends in a sync flush, so nothing is pending: the change writes nothing.
+    Bytef unused[16];
+    m_stream.next_in = nullptr;
+    m_stream.avail_in = 0;
+    m_stream.next_out = unused;
+    m_stream.avail_out = sizeof(unused);
+    if (::deflateParams(&m_stream, level, Z_DEFAULT_STRATEGY) != Z_OK || m_stream.avail_out != sizeof(unused))
+        return false;
+    m_level = level;
+    return true;
 }
 
 RawInflater::RawInflater()

@@ -18,10 +18,13 @@ public:
 
     // Appends the compressed form of plain to out; false when zlib failed.
     bool Compress(const std::string& plain, std::string& out);
+    // The level of the next calls (zlib's 1 to 9); false when zlib failed.
+    bool SetLevel(int level);
 
 private:
     z_stream m_stream{};
     bool m_ready = false;
+    int m_level;
 };
 
 // The receiving side. Output is handed out in bounded pieces, so that a small input

@@ -77,12 +77,12 @@ struct Sample {
 };
 
 const Sample kFull{20000, 20000, 1 << 20};
-// Version 1 pays a round trip a record: on the cable it moves a tenth.
-const Sample kVersionOneOnCable{2000, 2000, 100 << 10};
+// Version 1 pays a round trip a record: it moves a tenth (a rate, whatever the size).
+const Sample kVersionOne{2000, 2000, 100 << 10};
 
-Sample SampleFor(int version, const Link& link)
+Sample SampleFor(int version)
 {
-    return version == 1 && link.speed.bytesPerSecond > 0 ? kVersionOneOnCable : kFull;
+    return version == 1 ? kVersionOne : kFull;
 }
 
 struct Result {
@@ -394,9 +394,8 @@ int wmain()
             versions.push_back(version);
     std::printf("seed %u; wares %d rows, journal %d lines, mixed file %zu bytes (text half %zu)\n", kSeed,
                 kFull.wares, kFull.journal, kFull.mixedBytes, kFull.mixedBytes / 2);
-    std::printf("version 1 on the cable: wares %d rows, journal %d lines, mixed file %zu bytes (text half %zu)\n",
-                kVersionOneOnCable.wares, kVersionOneOnCable.journal, kVersionOneOnCable.mixedBytes,
-                kVersionOneOnCable.mixedBytes / 2);
+    std::printf("version 1: wares %d rows, journal %d lines, mixed file %zu bytes (text half %zu)\n",
+                kVersionOne.wares, kVersionOne.journal, kVersionOne.mixedBytes, kVersionOne.mixedBytes / 2);
     std::fflush(stdout);
 
     std::vector<Case> cases;
@@ -406,14 +405,14 @@ int wmain()
     const char* oneAtATime = std::getenv("LINK_BENCHMARK_ONE_AT_A_TIME");
     if (oneAtATime && *oneAtATime == '1') {
         for (Case& c : cases) {
-            c.result = Measure(*c.exchange, c.version, *c.link, SampleFor(c.version, *c.link));
+            c.result = Measure(*c.exchange, c.version, *c.link, SampleFor(c.version));
             Report(c);
         }
     } else {
         std::vector<std::thread> workers;
         for (Case& c : cases)
             workers.emplace_back([&c] {
-                c.result = Measure(*c.exchange, c.version, *c.link, SampleFor(c.version, *c.link));
+                c.result = Measure(*c.exchange, c.version, *c.link, SampleFor(c.version));
                 Report(c);
             });
         for (std::thread& worker : workers)
@@ -425,7 +424,7 @@ int wmain()
     for (int round = 1; round <= kLoopbackRounds; ++round) {
         for (const Exchange& exchange : kExchanges)
             for (const int version : versions) {
-                Case c{&exchange, version, &kLoopback, Measure(exchange, version, kLoopback, kFull)};
+                Case c{&exchange, version, &kLoopback, Measure(exchange, version, kLoopback, SampleFor(version))};
                 Report(c);
                 Result& kept = best[{&exchange, version}];
                 if (!c.result.ok)

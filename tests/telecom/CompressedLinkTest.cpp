@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -293,6 +294,42 @@ TEST(CompressedLink, BytesThatInflateToNothingDoNotStretchTheWait)
         EXPECT_EQ(channel.Receive(frame, 200), FrameChannel::Received::Timeout);
         EXPECT_LT(::GetTickCount64() - start, 1500u);
     }
+}
+
+// The sender picks its level from the link's speed between writes: the stream stays one
+// stream, every write still readable at once on the other end.
+TEST(CompressedLink, ALevelChangedBetweenWritesKeepsOneStream)
+{
+    std::string frames;
+    for (int seq = 1; seq <= 400; ++seq)
+        frames += std::to_string(seq) + " DATA " + std::to_string(seq * 7919 % 10007) + ";Молоко ультрапастеризованное " +
+                  std::to_string(seq % 13) + ";4600" + std::to_string(seq * 104729 % 1000003) + ";;" +
+                  std::to_string(seq % 97) + ".50\n";
+    const int levels[] = {6, 1, 1, 6, 9, 1, 6};
+    RawDeflater deflater;
+    RawInflater inflater;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < std::size(levels); ++i) {
+        SCOPED_TRACE(i);
+        const std::string plain = frames.substr(offset, frames.size() / std::size(levels));
+        offset += plain.size();
+        ASSERT_TRUE(deflater.SetLevel(levels[i]));
+        std::string compressed;
+        ASSERT_TRUE(deflater.Compress(plain, compressed));
+        EXPECT_EQ(compressed.substr(compressed.size() - kSyncFlush.size()), kSyncFlush);
+        inflater.Append(compressed.data(), compressed.size());
+        std::string inflated;
+        while (inflater.Inflate(inflated, 1 << 20) == RawInflater::Result::Data) {
+        }
+        EXPECT_EQ(inflated, plain);
+    }
+
+    // The level does change what is sent.
+    RawDeflater fast;
+    ASSERT_TRUE(fast.SetLevel(1));
+    std::string fastBytes;
+    ASSERT_TRUE(fast.Compress(frames, fastBytes));
+    EXPECT_GT(fastBytes.size(), Deflated(frames).size());
 }
 
 }  // namespace
