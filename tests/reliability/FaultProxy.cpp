@@ -2,6 +2,7 @@
 
 #include "RawDeflate.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace reliability {
@@ -226,7 +227,10 @@ void FaultProxy::FromTerminal(testing_support::RelayLink& link)
         if (action == Fault::FlippedBit)
             bytes[0] = static_cast<char>(bytes[0] | 0x06);
         if (action == Fault::CutStream) {
-            pc.SendBytes(bytes.substr(0, bytes.size() / 2));
+            // Half of the answer's compressed data, without the closing sync-flush marker
+            // (00 00 FF FF): too little to carry the whole frame, however short.
+            const std::size_t data = bytes.size() > 4 ? bytes.size() - 4 : bytes.size();
+            pc.SendBytes(bytes.substr(0, std::max<std::size_t>(1, data / 2)));
             link.Cut();
             return;
         }
