@@ -21,6 +21,9 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 const std::string kSyncFlush("\x00\x00\xff\xff", 4);
+// A whole empty stored block at a byte boundary (its header byte, then the marker): what a
+// sync flush adds to a stream, inflating to nothing.
+const std::string kEmptyStoredBlock("\x00\x00\x00\xff\xff", 5);
 
 std::string Deflated(const std::string& plain)
 {
@@ -284,7 +287,7 @@ TEST(CompressedLink, BytesThatInflateToNothingDoNotStretchTheWait)
     const struct {
         const char* name;
         std::string bytes;
-    } cases[] = {{"sync flushes", kSyncFlush}, {"empty lines", Deflated("\n\n\n\n")}};
+    } cases[] = {{"sync flushes", kEmptyStoredBlock}, {"empty lines", Deflated("\n\n\n\n")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FrameChannel channel(std::make_unique<EndlessTransport>(c.bytes));
