@@ -37,22 +37,6 @@ size_t IndexOf(const std::vector<std::string>& requests, const std::string& requ
     return static_cast<size_t>(std::find(requests.begin(), requests.end(), request) - requests.begin());
 }
 
-// The names of the files in a folder.
-std::vector<std::wstring> FilesIn(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(found.cFileName);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return names;
-}
-
 // dravlink.exe run with keys, as another program runs it: no display, a project, the
 // port set to a simulator.
 class CommandLineRun : public ::testing::Test {

@@ -92,23 +92,6 @@ inline void FailListAt(testing_support::FakeTelecom& terminal, const std::wstrin
     terminal.RepliesAfter(listCommand, lines);
 }
 
-// The names of the files in a folder, in the order of the name.
-inline std::vector<std::wstring> FilesIn(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(found.cFileName);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // While it lives, every path value points into one folder.
 class ScopedPaths {
 public:

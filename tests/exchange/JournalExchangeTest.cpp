@@ -18,7 +18,7 @@ namespace {
 using exchange_tests::CallsWithTime;
 using exchange_tests::Cp1251;
 using exchange_tests::ExchangeTest;
-using exchange_tests::FilesIn;
+using testing_support::FilesIn;
 using testing_support::FakeTelecom;
 using testing_support::ProgressRecorder;
 using testing_support::ReadFileBytes;

@@ -35,20 +35,7 @@ protected:
 
     std::wstring Path(const std::wstring& name) const { return m_folder.File(name); }
 
-    std::vector<std::wstring> FileNames() const
-    {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW found;
-        const HANDLE search = ::FindFirstFileW(Path(L"*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return names;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                names.push_back(found.cFileName);
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-        return names;
-    }
+    std::vector<std::wstring> FileNames() const { return testing_support::FilesIn(m_folder.Path()); }
 
     testing_support::TempFolder m_folder;
 };

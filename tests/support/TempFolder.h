@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -24,5 +25,7 @@ private:
 // Whole files as bytes.
 std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+// The names of the files (not folders) in a folder, in the order of the name.
+std::vector<std::wstring> FilesIn(const std::wstring& folder);
 
 }  // namespace testing_support

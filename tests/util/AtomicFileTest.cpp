@@ -15,27 +15,12 @@
 
 namespace {
 
+using testing_support::FilesIn;
 using testing_support::ReadFileBytes;
 using testing_support::TempFolder;
 using testing_support::WriteFileBytes;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-std::vector<std::wstring> FilesIn(const TempFolder& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW(folder.File(L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(found.cFileName);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(AtomicFile, OnlyAFinishedFileReachesTheTarget)
 {
@@ -74,7 +59,7 @@ TEST(AtomicFile, OnlyAFinishedFileReachesTheTarget)
         std::vector<std::wstring> expectedFiles;
         if (test.exists || test.finish != 0)
             expectedFiles.push_back(L"journal.txt");
-        EXPECT_THAT(FilesIn(folder), ElementsAreArray(expectedFiles));
+        EXPECT_THAT(FilesIn(folder.Path()), ElementsAreArray(expectedFiles));
     }
 }
 
@@ -94,14 +79,14 @@ TEST(AtomicFile, LeftoversOfAnEndedProcessGoAtTheNextStartInTheFolder)
     CAtomicFile next(folder.File(L"journal.txt"));
     ASSERT_TRUE(next.Open());
 
-    std::vector<std::wstring> left = FilesIn(folder);
+    std::vector<std::wstring> left = FilesIn(folder.Path());
     EXPECT_EQ(left.size(), 4u + 2u) << "the four look-alikes and the two files being written";
     EXPECT_EQ(std::count(left.begin(), left.end(), L"~dl0badf00d.tmp"), 0);
     EXPECT_EQ(std::count(left.begin(), left.end(), L"~dl0BADF00E.TMP"), 0);
     EXPECT_TRUE(busy.Replace());
     EXPECT_TRUE(next.Replace());
     EXPECT_EQ(ReadFileBytes(folder.File(L"info.txt")), "table\r\n");
-    EXPECT_THAT(FilesIn(folder), ElementsAre(L"dl0badf00d.tmp", L"info.txt", L"journal.txt", L"~dl0badf00.tmp",
+    EXPECT_THAT(FilesIn(folder.Path()), ElementsAre(L"dl0badf00d.tmp", L"info.txt", L"journal.txt", L"~dl0badf00.tmp",
                                              L"~dl0badf00d.tmp.txt", L"~dlnotahex.tmp"));
 }
 
@@ -160,7 +145,7 @@ TEST_F(AtomicFileTest, TheNewFileIsFlushedWholeThenMovedWithWriteThroughAndAFail
         EXPECT_EQ(g_calls, c.calls);
         EXPECT_EQ(replaced, !c.flushFails && !c.moveFails);
         EXPECT_EQ(ReadFileBytes(target), replaced ? "new content" : "old content of the file");
-        EXPECT_EQ(FilesIn(m_temp).size(), 1u) << "no temporary file is left";
+        EXPECT_EQ(FilesIn(m_temp.Path()).size(), 1u) << "no temporary file is left";
     }
 }
 
