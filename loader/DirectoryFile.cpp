@@ -26,10 +26,15 @@ std::string Trim(const std::string& field)
     return field.substr(first, field.find_last_not_of(blanks) - first + 1);
 }
 
-// The C library's atoi, with values beyond int held at its limits.
-int Atoi(const std::string& text)
+bool IsBlank(wchar_t c)
 {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return c == L' ' || c == L'\r' || c == L'\n';
+}
+
+// The C library's atoi, with values beyond int held at its limits.
+int Atoi(const std::wstring& text)
+{
+    const long value = std::wcstol(text.c_str(), nullptr, 10);
     return static_cast<int>(std::max<long>(INT_MIN, std::min<long>(INT_MAX, value)));
 }
 
@@ -131,38 +136,67 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
     std::vector<Row> rows;
     std::vector<std::string> fields;
     std::string line;
+    std::wstring text;
+    Row row;  // reused: each row kept is a copy just as long as its text
     for (int lineNumber = 1; reader.ReadPiece(line); ++lineNumber) {
         if (import && lineNumber == 1 && line.compare(0, 3, kUtf8Mark) == 0) {
             codePage = CP_UTF8;
             line.erase(0, 3);
         }
-        if (!import)
-            fields = SplitFields(line, separator);
-        else if (!SplitQuotedFields(WithoutLineEnd(line), separator, fields))
-            return DirectoryReadResult::FormatError;
-        m_fieldCount = std::max(m_fieldCount, static_cast<int>(fields.size()));
-        if (fields.size() < kMinimumFields)
-            return DirectoryReadResult::FormatError;
-
-        Row row;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const bool asItStands = operations && i <= kOperationTypeField;
-            row.push_back(util::FromCodePage(asItStands ? fields[i] : Trim(fields[i]), codePage));
-            if (import && !IsWritable(row.back())) {
-                m_unwritableLine = lineNumber;
+        row.clear();
+        std::wstring firstField;
+        size_t fieldCount = 0;
+        if (!import) {
+            // The separator is ASCII, so the line is converted once and split afterwards.
+            text = util::FromCodePage(line, codePage);
+            for (size_t start = 0;; ++fieldCount) {
+                const size_t end = std::min(text.find(static_cast<wchar_t>(separator), start), text.size());
+                size_t first = start, last = end;
+                if (!(operations && fieldCount <= kOperationTypeField)) {
+                    while (first < last && IsBlank(text[first]))
+                        ++first;
+                    while (last > first && IsBlank(text[last - 1]))
+                        --last;
+                }
+                row.push_back(text.data() + first, last - first);
+                if (fieldCount == 0)
+                    firstField.assign(text, first, last - first);
+                if (end == text.size())
+                    break;
+                start = end + 1;
+            }
+            ++fieldCount;
+        } else {
+            if (!SplitQuotedFields(WithoutLineEnd(line), separator, fields))
                 return DirectoryReadResult::FormatError;
+            fieldCount = fields.size();
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const bool asItStands = operations && i <= kOperationTypeField;
+                const std::wstring field = util::FromCodePage(asItStands ? fields[i] : Trim(fields[i]), codePage);
+                if (!IsWritable(field)) {
+                    m_unwritableLine = lineNumber;
+                    return DirectoryReadResult::FormatError;
+                }
+                row.push_back(field);
+                if (i == 0)
+                    firstField = field;
             }
         }
+        m_fieldCount = std::max(m_fieldCount, static_cast<int>(fieldCount));
+        if (fieldCount < kMinimumFields)
+            return DirectoryReadResult::FormatError;
+
         if (operations) {
             std::wstring name;
-            const bool known = typeNameOf && typeNameOf(row[kOperationTypeField], name);
+            const std::wstring id = row[kOperationTypeField];
+            const bool known = typeNameOf && typeNameOf(id, name);
             if (known)
-                row.typeId = row[kOperationTypeField];
-            row[kOperationTypeField] = known ? name : kUnknownOperationType;
+                row.SetTypeId(id);
+            row.Set(kOperationTypeField, known ? name : kUnknownOperationType);
         }
         if (info && info->numberedRows)
-            m_highestId = std::max(m_highestId, Atoi(fields[0]));
-        rows.push_back(std::move(row));
+            m_highestId = std::max(m_highestId, Atoi(firstField));
+        rows.push_back(row);
     }
     // A file that could not be read to its end would come back truncated when saved.
     if (reader.Failed())
@@ -185,14 +219,16 @@ bool CDirectoryFile::Write(const std::wstring& path, const OperationTypeLookup& 
     if (m_kind == DirectoryKind::Journal || path.empty())
         return false;
     const int columns = ColumnCount();
-    std::string content;
-    std::string line;
+    // Line by line into the temporary file: a million rows are not copied whole once more.
+    CAtomicFile file(path);
+    if (!file.Open())
+        return false;
+    std::wstring line;
     for (const Row& row : m_rows) {
-        if (!FormatLine(row, columns, typeIdOf, line))
+        if (!FormatLine(row, columns, typeIdOf, line) || !file.Write(util::ToCodePage(line, CP_THREAD_ACP)))
             return false;
-        content += line;
     }
-    if (!WriteFileAtomically(path, content))
+    if (!file.Replace())
         return false;
     m_stamp = util::FileStamp::Of(path);
     return true;
@@ -200,11 +236,9 @@ bool CDirectoryFile::Write(const std::wstring& path, const OperationTypeLookup& 
 
 // False for a field that the line could not carry.
 bool CDirectoryFile::FormatLine(const Row& row, int columns, const OperationTypeLookup& typeIdOf,
-                                std::string& line) const
+                                std::wstring& line) const
 {
-    const auto cell = [&row](int column) {
-        return static_cast<size_t>(column) < row.size() ? row[column] : std::wstring();
-    };
+    const auto cell = [&row](int column) { return row[column]; };
     // The optional last field goes with its separator when it is empty and the row has
     // no surplus fields.
     int fields = columns;
@@ -218,17 +252,18 @@ bool CDirectoryFile::FormatLine(const Row& row, int columns, const OperationType
         std::wstring text = cell(column);
         if (m_kind == DirectoryKind::Operations && column == static_cast<int>(kOperationTypeField)) {
             std::wstring id;
-            if (!row.typeId.empty())
-                text = row.typeId;
+            const std::wstring typeId = row.TypeId();
+            if (!typeId.empty())
+                text = typeId;
             else
                 text = typeIdOf && typeIdOf(text, id) ? id : std::wstring();
         }
         if (!IsWritable(text))
             return false;
         if (column > 0)
-            line += ';';
-        line += util::ToCodePage(text, CP_THREAD_ACP);
+            line += L';';
+        line += text;
     }
-    line += "\r\n";
+    line += L"\r\n";
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "loader/DirectoryKind.h"
+#include "loader/DirectoryRow.h"
 #include "util/FileStamp.h"
 
 #include <functional>
@@ -22,11 +23,7 @@ public:
     // Field N of a line is element N - 1. An operations row read with a known type also
     // keeps that type's identifier, which is written back as long as it is not cleared
     // (the grid clears it when the type cell changes): another type may have the same name.
-    class Row : public std::vector<std::wstring> {
-    public:
-        using std::vector<std::wstring>::vector;
-        std::wstring typeId;
-    };
+    using Row = CDirectoryRow;
 
     static const wchar_t kUnknownOperationType[];
 
@@ -71,7 +68,7 @@ public:
 private:
     DirectoryReadResult ReadLines(const std::wstring& path, char separator, const OperationTypeLookup& typeNameOf,
                                   bool import);
-    bool FormatLine(const Row& row, int columns, const OperationTypeLookup& typeIdOf, std::string& line) const;
+    bool FormatLine(const Row& row, int columns, const OperationTypeLookup& typeIdOf, std::wstring& line) const;
 
     DirectoryKind m_kind;
     std::vector<Row> m_rows;

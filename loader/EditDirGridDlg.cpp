@@ -226,10 +226,8 @@ LRESULT CEditDirGridDlg::OnGetDispInfo(NMHDR* header)
     const std::vector<CDirectoryFile::Row>& rows = m_file.Rows();
     if (item.iItem < 0 || item.iItem >= static_cast<int>(rows.size()) || item.iSubItem < 1)
         return 0;
-    const CDirectoryFile::Row& row = rows[item.iItem];
-    const size_t field = static_cast<size_t>(item.iSubItem - 1);
-    if (field < row.size())
-        wcsncpy_s(item.pszText, item.cchTextMax, row[field].c_str(), _TRUNCATE);
+    const std::wstring text = rows[item.iItem][static_cast<size_t>(item.iSubItem - 1)];
+    wcsncpy_s(item.pszText, item.cchTextMax, text.c_str(), _TRUNCATE);
     return 0;
 }
 
@@ -361,8 +359,7 @@ void CEditDirGridDlg::BeginCellEdit(int row, int column)
     ListView_GetSubItemRect(m_grid, row, column, LVIR_LABEL, &rect);
     m_editRow = row;
     m_editColumn = column;
-    const CDirectoryFile::Row& cells = m_file.Rows()[row];
-    const std::wstring text = static_cast<size_t>(column - 1) < cells.size() ? cells[column - 1] : std::wstring();
+    const std::wstring text = m_file.Rows()[row][column - 1];
 
     if (IsTypeColumn(m_file.Kind(), column)) {
         ::OffsetRect(&rect, 0, -3);
@@ -400,12 +397,10 @@ void CEditDirGridDlg::EndCellEdit(const std::wstring& text, bool changed, bool a
             return;
         }
         CDirectoryFile::Row& cells = rows[m_editRow];
-        if (cells.size() < static_cast<size_t>(m_editColumn))
-            cells.resize(m_editColumn);
         // Another type was chosen: its identifier comes from its name when saving.
         if (IsTypeColumn(m_file.Kind(), m_editColumn) && cells[m_editColumn - 1] != text)
-            cells.typeId.clear();
-        cells[m_editColumn - 1] = text;
+            cells.SetTypeId(std::wstring());
+        cells.Set(m_editColumn - 1, text);
         ListView_Update(m_grid, m_editRow);
         m_modified = true;
         const DirectoryKind kind = m_file.Kind();
@@ -427,9 +422,9 @@ void CEditDirGridDlg::OnAdd()
         return;
     CDirectoryFile::Row row(DataColumns());
     if (IsNumbered(m_file.Kind()))
-        row[0] = std::to_wstring(++m_highestId);
+        row.Set(0, std::to_wstring(++m_highestId));
     if (m_file.Kind() == DirectoryKind::Operations)
-        row[3] = L"1";
+        row.Set(3, L"1");
     m_file.Rows().push_back(std::move(row));
     m_modified = true;
     ShowRows();

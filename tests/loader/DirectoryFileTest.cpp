@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "RandomInput.h"
 #include "TestFiles.h"
 #include "loader/DirectoryFile.h"
@@ -204,6 +205,34 @@ TEST_F(WriteTest, FailedWriteLeavesTheOldFileWhole)
 
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(FileNames(), std::vector<std::wstring>{L"_authors.ux4"}) << "a temporary file was left behind";
+}
+
+// The rows go out line by line: the disk fills up after the first blocks of a large file
+// have been written, and the earlier file stays as it was, with nothing left beside it.
+TEST(DirectoryFile, DiskFullInTheMiddleOfALargeFileLeavesTheEarlierFileWhole)
+{
+    testing_support::FullDisk disk;
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason();
+    const std::wstring path = disk.File(L"_wares.ux7");
+    const std::string earlier = Ansi("100;Молоко;4601\r\n");
+    WriteBytes(path, earlier);
+    ASSERT_EQ(ReadBytes(path), earlier);
+    const std::wstring room = disk.File(L"room");
+    WriteBytes(room, std::string(256 * 1024, 'x'));
+    ASSERT_EQ(ReadBytes(room).size(), 256u * 1024);
+    ASSERT_TRUE(disk.Fill());
+    ASSERT_TRUE(::DeleteFileW(room.c_str()));
+
+    const std::vector<std::wstring> before = testing_support::FilesIn(disk.File(L""));
+    CDirectoryFile file(DirectoryKind::Wares);
+    for (int i = 0; i < 20000; ++i)  // about 1 MB, four times the room
+        file.Rows().push_back({std::to_wstring(100000 + i), L"Кефир домашний Савушкин 2,5% 900 мл", L"4607001234567"});
+
+    EXPECT_FALSE(file.Write(path, TypeIdOf));
+
+    EXPECT_EQ(ReadBytes(path), earlier);
+    EXPECT_EQ(testing_support::FilesIn(disk.File(L"")), before) << "a temporary file was left";
 }
 
 TEST_F(WriteTest, FailedLookupLeavesTheOldFileWhole)
