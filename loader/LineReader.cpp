@@ -48,13 +48,15 @@ bool CLineReader::Failed() const
     return m_file && std::ferror(m_file.get()) != 0;
 }
 
-// One character of the text-mode stream: CR LF reads as LF, a lone CR stays.
+// One character of the text-mode stream: CR LF reads as LF, a lone CR stays. The file
+// belongs to this reader alone, so the stream's lock is not taken for every character
+// (a million-line file is some 70 million of them).
 int CLineReader::NextChar()
 {
-    const int c = std::getc(m_file.get());
+    const int c = _getc_nolock(m_file.get());
     if (c != '\r')
         return c;
-    const int next = std::getc(m_file.get());
+    const int next = _getc_nolock(m_file.get());
     if (next == '\n')
         return '\n';
     if (next != EOF)
