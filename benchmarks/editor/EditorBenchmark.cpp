@@ -4,7 +4,8 @@
 //   model:  the model's read of the file, and its write of the same rows with one edit;
 //   editor: the open from the loader window's button until the grid has painted its first
 //           page; the scroll through the real window (pages at the top, jumps from top to
-//           bottom, pages at the end: every step painted); one cell edit on the last row;
+//           bottom, pages at the end, every step painted; DRAV_FULL_SWEEP=1 pages through
+//           every row instead); one cell edit on the last row;
 //           the save; the process's peak working set.
 // Rounds alternate model and editor for each size, so both see the same load of the
 // machine; the medians of the rounds are compared with the goals.
@@ -14,6 +15,7 @@
 
 #include "ModalScript.h"
 #include "Programs.h"
+#include "RandomInput.h"
 #include "RealisticData.h"
 #include "TempFolder.h"
 #include "app/Paths.h"
@@ -46,7 +48,8 @@ constexpr int kRounds = 3;
 constexpr unsigned kDefaultSeed = 25;
 constexpr int kJumps = 500;  // scroll positions from top to bottom
 constexpr int kPagesAtEachEnd = 100;
-constexpr unsigned long kChildTimeoutMs = 15 * 60 * 1000;
+// Paging through all 1,000,000 rows takes some 40,000 steps: only with DRAV_FULL_SWEEP=1.
+const unsigned long kChildTimeoutMs = (testing_support::FullSweep() ? 180 : 15) * 60 * 1000;
 const wchar_t kEditedName[] = L"Молоко отборное Изменено в редакторе 1 л";
 const wchar_t kModelCopy[] = L"model_copy.ux7";
 const wchar_t kProject[] = L"shop.kvc";
@@ -165,17 +168,25 @@ void Scroll(HWND grid, EditorFigures& figures)
     const auto pageDown = [grid] { ::SendMessageW(grid, WM_VSCROLL, SB_PAGEDOWN, 0); };
     ListView_EnsureVisible(grid, 0, FALSE);
     ::UpdateWindow(grid);
-    for (int i = 0; i < kPagesAtEachEnd; ++i)
-        record(TimedStep(grid, pageDown));
-    for (int i = 1; i <= kJumps; ++i) {
-        const int row = static_cast<int>(static_cast<long long>(figures.rows - 1) * i / kJumps);
-        record(TimedStep(grid, [grid, row] { ListView_EnsureVisible(grid, row, FALSE); }));
-    }
     const int perPage = std::max(1, ListView_GetCountPerPage(grid));
-    ListView_EnsureVisible(grid, std::max(0, figures.rows - 1 - perPage * kPagesAtEachEnd), FALSE);
-    ::UpdateWindow(grid);
-    for (int i = 0; i < kPagesAtEachEnd; ++i)
-        record(TimedStep(grid, pageDown));
+    if (testing_support::FullSweep()) {
+        // Until the last page shows, or a page no longer moves the window.
+        for (int top = -1; ListView_GetTopIndex(grid) != top && ListView_GetTopIndex(grid) + perPage < figures.rows;) {
+            top = ListView_GetTopIndex(grid);
+            record(TimedStep(grid, pageDown));
+        }
+    } else {
+        for (int i = 0; i < kPagesAtEachEnd; ++i)
+            record(TimedStep(grid, pageDown));
+        for (int i = 1; i <= kJumps; ++i) {
+            const int row = static_cast<int>(static_cast<long long>(figures.rows - 1) * i / kJumps);
+            record(TimedStep(grid, [grid, row] { ListView_EnsureVisible(grid, row, FALSE); }));
+        }
+        ListView_EnsureVisible(grid, std::max(0, figures.rows - 1 - perPage * kPagesAtEachEnd), FALSE);
+        ::UpdateWindow(grid);
+        for (int i = 0; i < kPagesAtEachEnd; ++i)
+            record(TimedStep(grid, pageDown));
+    }
     figures.steps = static_cast<int>(steps.size());
     figures.longestStep = *std::max_element(steps.begin(), steps.end());
     figures.medianStep = Median(steps);
@@ -360,8 +371,13 @@ int wmain(int argc, wchar_t** argv)
     for (const auto& row : kRows)
         std::printf("%-34s %12.3f %s %12.3f %s\n", row.label, median(small, row.name), row.unit, median(large, row.name),
                     row.unit);
-    std::printf("scroll steps (pages at both ends, %d jumps top to bottom): %.0f and %.0f\n", kJumps,
-                median(small, "steps"), median(large, "steps"));
+    if (testing_support::FullSweep())
+        std::printf("scroll steps (every page from top to bottom): %.0f and %.0f\n", median(small, "steps"),
+                    median(large, "steps"));
+    else
+        std::printf("scroll steps (%d pages at both ends, %d jumps top to bottom; DRAV_FULL_SWEEP=1 pages through "
+                    "every row): %.0f and %.0f\n",
+                    kPagesAtEachEnd, kJumps, median(small, "steps"), median(large, "steps"));
 
     const double openRatio = median(large, "open") / median(large, "model read");
     const double growth = median(large, "open") / median(small, "open");
