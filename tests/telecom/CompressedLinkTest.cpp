@@ -304,14 +304,17 @@ TEST(CompressedLink, BytesThatInflateToNothingDoNotStretchTheWait)
     }
 }
 
-// Frames of a wares upload, numbered from first on.
+// Frames of a wares upload, numbered from first on, with scrambled barcodes: they shrink
+// about as much as a real directory's.
 std::string WaresFrames(int first, int count)
 {
     std::string frames;
-    for (int seq = first; seq < first + count; ++seq)
+    for (int seq = first; seq < first + count; ++seq) {
+        const unsigned long long scrambled = (seq * 6364136223846793005ULL + 1442695040888963407ULL) >> 20;
         frames += std::to_string(seq) + " DATA " + std::to_string(seq * 7919 % 10007) + ";Молоко ультрапастеризованное " +
-                  std::to_string(seq % 13) + ";4600" + std::to_string(seq * 104729 % 1000003) + ";;" +
-                  std::to_string(seq % 97) + ".50\n";
+                  std::to_string(seq % 13) + ";46" + std::to_string(1000000000 + scrambled % 9000000000ULL) + ";;" +
+                  std::to_string(scrambled % 997) + ".50\n";
+    }
     return frames;
 }
 
@@ -421,28 +424,34 @@ TEST(CompressedLink, TheLevelFollowsTheSpeedOfTheLink)
         CompressedTransport link(std::make_unique<LineTransport>(c.bytesPerSecond, c.buffered, written),
                                  std::string());
         // A serial line is watched for a second; a fast link until its writes are stored
-        // (2 s at most), and then for 50 writes more.
+        // (5 s at most), and then for 50 writes more.
         const auto start = std::chrono::steady_clock::now();
+        RawDeflater atSix;  // the same writes, all at level 6
+        std::vector<std::size_t> sizesAtSix;
         std::size_t storedFrom = 0;
         int seq = 1;
         for (;; seq += kFramesPerWrite) {
             const auto elapsed = std::chrono::steady_clock::now() - start;
             if (!c.stored && elapsed > std::chrono::seconds(1))
                 break;
-            if (c.stored && (elapsed > std::chrono::seconds(2) || (storedFrom && written.size() >= storedFrom + 50)))
+            if (c.stored && (elapsed > std::chrono::seconds(5) || (storedFrom && written.size() >= storedFrom + 50)))
                 break;
             const std::string frames = WaresFrames(seq, kFramesPerWrite);
             ASSERT_TRUE(link.Write(frames, 1000));
             ASSERT_EQ(written.back().plain, frames) << "write " << written.size();
+            std::string compressed;
+            ASSERT_TRUE(atSix.Compress(frames, compressed));
+            sizesAtSix.push_back(compressed.size());
             if (!storedFrom && written.back().lineBytes > frames.size())
                 storedFrom = written.size();
         }
         ASSERT_GT(written.size(), 5u);
-        // The first stretch goes at level 6, whatever the link: wares frames shrink more
-        // than twice.
+        // The first stretch goes at level 6 whatever the link, a serial line all of it.
+        EXPECT_EQ(written.front().lineBytes, sizesAtSix.front());
         EXPECT_LT(written.front().lineBytes * 2, written.front().plain.size());
         if (!c.stored) {
-            EXPECT_EQ(storedFrom, 0u);
+            for (std::size_t i = 0; i < written.size(); ++i)
+                EXPECT_EQ(written[i].lineBytes, sizesAtSix[i]) << "write " << i + 1;
             continue;
         }
         ASSERT_NE(storedFrom, 0u) << "after " << written.size() << " writes";
