@@ -9,17 +9,20 @@ namespace {
 constexpr std::size_t kInflatedBytesMax = 64 * 1024;
 
 // Serial lines carry at most about 92 KB/s (921,600 baud). A link that has taken more
-// than this is no serial line: there the fast level costs less time than it loses.
+// than this is no serial line: there compressing costs more time than it saves.
 constexpr double kFastLinkBytesPerSecond = 150 * 1024;
-// The rate counts only once the first window has gone out, which no line holds back.
-constexpr std::chrono::milliseconds kRateAfter{100};
+// The rate of the latest stretch of writes this long decides: a link seen fast (or slow)
+// changes level within a stretch, while a window of frames that a slow line's buffers
+// take at once (128 frames, some 15 KB compressed) stays well below the fast rate.
+constexpr std::chrono::milliseconds kStretch{250};
 constexpr int kLineLevel = 6;
-constexpr int kFastLevel = 1;
+// Stored blocks: next to no work on either end, and still the one DEFLATE stream.
+constexpr int kFastLevel = 0;
 
 }  // namespace
 
 CompressedTransport::CompressedTransport(std::unique_ptr<LinkTransport> inner, const std::string& received)
-    : m_inner(std::move(inner))
+    : m_inner(std::move(inner)), m_level(kLineLevel)
 {
     m_inflater.Append(received.data(), received.size());
 }
@@ -45,24 +48,27 @@ LinkTransport::ReadResult CompressedTransport::Read(std::string& received, unsig
     }
 }
 
-int CompressedTransport::Level() const
+void CompressedTransport::ChooseLevel(Clock::time_point now)
 {
-    if (m_written == 0)
-        return kLineLevel;
-    const auto elapsed = std::chrono::steady_clock::now() - m_firstWrite;
-    if (elapsed < kRateAfter)
-        return kLineLevel;
-    const double seconds = std::chrono::duration<double>(elapsed).count();
-    return m_written / seconds > kFastLinkBytesPerSecond ? kFastLevel : kLineLevel;
+    if (m_stretchBytes == 0) {  // the link's first write
+        m_stretchStart = now;
+        return;
+    }
+    const auto elapsed = now - m_stretchStart;
+    if (elapsed < kStretch)
+        return;
+    const double rate = m_stretchBytes / std::chrono::duration<double>(elapsed).count();
+    m_level = rate > kFastLinkBytesPerSecond ? kFastLevel : kLineLevel;
+    m_stretchStart = now;
+    m_stretchBytes = 0;
 }
 
 bool CompressedTransport::Write(const std::string& bytes, unsigned long timeoutMs)
 {
+    ChooseLevel(Clock::now());
     std::string compressed;
-    if (!m_deflater.SetLevel(Level()) || !m_deflater.Compress(bytes, compressed))
+    if (!m_deflater.SetLevel(m_level) || !m_deflater.Compress(bytes, compressed))
         return false;
-    if (m_written == 0)
-        m_firstWrite = std::chrono::steady_clock::now();
-    m_written += compressed.size();
+    m_stretchBytes += compressed.size();
     return m_inner->Write(compressed, timeoutMs);
 }

@@ -11,7 +11,7 @@
 // below. Every write is sync-flushed, so what was written can be read at once on the
 // other end. Data that does not inflate breaks the link. It compresses hard while the
 // link carries few bytes a second (a serial line, where every byte saved is time saved)
-// and fast where the link takes more than compression gains.
+// and sends stored blocks where the link takes bytes faster than they can be compressed.
 class CompressedTransport final : public LinkTransport {
 public:
     // received: bytes of the inner stream that came before the switch was seen.
@@ -21,12 +21,15 @@ public:
     bool Write(const std::string& bytes, unsigned long timeoutMs) override;
 
 private:
-    // The level for the next write, from the bytes written so far and their time.
-    int Level() const;
+    using Clock = std::chrono::steady_clock;
+    // Sets the level for the writes from now on by the rate of the stretch just ended.
+    void ChooseLevel(Clock::time_point now);
 
     std::unique_ptr<LinkTransport> m_inner;
-    std::chrono::steady_clock::time_point m_firstWrite;
-    std::uint64_t m_written = 0;  // compressed bytes
+    int m_level;
+    // The stretch of writes being timed: since when, and the compressed bytes written.
+    Clock::time_point m_stretchStart;
+    std::uint64_t m_stretchBytes = 0;
     RawDeflater m_deflater;
     RawInflater m_inflater;
 };

@@ -18,7 +18,7 @@ public:
 
     // Appends the compressed form of plain to out; false when zlib failed.
     bool Compress(const std::string& plain, std::string& out);
-    // The level of the next calls (zlib's 1 to 9); false when zlib failed.
+    // The level of the next calls (zlib's 0, stored blocks, to 9); false when zlib failed.
     bool SetLevel(int level);
 
 private:

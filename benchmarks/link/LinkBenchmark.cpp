@@ -8,9 +8,10 @@
 //
 // The cable cases run at once, each on a cable of its own: the line, not the machine,
 // sets their pace (LINK_BENCHMARK_ONE_AT_A_TIME=1 runs them one after another). The
-// loopback cases run one at a time, best of three. Times are the link's (from the
-// PC's connection to the end of the link), so that starting a program under Wine does
-// not count; the run's whole time is printed beside it.
+// loopback cases run one at a time, best of three; LINK_BENCHMARK_LOOPBACK_ONLY=1 runs
+// only them. Times are the link's (from the PC's connection to the end of the link), so
+// that starting a program under Wine does not count; the run's whole time is printed
+// beside it.
 #include "app/Settings.h"
 #include "config/ConfigProject.h"
 #include "sqlite/SQLiteConnection.h"
@@ -327,10 +328,12 @@ const Goal kGoals[] = {
     {"dravpush text, cable: v3 line use PC>T", &kExchanges[3], &kCable, Goal::LineUseOfData, 0.9},
 };
 
-void PrintGoals(const std::vector<Case>& cases)
+void PrintGoals(const std::vector<Case>& cases, bool cableRun)
 {
     std::printf("\n%-46s %8s %10s %8s  %s\n", "goal", "at least", "measured", "v2", "");
     for (const Goal& goal : kGoals) {
+        if (goal.link == &kCable && !cableRun)
+            continue;
         const Case* three = Find(cases, *goal.exchange, 3, *goal.link);
         const Case* two = Find(cases, *goal.exchange, kBaseVersion, *goal.link);
         auto value = [&](const Case* c) -> std::optional<double> {
@@ -374,6 +377,13 @@ bool Speaks(int version)
     return terminal.Listening();
 }
 
+// An environment switch: set to 1.
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && value[0] == '1' && value[1] == '\0';
+}
+
 void Report(const Case& c)
 {
     if (c.result.ok)
@@ -398,12 +408,13 @@ int wmain()
                 kVersionOne.wares, kVersionOne.journal, kVersionOne.mixedBytes, kVersionOne.mixedBytes / 2);
     std::fflush(stdout);
 
+    const bool cableRun = !IsSet("LINK_BENCHMARK_LOOPBACK_ONLY");
     std::vector<Case> cases;
-    for (const int version : versions)
-        for (const Exchange& exchange : kExchanges)
-            cases.push_back({&exchange, version, &kCable, Result()});
-    const char* oneAtATime = std::getenv("LINK_BENCHMARK_ONE_AT_A_TIME");
-    if (oneAtATime && *oneAtATime == '1') {
+    if (cableRun)
+        for (const int version : versions)
+            for (const Exchange& exchange : kExchanges)
+                cases.push_back({&exchange, version, &kCable, Result()});
+    if (IsSet("LINK_BENCHMARK_ONE_AT_A_TIME")) {
         for (Case& c : cases) {
             c.result = Measure(*c.exchange, c.version, *c.link, SampleFor(c.version));
             Report(c);
@@ -438,7 +449,7 @@ int wmain()
         cases.push_back({key.first, key.second, &kLoopback, result});
 
     PrintTable(cases);
-    PrintGoals(cases);
+    PrintGoals(cases, cableRun);
     bool allOk = true;
     for (const Case& c : cases)
         allOk = allOk && c.result.ok;

@@ -1,5 +1,7 @@
 // Link protocol version 3 below COM: the switch after PONG 3, the sync flush of every
-// write, and garbage inside the compressed stream, against scripted peers in memory.
+// write, garbage inside the compressed stream and the level chosen by the link's speed,
+// against scripted peers and lines in memory.
+#include "CompressedTransport.h"
 #include "FrameChannel.h"
 #include "RawDeflate.h"
 #include "TelecomLink.h"
@@ -9,10 +11,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -299,16 +304,26 @@ TEST(CompressedLink, BytesThatInflateToNothingDoNotStretchTheWait)
     }
 }
 
+// Frames of a wares upload, numbered from first on, with scrambled barcodes: they shrink
+// about as much as a real directory's.
+std::string WaresFrames(int first, int count)
+{
+    std::string frames;
+    for (int seq = first; seq < first + count; ++seq) {
+        const unsigned long long scrambled = (seq * 6364136223846793005ULL + 1442695040888963407ULL) >> 20;
+        frames += std::to_string(seq) + " DATA " + std::to_string(seq * 7919 % 10007) + ";Молоко ультрапастеризованное " +
+                  std::to_string(seq % 13) + ";46" + std::to_string(1000000000 + scrambled % 9000000000ULL) + ";;" +
+                  std::to_string(scrambled % 997) + ".50\n";
+    }
+    return frames;
+}
+
 // The sender picks its level from the link's speed between writes: the stream stays one
 // stream, every write still readable at once on the other end.
 TEST(CompressedLink, ALevelChangedBetweenWritesKeepsOneStream)
 {
-    std::string frames;
-    for (int seq = 1; seq <= 400; ++seq)
-        frames += std::to_string(seq) + " DATA " + std::to_string(seq * 7919 % 10007) + ";Молоко ультрапастеризованное " +
-                  std::to_string(seq % 13) + ";4600" + std::to_string(seq * 104729 % 1000003) + ";;" +
-                  std::to_string(seq % 97) + ".50\n";
-    const int levels[] = {6, 1, 1, 6, 9, 1, 6};
+    const std::string frames = WaresFrames(1, 400);
+    const int levels[] = {6, 1, 0, 0, 6, 9, 0, 1, 6};
     RawDeflater deflater;
     RawInflater inflater;
     std::size_t offset = 0;
@@ -327,12 +342,122 @@ TEST(CompressedLink, ALevelChangedBetweenWritesKeepsOneStream)
         EXPECT_EQ(inflated, plain);
     }
 
-    // The level does change what is sent.
+    // The level does change what is sent; level 0 sends the frames as they are.
     RawDeflater fast;
     ASSERT_TRUE(fast.SetLevel(1));
     std::string fastBytes;
     ASSERT_TRUE(fast.Compress(frames, fastBytes));
     EXPECT_GT(fastBytes.size(), Deflated(frames).size());
+    RawDeflater stored;
+    ASSERT_TRUE(stored.SetLevel(0));
+    std::string storedBytes;
+    ASSERT_TRUE(stored.Compress(frames, storedBytes));
+    EXPECT_NE(storedBytes.find(frames.substr(0, 200)), std::string::npos);
+}
+
+// A line under the compressed stream: the bytes of each write leave at its rate (none:
+// at once), the writer waiting while more than `buffered` bytes are still to go (a
+// port's buffers, or the window of frames a sender may have out). What arrives is
+// inflated at once and kept beside the size it had on the line.
+class LineTransport final : public LinkTransport {
+public:
+    struct Written {
+        std::size_t lineBytes;
+        std::string plain;
+    };
+
+    LineTransport(double bytesPerSecond, std::size_t buffered, std::vector<Written>& written)
+        : m_bytesPerSecond(bytesPerSecond), m_buffered(buffered), m_written(written)
+    {
+    }
+
+    ReadResult Read(std::string&, unsigned long) override { return ReadResult::Timeout; }
+
+    bool Write(const std::string& bytes, unsigned long) override
+    {
+        Written written{bytes.size(), std::string()};
+        m_inflater.Append(bytes.data(), bytes.size());
+        while (m_inflater.Inflate(written.plain, 64 * 1024) == RawInflater::Result::Data) {
+        }
+        m_written.push_back(std::move(written));
+        if (m_bytesPerSecond == 0)
+            return true;
+        const auto now = Clock::now();
+        m_freeAt = std::max(m_freeAt, now) + Took(bytes.size());
+        std::this_thread::sleep_until(m_freeAt - Took(m_buffered));
+        return true;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::duration Took(std::size_t bytes) const
+    {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bytes / m_bytesPerSecond));
+    }
+
+    const double m_bytesPerSecond;
+    const std::size_t m_buffered;
+    std::vector<Written>& m_written;
+    Clock::time_point m_freeAt;
+    RawInflater m_inflater;
+};
+
+// Compressing costs time that only a slow line gives back: a serial line keeps level 6
+// (even when its buffers take a whole window of frames at once), a link that takes
+// bytes faster than any serial line gets stored blocks within a stretch of writes.
+TEST(CompressedLink, TheLevelFollowsTheSpeedOfTheLink)
+{
+    constexpr int kFramesPerWrite = 30;  // about 4 KB, as frames sent ahead are gathered
+    const struct {
+        const char* name;
+        double bytesPerSecond;
+        std::size_t buffered;
+        bool stored;  // whether the writes come to go as stored blocks
+    } cases[] = {
+        {"115,200 baud, a window of frames taken at once", 11520, 16 * 1024, false},
+        {"921,600 baud", 92160, 0, false},
+        {"loopback", 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LineTransport::Written> written;
+        CompressedTransport link(std::make_unique<LineTransport>(c.bytesPerSecond, c.buffered, written),
+                                 std::string());
+        // A serial line is watched for a second; a fast link until its writes are stored
+        // (5 s at most), and then for 50 writes more.
+        const auto start = std::chrono::steady_clock::now();
+        RawDeflater atSix;  // the same writes, all at level 6
+        std::vector<std::size_t> sizesAtSix;
+        std::size_t storedFrom = 0;
+        int seq = 1;
+        for (;; seq += kFramesPerWrite) {
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            if (!c.stored && elapsed > std::chrono::seconds(1))
+                break;
+            if (c.stored && (elapsed > std::chrono::seconds(5) || (storedFrom && written.size() >= storedFrom + 50)))
+                break;
+            const std::string frames = WaresFrames(seq, kFramesPerWrite);
+            ASSERT_TRUE(link.Write(frames, 1000));
+            ASSERT_EQ(written.back().plain, frames) << "write " << written.size();
+            std::string compressed;
+            ASSERT_TRUE(atSix.Compress(frames, compressed));
+            sizesAtSix.push_back(compressed.size());
+            if (!storedFrom && written.back().lineBytes > frames.size())
+                storedFrom = written.size();
+        }
+        ASSERT_GT(written.size(), 5u);
+        // The first stretch goes at level 6 whatever the link, a serial line all of it.
+        EXPECT_EQ(written.front().lineBytes, sizesAtSix.front());
+        EXPECT_LT(written.front().lineBytes * 2, written.front().plain.size());
+        if (!c.stored) {
+            for (std::size_t i = 0; i < written.size(); ++i)
+                EXPECT_EQ(written[i].lineBytes, sizesAtSix[i]) << "write " << i + 1;
+            continue;
+        }
+        ASSERT_NE(storedFrom, 0u) << "after " << written.size() << " writes";
+        for (std::size_t i = storedFrom; i < written.size(); ++i)
+            EXPECT_GE(written[i].lineBytes, written[i].plain.size()) << "write " << i + 1;
+    }
 }
 
 }  // namespace
