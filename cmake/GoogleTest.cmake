@@ -5,6 +5,24 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+# Test programs build for speed: GoogleTest and the tests' own files without optimisation,
+# and one precompiled header of GoogleTest and <windows.h> that every test program shares.
+# The code under test keeps the release flags of its libraries.
+set(TEST_COMPILE_OPTIONS -O0)
+foreach(library gtest gtest_main gmock gmock_main)
+  target_compile_options(${library} PRIVATE ${TEST_COMPILE_OPTIONS})
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/test_headers.cpp "")
+add_library(test_headers STATIC ${CMAKE_BINARY_DIR}/test_headers.cpp)
+target_link_libraries(test_headers PRIVATE GTest::gtest GTest::gmock)
+target_compile_options(test_headers PRIVATE ${TEST_COMPILE_OPTIONS})
+target_precompile_headers(test_headers PRIVATE <windows.h> <gtest/gtest.h> <gmock/gmock.h>)
+
+function(use_test_build_settings name)
+  target_compile_options(${name} PRIVATE ${TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${name} REUSE_FROM test_headers)
+endfunction()
+
 # A test binary passes only when it reaches GoogleTest's summary without a failure: Wine
 # ends a process whose stack overflows with exit code 0, which would otherwise pass.
 function(require_gtest_summary name)
@@ -16,6 +34,7 @@ endfunction()
 function(add_gtest name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
+  use_test_build_settings(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   require_gtest_summary(${name})
 endfunction()
@@ -60,12 +79,20 @@ endfunction()
 function(add_gui_gtest name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
+  use_test_build_settings(${name})
   register_gui_test(${name} ${name})
 endfunction()
 
 # The same window test once more on a screen at 144 DPI (150 %), as <name>_144dpi.
+# Further arguments name cases left out there: ones that wait on the link, whose windows
+# the other cases already show at that scale.
 function(add_high_dpi_variant name)
   if(CMAKE_CROSSCOMPILING)
-    register_gui_test(${name}_144dpi ${name} DRAV_DPI=144)
+    set(filter "")
+    if(ARGN)
+      string(JOIN ":" excluded ${ARGN})
+      set(filter GTEST_FILTER=-${excluded})
+    endif()
+    register_gui_test(${name}_144dpi ${name} DRAV_DPI=144 ${filter})
   endif()
 endfunction()

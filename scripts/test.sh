@@ -15,4 +15,6 @@ stop_sessions() {
   done
 }
 trap stop_sessions EXIT
-env -u DISPLAY ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"
+# Most tests spend their time waiting (for Wine to start a program, for a link's time
+# limit), so twice as many run at once as there are cores.
+env -u DISPLAY ctest --output-on-failure --timeout 900 -j"$(( $(nproc) * 2 ))" "$@"

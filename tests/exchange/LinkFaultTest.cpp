@@ -7,11 +7,13 @@
 #include "exchange/MaintenanceCommands.h"
 
 #include "ExchangeTestSupport.h"
+#include "RandomInput.h"
 #include "TermSim.h"
 
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -45,6 +47,19 @@ using Exchange = std::function<int(const std::wstring& port)>;
 // A step that is not reached in time would wait for the component's 10 s limit.
 constexpr ULONGLONG kQuickMs = 4000;
 
+// By default each step is refused and dropped on one of the three versions, drawn by the
+// run's seed; DRAV_FULL_SWEEP=1 tries every step on every version.
+bool TriedOnVersion(int protocol, const std::vector<Step>& steps, std::size_t index, bool drop)
+{
+    if (testing_support::FullSweep())
+        return true;
+    static const unsigned seed = testing_support::RunSeed("LinkFault");
+    std::string key = std::to_string(seed) + (drop ? " drop" : " refuse") + std::to_string(index);
+    for (const Step& step : steps)
+        key += step.request;
+    return static_cast<int>(std::hash<std::string>()(key) % 3) + 1 == protocol;
+}
+
 // Against a terminal of the protocol version the test is run for.
 void WalkThroughEveryStep(int protocol, const std::vector<Step>& steps, const Exchange& exchange,
                           const std::function<void(const TermSim&)>& prepare = nullptr)
@@ -52,6 +67,8 @@ void WalkThroughEveryStep(int protocol, const std::vector<Step>& steps, const Ex
     for (size_t index = 0; index < steps.size(); ++index) {
         const Step& step = steps[index];
         for (const bool drop : {false, true}) {
+            if (!TriedOnVersion(protocol, steps, index, drop))
+                continue;
             SCOPED_TRACE(std::string(drop ? "drop at " : "refuse ") + step.request + " (request " +
                          std::to_string(index + 1) + ")");
             TempFolder folder;

@@ -432,8 +432,9 @@ TEST_F(GridEditorTest, SavingOverAFileAnotherProgramChangedAsksAndEachAnswerDoes
         EXPECT_EQ(m_boxes[questionAt].text, question);
         EXPECT_EQ(m_boxes[questionAt].caption, L"Внимание");
         EXPECT_EQ(m_boxes[questionAt].flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3));
-        if (c.after)
+        if (c.after) {
             EXPECT_EQ(m_boxes.back().text, c.after);
+        }
         EXPECT_EQ(ReadFileBytes(path), c.inFile);
         ASSERT_EQ(m_dialogRequests.size(), c.otherFile ? 1u : 0u);
         if (c.otherFile) {

@@ -46,8 +46,9 @@ std::size_t SilentStride(int protocol)
 {
     return protocol >= 2 ? 4 : 8;
 }
-// Silent runs mostly wait: a fourth worker overlaps them with the others.
-constexpr unsigned kWorkers = 4;
+// A run mostly waits: for its processes to start and, when silent, for the answer limit.
+// Eight workers overlap the waits and still fit two cores.
+constexpr unsigned kWorkers = 8;
 const int kProtocols[] = {3, 2, 1};
 
 const Fault kQuickFaults[] = {Fault::Drop, Fault::Refuse, Fault::Garbage, Fault::Oversize, Fault::WrongSeq};

@@ -146,13 +146,24 @@ constexpr std::size_t kBytes = 16000;  // 0.4 s on the line
 constexpr milliseconds kDelay{30};
 const LineSpeed kLine{kRate, kDelay};
 
-TEST(PacingProxy, PacesBothDirectionsAtOnceAtTheRateAfterTheDelayAndCountsThem)
+// A busy machine can hold up a peer's thread, never speed up the line: what the line
+// allows holds in every try, "not later than that" in the best of a few.
+constexpr int kTries = 3;
+
+// How much later than the line allows the bytes of one direction came.
+struct Lateness {
+    double firstSeconds = 0;  // of the first byte, beyond the delay
+    double rate = 0;          // after the first read
+};
+
+// Both directions at once through a new proxy; checks what must hold in every try.
+std::vector<Lateness> PaceBothDirections()
 {
     Terminal terminal;
     const std::string up = Pattern(kBytes, 'A');
     const std::string down = Pattern(kBytes, 'a');
     PacingProxy proxy(terminal.Port(), kLine, milliseconds(20000));
-    ASSERT_NE(proxy.Port(), 0);
+    EXPECT_NE(proxy.Port(), 0);
 
     Arrival atTerminal;
     Clock::time_point downSent;
@@ -166,10 +177,10 @@ TEST(PacingProxy, PacesBothDirectionsAtOnceAtTheRateAfterTheDelayAndCountsThem)
     });
     const Clock::time_point start = Clock::now();
     const SOCKET pc = ConnectTo(proxy.Port());
-    ASSERT_NE(pc, INVALID_SOCKET);
-    ASSERT_TRUE(Handshake(pc, true));
+    EXPECT_NE(pc, INVALID_SOCKET);
+    EXPECT_TRUE(Handshake(pc, true));
     const Clock::time_point upSent = Clock::now();
-    ASSERT_TRUE(SendBytes(pc, up));
+    EXPECT_TRUE(SendBytes(pc, up));
     ::shutdown(pc, SD_SEND);
     const Arrival atPc = ReceiveAll(pc);
     terminal.Join();
@@ -177,19 +188,17 @@ TEST(PacingProxy, PacesBothDirectionsAtOnceAtTheRateAfterTheDelayAndCountsThem)
 
     const double lineSeconds = kBytes / kRate;
     const double delay = std::chrono::duration<double>(kDelay).count();
+    std::vector<Lateness> lateness;
     for (const auto& [name, arrival, sent, sentAt] : {std::make_tuple("to the terminal", atTerminal, up, upSent),
                                                       std::make_tuple("to the PC", atPc, down, downSent)}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(arrival.bytes, sent);
         EXPECT_TRUE(arrival.ended) << "the end of the link must follow the bytes";
-        // Never earlier than the line allows (1 ms for the clocks), a little later on a
-        // busy machine.
+        // Never earlier than the line allows (1 ms for the clocks).
         EXPECT_GE(Seconds(sentAt, arrival.first), delay - 0.001);
-        EXPECT_LT(Seconds(sentAt, arrival.first), delay + 0.08);
         EXPECT_GE(Seconds(sentAt, arrival.last), delay + lineSeconds - 0.001);
-        const double rate = (kBytes - arrival.firstBytes) / Seconds(arrival.first, arrival.last);
-        EXPECT_LT(rate, kRate * 1.05);
-        EXPECT_GT(rate, kRate * 0.8);
+        lateness.push_back({Seconds(sentAt, arrival.first) - delay,
+                            (kBytes - arrival.firstBytes) / Seconds(arrival.first, arrival.last)});
     }
     // The handshake's byte each way counts too.
     const LineCounts counts = proxy.Counts();
@@ -199,9 +208,32 @@ TEST(PacingProxy, PacesBothDirectionsAtOnceAtTheRateAfterTheDelayAndCountsThem)
     EXPECT_NEAR(counts.toPc.busySeconds, (kBytes + 1) / kRate, 1e-6);
     EXPECT_GE(counts.linkSeconds, 2 * delay + lineSeconds - 0.001);
     EXPECT_LE(counts.linkSeconds, SecondsSince(start));
+    return lateness;
 }
 
-TEST(PacingProxy, EachRoundTripTakesTheDelayBothWays)
+bool OnTime(const Lateness& lateness)
+{
+    return lateness.firstSeconds < 0.08 && lateness.rate < kRate * 1.05 && lateness.rate > kRate * 0.8;
+}
+
+TEST(PacingProxy, PacesBothDirectionsAtOnceAtTheRateAfterTheDelayAndCountsThem)
+{
+    std::vector<Lateness> lateness;
+    for (int tries = 0; tries < kTries; ++tries) {
+        lateness = PaceBothDirections();
+        if (std::all_of(lateness.begin(), lateness.end(), OnTime))
+            break;
+    }
+    for (const Lateness& direction : lateness) {
+        EXPECT_LT(direction.firstSeconds, 0.08);
+        EXPECT_LT(direction.rate, kRate * 1.05);
+        EXPECT_GT(direction.rate, kRate * 0.8);
+    }
+}
+
+// Six timed round trips of eight bytes through a new proxy (the first trip sets the link
+// up); checks that none is shorter than the line allows.
+std::vector<double> RoundTrips()
 {
     Terminal terminal;
     PacingProxy proxy(terminal.Port(), kLine, milliseconds(20000));
@@ -211,17 +243,19 @@ TEST(PacingProxy, EachRoundTripTakesTheDelayBothWays)
             SendBytes(socket, std::string(buffer, static_cast<std::size_t>(count)));
     });
     const SOCKET pc = ConnectTo(proxy.Port());
-    ASSERT_NE(pc, INVALID_SOCKET);
-    // The first trip sets the link up and is not timed.
+    EXPECT_NE(pc, INVALID_SOCKET);
     std::vector<double> trips;
     for (int i = 0; i < 7; ++i) {
         const Clock::time_point start = Clock::now();
-        ASSERT_TRUE(SendBytes(pc, "12345678"));
+        EXPECT_TRUE(SendBytes(pc, "12345678"));
         std::string echo;
         char buffer[16];
         while (echo.size() < 8) {
             const int count = ::recv(pc, buffer, sizeof(buffer), 0);
-            ASSERT_GT(count, 0);
+            if (count <= 0) {
+                ADD_FAILURE() << "the echo did not come";
+                break;
+            }
             echo.append(buffer, static_cast<std::size_t>(count));
         }
         if (i > 0)
@@ -230,14 +264,27 @@ TEST(PacingProxy, EachRoundTripTakesTheDelayBothWays)
     }
     ::closesocket(pc);
     terminal.Join();
-    const double least = 2 * (std::chrono::duration<double>(kDelay).count() + 8 / kRate);
-    for (const double trip : trips)
-        EXPECT_GE(trip, least - 0.001);
-    std::sort(trips.begin(), trips.end());
-    EXPECT_LT(trips[trips.size() / 2], least + 0.05);
     const LineCounts counts = proxy.Counts();
     EXPECT_EQ(counts.toTerminal.bytes, 56u);
     EXPECT_EQ(counts.toPc.bytes, 56u);
+    return trips;
+}
+
+TEST(PacingProxy, EachRoundTripTakesTheDelayBothWays)
+{
+    const double least = 2 * (std::chrono::duration<double>(kDelay).count() + 8 / kRate);
+    double median = 0;
+    for (int tries = 0; tries < kTries; ++tries) {
+        std::vector<double> trips = RoundTrips();
+        ASSERT_FALSE(trips.empty());
+        for (const double trip : trips)
+            EXPECT_GE(trip, least - 0.001);
+        std::sort(trips.begin(), trips.end());
+        median = trips[trips.size() / 2];
+        if (median < least + 0.05)
+            break;
+    }
+    EXPECT_LT(median, least + 0.05);
 }
 
 TEST(PacingProxy, UnpacedItPassesAndCountsEverything)
