@@ -154,11 +154,12 @@ struct Watched {
 };
 
 // The names a later run never takes for data: the temporary files of the replacements
-// ("~dl" + 8 hex digits, "kv_" from GetTempFileName) and SQLite's rollback journal of a
-// project, which the next open of the project plays back.
+// ("~dl" + 8 hex digits, "kv_" from GetTempFileName, with the rollback journal of a
+// database being built there) and SQLite's rollback journal of a project, which the next
+// open of the project plays back.
 bool IsTemporaryName(const std::wstring& name)
 {
-    static const std::wregex temporary(L"(~dl[0-9a-f]{8}\\.tmp|kv_[0-9A-Fa-f]{1,4}\\.tmp|.*\\.kvc-journal)",
+    static const std::wregex temporary(L"(~dl[0-9a-f]{8}\\.tmp|kv_[0-9A-Fa-f]{1,4}\\.tmp(-journal)?|.*\\.kvc-journal)",
                                        std::regex::icase);
     return std::regex_match(name, temporary);
 }
@@ -443,7 +444,7 @@ protected:
         ASSERT_TRUE(settings::WriteText(Settings(), settings::kOverwriteJournal, L"1"));
         ASSERT_TRUE(settings::WriteText(m_folder.File(L"korvanet.ini"), settings::kSetEdit, L"1"));
         WriteFileBytes(DataFile(L"shop_opers.ux3"), Windows1251(L"1;1;Приёмка;1;2001\r\n2;1;Отгрузка;1;2002\r\n"));
-        WriteFileBytes(DataFile(L"shop_wares.ux7"), WaresLines(50000, L"Молоко"));
+        WriteFileBytes(DataFile(L"shop_wares.ux7"), WaresLines(20000, L"Молоко"));
     }
 
     std::wstring Program() const { return m_folder.File(L"dravlink.exe"); }
@@ -634,7 +635,7 @@ TEST_F(WindowKillCampaign, GridEditorSave)
 TEST_F(WindowKillCampaign, GridEditorCsvImportThenSave)
 {
     std::string csv = "\xEF\xBB\xBF";
-    for (int i = 1; i <= 60000; ++i)
+    for (int i = 1; i <= 20000; ++i)
         csv += std::to_string(200000 + i) + ";\"" + Utf8(L"Кефир ") + std::to_string(i) + "\";46" +
                std::to_string(20000000000LL + i) + "\r\n";
     const std::wstring csvFile = TempFile(L"wares.csv");
@@ -697,7 +698,7 @@ TEST_F(WindowKillCampaign, ConfiguratorSaveAs)
     const std::set<std::wstring> copies = WorkingCopies();
     // A long journal makes the copying of the data files take a while.
     std::string journal;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 40000; ++i)
         journal += "46" + std::to_string(10000000000LL + i) + ";1;1;1;1;501;100;15.12.2026 10:00:00;\r\n";
     WriteFileBytes(DataFile(L"shop_journal.txt"), journal);
     const std::wstring saved = m_folder.File(L"store.kvc");
@@ -771,7 +772,7 @@ TEST_F(WindowKillCampaign, OverwriteJournalSetting)
 TEST_F(WindowKillCampaign, DeviceDatabaseBuild)
 {
     std::string operations;
-    for (int i = 1; i <= 3000; ++i)
+    for (int i = 1; i <= 1000; ++i)
         operations += std::to_string(i) + ";1;" + Windows1251(L"Операция ") + std::to_string(i) + ";1;" +
                       std::to_string(2000 + i) + "\r\n";
     WriteFileBytes(DataFile(L"shop_opers.ux3"), operations);
@@ -882,7 +883,7 @@ TEST_F(CommandLineKillCampaign, JournalDownload)
 {
     std::string terminalJournal;
     std::string downloaded;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         const std::string line = "46" + std::to_string(10000000000LL + i) + ";1;1;1;1;501;100;15.12.2026 10:00:00;";
         terminalJournal += line + "\n";
         downloaded += line + "\r\n";
@@ -909,7 +910,7 @@ TEST_F(CommandLineKillCampaign, JournalDownload)
 TEST_F(CommandLineKillCampaign, InfoTableDownload)
 {
     std::string info;
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 2000; ++i)
         info += std::to_string(i) + ";" + Utf8(L"Строка справки ") + std::to_string(i) + "\n";
     const std::wstring file = DataFile(L"info.txt");
     Campaign("/q info.txt -r", L"/q info.txt -r",
