@@ -4,8 +4,8 @@
 // its new content whole, a project must pass SQLite's integrity check with the earlier or
 // the new values, nothing but a temporary file (by name) may be left beside them, the
 // terminal's journal is cleared only when the PC holds all of it, and the next start opens
-// the project. RELIABILITY_SEED=n repeats a run; DRAV_FULL_SWEEP=1 kills many times per
-// operation, the default run once.
+// the project. RELIABILITY_SEED=n repeats a run; DRAV_FULL_SWEEP=1 runs every operation
+// and kills it many times, the default run kills a few operations drawn with the seed once.
 #include "Programs.h"
 #include "RandomInput.h"
 #include "TempFolder.h"
@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include <dlgs.h>
+#include <tlhelp32.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,8 +45,10 @@ using SQLite3::CSQLiteStatement;
 using SQLite3::CSQLiteTable;
 
 // Kills per operation: at least 300 in all when the whole campaign runs.
-constexpr int kFullKills = 28;
+constexpr int kFullKills = 24;
 constexpr int kSampleKills = 1;
+// Operations the default run takes, drawn anew in each run.
+constexpr size_t kSampleOperations = 4;
 constexpr unsigned long kWindowTimeoutMs = 60000;
 const wchar_t kLoaderTitle[] = L"Программа обмена данными Dravlink";
 
@@ -146,11 +149,16 @@ struct Watched {
     Kind kind = Kind::Bytes;
     Content earlier;  // put in place before each run
     Content updated;  // what an unkilled run leaves (read after the measured run)
+    // A file each run makes anew (a working copy): its path as the run found it. Its
+    // earlier content is what it holds when the command is given.
+    const std::wstring* madeByRun = nullptr;
 
     Watched(std::wstring file, Kind what, Content before)
         : path(std::move(file)), kind(what), earlier(std::move(before))
     {
     }
+    Watched(const std::wstring& runPath, Kind what) : kind(what), madeByRun(&runPath) {}
+    std::wstring Path() const { return madeByRun ? *madeByRun : path; }
 };
 
 // The names a later run never takes for data: the temporary files of the replacements
@@ -213,8 +221,11 @@ void CheckFiles(Tally& tally, const std::vector<Watched>& files, std::set<std::w
                 const std::string& moment)
 {
     SCOPED_TRACE(moment);
+    // The temporary folder of a run's own file holds other programs' files too.
     std::set<std::wstring> folders;
     for (const Watched& file : files) {
+        if (file.madeByRun)
+            continue;
         folders.insert(FolderOf(file.path));
         known.insert(NameOf(file.path));
     }
@@ -231,15 +242,15 @@ void CheckFiles(Tally& tally, const std::vector<Watched>& files, std::set<std::w
         ++tally.filesChecked;
         bool whole = false;
         if (file.kind == Watched::Kind::Bytes) {
-            const Content now = ReadContent(file.path);
+            const Content now = ReadContent(file.Path());
             whole = now == file.earlier || now == file.updated;
-            EXPECT_TRUE(whole) << Utf8(file.path) << ": " << (now ? std::to_string(now->size()) : "no")
+            EXPECT_TRUE(whole) << Utf8(file.Path()) << ": " << (now ? std::to_string(now->size()) : "no")
                                << " bytes, earlier " << (file.earlier ? std::to_string(file.earlier->size()) : "none")
                                << ", new " << (file.updated ? std::to_string(file.updated->size()) : "none");
         } else {
-            const std::optional<std::string> now = ProjectValues(file.path);
+            const std::optional<std::string> now = ProjectValues(file.Path());
             whole = now && (*now == file.earlier || *now == file.updated);
-            EXPECT_TRUE(whole) << Utf8(file.path) << (now ? ": values neither the earlier nor the new ones"
+            EXPECT_TRUE(whole) << Utf8(file.Path()) << (now ? ": values neither the earlier nor the new ones"
                                                           : ": fails the integrity check");
         }
         tally.filesWhole += whole ? 1 : 0;
@@ -251,6 +262,8 @@ std::set<std::wstring> FilesBeside(const std::vector<Watched>& files)
 {
     std::set<std::wstring> names;
     for (const Watched& file : files) {
+        if (file.madeByRun)
+            continue;
         for (const std::wstring& name : FilesIn(FolderOf(file.path)))
             names.insert(name);
     }
@@ -266,10 +279,46 @@ std::vector<unsigned long> KillMoments(std::mt19937& random, unsigned long durat
     return moments;
 }
 
+unsigned Seed()
+{
+    static const unsigned seed = RunSeed("reliability_kill_campaign");
+    return seed;
+}
+
 std::mt19937& Random()
 {
-    static std::mt19937 random(RunSeed("reliability_kill_campaign"));
+    static std::mt19937 random(Seed());
     return random;
+}
+
+// Whether this run takes the operation of a test ("Suite.Name"): the full sweep takes
+// every one the filter lets run, the default run a few of them drawn with the seed.
+bool InThisRun(const std::string& test)
+{
+    static const std::set<std::string> chosen = [] {
+        std::vector<std::string> tests;
+        const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+        for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+            const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+            for (int t = 0; t < suite.total_test_count(); ++t) {
+                if (suite.GetTestInfo(t)->should_run())
+                    tests.push_back(std::string(suite.name()) + "." + suite.GetTestInfo(t)->name());
+            }
+        }
+        const size_t all = tests.size();
+        if (!FullSweep()) {
+            std::mt19937 draw(Seed());
+            std::shuffle(tests.begin(), tests.end(), draw);
+            tests.resize(std::min(tests.size(), kSampleOperations));
+        }
+        std::printf("reliability_kill_campaign: %zu of %zu operations:", tests.size(), all);
+        for (const std::string& name : tests)
+            std::printf(" %s", name.c_str());
+        std::printf("\n");
+        std::fflush(stdout);
+        return std::set<std::string>(tests.begin(), tests.end());
+    }();
+    return chosen.count(test) != 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -383,6 +432,7 @@ public:
                                               SMTO_ABORTIFHUNG, 5000, &result) != 0;
     }
     bool Running() const { return m_process.Running(); }
+    DWORD Id() const { return m_process.Id(); }
     void Kill() { m_process.Kill(); }
     bool WaitForEnd(unsigned long timeoutMs)
     {
@@ -433,7 +483,10 @@ class KillCampaign : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const wchar_t* file : {L"dravlink.exe", L"sqlite_dll.dll", L"KorvanetFMT.db", L"telecom.dll"})
+        const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+        if (!InThisRun(std::string(test.test_suite_name()) + "." + test.name()))
+            GTEST_SKIP() << "not in this run's sample";
+        for (const wchar_t* file : {L"dravlink.exe", L"dravpush_pc.exe", L"sqlite_dll.dll", L"KorvanetFMT.db", L"telecom.dll"})
             ASSERT_TRUE(::CopyFileW((ProgramFolder() + file).c_str(), m_folder.File(file).c_str(), FALSE));
         ::CreateDirectoryW(m_folder.File(L"files").c_str(), nullptr);
         CConfigProject maker;
@@ -482,34 +535,56 @@ struct WindowOperation {
     std::function<bool(WindowProgram&)> reach;
     std::function<void(WindowProgram&)> act;
     std::function<bool(WindowProgram&)> done;
-    std::function<void()> afterRun;  // removes what the run made outside the watched files
+    std::function<void(DWORD process)> afterKill;  // waits for what the killed program started
+    std::function<void()> afterRun;                // removes what the run made outside the watched files
 };
 
 class WindowKillCampaign : public KillCampaign {
 protected:
+    // A start after a kill shows the loader window on the project of the settings and
+    // no error.
+    void ExpectStartWorks(const WindowProgram& program, const std::string& after)
+    {
+        SCOPED_TRACE(after);
+        const std::wstring config = settings::ReadText(Settings(), settings::kConfig, L"");
+        EXPECT_NE(TextOf(::GetDlgItem(program.Loader(), IDC_DIRS_PROJECT_PATH)).find(NameOf(config)),
+                  std::wstring::npos)
+            << "the next start has no project";
+        EXPECT_FALSE(program.FindMessage(L"Ошибка")) << "the next start shows an error";
+    }
+
     void Campaign(WindowOperation& operation)
     {
         SCOPED_TRACE(operation.name);
         Tally& tally = TallyOf(operation.name);
         const auto prepare = [&] {
-            for (const Watched& file : operation.files)
-                PutContent(file.path, file.earlier);
+            for (const Watched& file : operation.files) {
+                if (!file.madeByRun)
+                    PutContent(file.path, file.earlier);
+            }
         };
         // The earlier content of a project is compared by its values.
+        prepare();
         std::vector<Watched> checked = operation.files;
         for (Watched& file : checked) {
-            if (file.kind == Watched::Kind::Project)
+            if (file.kind == Watched::Kind::Project && !file.madeByRun)
                 file.earlier = ProjectValues(file.path);
         }
+        const auto readNow = [](const Watched& file) {
+            return file.kind == Watched::Kind::Project ? ProjectValues(file.Path()) : ReadContent(file.Path());
+        };
 
         // One whole run gives the new content and the duration of the command.
-        prepare();
         const std::set<std::wstring> present = FilesBeside(operation.files);
         unsigned long duration = 0;
         {
             WindowProgram program(Program());
             ASSERT_TRUE(program.Loader()) << "no loader window";
             ASSERT_TRUE(operation.reach(program));
+            for (Watched& file : checked) {
+                if (file.madeByRun)
+                    file.earlier = readNow(file);
+            }
             const ULONGLONG start = ::GetTickCount64();
             operation.act(program);
             const ULONGLONG end = start + kWindowTimeoutMs;
@@ -517,41 +592,43 @@ protected:
                 ::Sleep(5);
             duration = static_cast<unsigned long>(::GetTickCount64() - start);
             ASSERT_LT(duration, kWindowTimeoutMs) << "the command did not end";
+            for (Watched& file : checked) {
+                file.updated = readNow(file);
+                ASSERT_TRUE(file.updated) << "a whole run left a damaged project";
+            }
             program.Kill();
-        }
-        for (size_t i = 0; i < checked.size(); ++i) {
-            checked[i].updated = checked[i].kind == Watched::Kind::Project ? ProjectValues(checked[i].path)
-                                                                           : ReadContent(checked[i].path);
-            ASSERT_TRUE(checked[i].updated) << "a whole run left a damaged project";
         }
         if (operation.afterRun)
             operation.afterRun();
         std::printf("%s: the command took %lu ms\n", operation.name.c_str(), duration);
 
+        // Each start after a kill is also the next start that must work.
+        std::string lastKill;
         for (const unsigned long moment : KillMoments(Random(), duration)) {
             prepare();
             {
                 WindowProgram program(Program());
                 ASSERT_TRUE(program.Loader()) << "no loader window";
+                if (!lastKill.empty())
+                    ExpectStartWorks(program, "started after " + lastKill);
                 ASSERT_TRUE(operation.reach(program));
                 operation.act(program);
                 ::Sleep(moment);
                 program.Kill();
+                if (operation.afterKill)
+                    operation.afterKill(program.Id());
             }
             ++tally.kills;
-            CheckFiles(tally, checked, present, "killed " + std::to_string(moment) + " ms after the command");
+            lastKill = "killed " + std::to_string(moment) + " ms after the command";
+            CheckFiles(tally, checked, present, lastKill);
             if (operation.afterRun)
                 operation.afterRun();
         }
 
-        // The next start opens the project of the settings and shows no error.
+        // The start after the last kill, beside what it left.
         WindowProgram next(Program());
         ASSERT_TRUE(next.Loader()) << "the next start shows no loader window";
-        const std::wstring config = settings::ReadText(Settings(), settings::kConfig, L"");
-        EXPECT_NE(TextOf(::GetDlgItem(next.Loader(), IDC_DIRS_PROJECT_PATH)).find(NameOf(config)),
-                  std::wstring::npos)
-            << "the next start has no project";
-        EXPECT_FALSE(next.FindMessage(L"Ошибка")) << "the next start shows an error";
+        ExpectStartWorks(next, "started after " + lastKill);
         next.Kill();
         if (operation.afterRun)
             operation.afterRun();
@@ -564,9 +641,9 @@ protected:
         return program.WaitForTitle(L"Справочник товаров (шапка)");
     }
 
-    // Opens the configurator and makes an edit in its working copy, as its editors do:
-    // a thousand parameter values, so that the save has something to write.
-    HWND OpenConfiguratorWithAnEdit(WindowProgram& program, const std::set<std::wstring>& copiesBefore)
+    // Opens the configurator; workingCopy: the copy it made, the one new since copiesBefore.
+    static HWND OpenConfigurator(WindowProgram& program, const std::set<std::wstring>& copiesBefore,
+                                 std::wstring& workingCopy)
     {
         WindowProgram::Press(program.Loader(), IDC_DIRS_CONFIG_EDITOR);
         const HWND configurator = program.WaitForTitle(L" - Korvanet конфигуратор");
@@ -580,9 +657,21 @@ protected:
         EXPECT_EQ(made.size(), 1u) << "the working copy is not found";
         if (made.size() != 1)
             return nullptr;
+        workingCopy = made[0];
+        return configurator;
+    }
+
+    // Opens the configurator and makes an edit in its working copy, as its editors do:
+    // a thousand parameter values, so that the save has something to write.
+    static HWND OpenConfiguratorWithAnEdit(WindowProgram& program, const std::set<std::wstring>& copiesBefore)
+    {
+        std::wstring workingCopy;
+        const HWND configurator = OpenConfigurator(program, copiesBefore, workingCopy);
+        if (!configurator)
+            return nullptr;
         try {
             CSQLiteConnection work(L"sqlite_dll.dll");
-            work.OpenConnection(made[0]);
+            work.OpenConnection(workingCopy);
             work.Exec(L"PRAGMA busy_timeout = 5000");
             work.Exec(L"BEGIN");
             CSQLiteStatement insert(work, L"INSERT INTO ParamsValue(OperTypeID, place_id, param_id, value) "
@@ -796,6 +885,151 @@ TEST_F(WindowKillCampaign, DeviceDatabaseBuild)
     Campaign(build);
 }
 
+// The terminal menu's dialog: its menu emptied, then "OK" stores it in the working copy.
+TEST_F(WindowKillCampaign, TerminalMenuSave)
+{
+    const std::set<std::wstring> copies = WorkingCopies();
+    std::wstring workingCopy;
+    HWND menu = nullptr;
+    WindowOperation save;
+    save.name = "terminal menu: OK";
+    save.files = {{workingCopy, Watched::Kind::Project},
+                  {Project(), Watched::Kind::Project, ReadContent(Project())},
+                  {Settings(), Watched::Kind::Bytes, ReadContent(Settings())}};
+    save.reach = [&](WindowProgram& program) {
+        const HWND configurator = OpenConfigurator(program, copies, workingCopy);
+        if (!configurator)
+            return false;
+        WindowProgram::Press(configurator, ID_KORVANET_TERMINAL_MENU);
+        menu = program.WaitForTitle(L"Настройка меню терминала");
+        if (!menu)
+            return false;
+        WindowProgram::Press(menu, IDC_CONFIG_MENU_REMOVE_ALL);
+        return true;
+    };
+    save.act = [&](WindowProgram&) { WindowProgram::Press(menu, IDOK); };
+    save.done = [&](WindowProgram&) { return !::IsWindow(menu); };
+    save.afterRun = RemoveNewWorkingCopies();
+    Campaign(save);
+}
+
+// The names dialog of the terminal menu: five new names, "OK" stores them in the working
+// copy, and the menu, showing them, is stored again.
+TEST_F(WindowKillCampaign, MenuNamesSave)
+{
+    const std::set<std::wstring> copies = WorkingCopies();
+    std::wstring workingCopy;
+    HWND menu = nullptr;
+    HWND names = nullptr;
+    WindowOperation save;
+    save.name = "menu names: OK";
+    save.files = {{workingCopy, Watched::Kind::Project},
+                  {Project(), Watched::Kind::Project, ReadContent(Project())},
+                  {Settings(), Watched::Kind::Bytes, ReadContent(Settings())}};
+    save.reach = [&](WindowProgram& program) {
+        const HWND configurator = OpenConfigurator(program, copies, workingCopy);
+        if (!configurator)
+            return false;
+        WindowProgram::Press(configurator, ID_KORVANET_TERMINAL_MENU);
+        menu = program.WaitForTitle(L"Настройка меню терминала");
+        if (!menu)
+            return false;
+        WindowProgram::Press(menu, IDC_CONFIG_MENU_RENAME);
+        const HWND question = program.WaitForMessage(L"Для редактирования имен нужно подтвердить");
+        if (!question)
+            return false;
+        WindowProgram::Press(question, IDOK);
+        names = program.WaitForTitle(L"Редактирование");
+        if (!names)
+            return false;
+        int n = 0;
+        for (const int edit : {IDC_CONFIG_ALIAS_OPERATIONS, IDC_CONFIG_ALIAS_EMPLOYEES, IDC_CONFIG_ALIAS_ADDRESSES,
+                               IDC_CONFIG_ALIAS_DOCUMENTS, IDC_CONFIG_ALIAS_WARES}) {
+            const std::wstring name = L"Пункт " + std::to_wstring(++n);
+            DWORD_PTR result = 0;
+            if (!::SendMessageTimeoutW(::GetDlgItem(names, edit), WM_SETTEXT, 0,
+                                       reinterpret_cast<LPARAM>(name.c_str()), SMTO_ABORTIFHUNG, 5000, &result))
+                return false;
+        }
+        return true;
+    };
+    save.act = [&](WindowProgram&) { WindowProgram::Press(names, IDOK); };
+    // The menu dialog answers again once the names are stored and the menu with them.
+    save.done = [&](WindowProgram&) {
+        DWORD_PTR result = 0;
+        return !::IsWindow(names) && ::SendMessageTimeoutW(menu, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
+    };
+    save.afterRun = RemoveNewWorkingCopies();
+    Campaign(save);
+}
+
+// The dravpush_pc.exe that the killed program started, if it outlived it: the check waits
+// for its end, as the files are its until then.
+void WaitForUpdaterOf(DWORD parent)
+{
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<DWORD> updaters;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, L"dravpush_pc.exe") == 0)
+            updaters.push_back(entry.th32ProcessID);
+    }
+    ::CloseHandle(snapshot);
+    for (const DWORD id : updaters) {
+        const HANDLE updater = ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id);
+        if (!updater)
+            continue;
+        if (::WaitForSingleObject(updater, kWindowTimeoutMs) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "dravpush_pc.exe did not end";
+            ::TerminateProcess(updater, 1);
+        }
+        ::CloseHandle(updater);
+    }
+}
+
+// "Загрузить в терминал", "Загрузка": the terminal database built into a temporary file
+// and delivered to the terminal by dravpush_pc.exe. The terminal's database is its
+// earlier one or the new one, never a part.
+TEST_F(WindowKillCampaign, ConfigurationLoad)
+{
+    TempFolder simulatorFolder;
+    // Back from its restart into the update program at once.
+    TermSim terminal(simulatorFolder, "restart_ms=50\n");
+    ASSERT_TRUE(terminal.Listening());
+    ASSERT_TRUE(settings::WriteText(Settings(), settings::kPort, terminal.PortText()));
+    ::CreateDirectoryW(terminal.StateFile(L"Application").c_str(), nullptr);
+    ::CreateDirectoryW(terminal.StateFile(L"Application\\Pelvor").c_str(), nullptr);
+    HWND dialog = nullptr;
+    WindowOperation load;
+    load.name = "loader window: Загрузить в терминал";
+    // The terminal's earlier database: any other database will do.
+    load.files = {{terminal.StateFile(L"Application\\Pelvor\\mainbase.db"), Watched::Kind::Project,
+                   ReadContent(Project())},
+                  {Project(), Watched::Kind::Project, ReadContent(Project())},
+                  {Settings(), Watched::Kind::Bytes, ReadContent(Settings())}};
+    load.reach = [&](WindowProgram& program) {
+        WindowProgram::Press(program.Loader(), IDC_DIRS_CONFIG_LOAD);
+        dialog = program.WaitForTitle(L"Загрузка конфигурационных файлов в терминал");
+        return dialog != nullptr;
+    };
+    load.act = [&](WindowProgram&) { WindowProgram::Press(dialog, IDC_LOAD_CONFIG_START); };
+    load.done = [](WindowProgram& program) {
+        for (const wchar_t* failure : {L"Error! Cannot execute", L"Ошибка обновления", L"Конфигурация не была обновлена"}) {
+            if (program.FindMessage(failure)) {
+                ADD_FAILURE() << "a whole load failed: " << Utf8(failure);
+                return true;
+            }
+        }
+        return program.FindMessage(L"Загрузка новой конфигурации") != nullptr;
+    };
+    load.afterKill = WaitForUpdaterOf;
+    load.afterRun = RemoveNewWorkingCopies();
+    Campaign(load);
+}
+
 // ---------------------------------------------------------------------------------------
 // The command-line operations, against the terminal simulator
 
@@ -877,21 +1111,23 @@ protected:
     std::unique_ptr<TermSim> m_terminal;
 };
 
-// The journal with the terminal's clearing after it ("/c"), overwrite on and off: the
-// terminal's journal may be empty only when the PC holds all of it.
-TEST_F(CommandLineKillCampaign, JournalDownload)
-{
-    std::string terminalJournal;
-    std::string downloaded;
-    for (int i = 0; i < 1500; ++i) {
-        const std::string line = "46" + std::to_string(10000000000LL + i) + ";1;1;1;1;501;100;15.12.2026 10:00:00;";
-        terminalJournal += line + "\n";
-        downloaded += line + "\r\n";
-    }
-    const std::string earlier = Windows1251(L"4601234567893;2;1;1;1;501;100;14.12.2026 10:00:00;\r\n");
-    const std::wstring journal = DataFile(L"journal.txt");
-    for (const int overwrite : {1, 0}) {
-        ASSERT_TRUE(settings::WriteText(Settings(), settings::kOverwriteJournal, std::to_wstring(overwrite)));
+// The journal with the terminal's clearing after it ("/c"): the terminal's journal may be
+// empty only when the PC holds all of it.
+class JournalKillCampaign : public CommandLineKillCampaign {
+protected:
+    void JournalCampaign(bool overwrite)
+    {
+        std::string terminalJournal;
+        std::string downloaded;
+        for (int i = 0; i < 1500; ++i) {
+            const std::string line =
+                "46" + std::to_string(10000000000LL + i) + ";1;1;1;1;501;100;15.12.2026 10:00:00;";
+            terminalJournal += line + "\n";
+            downloaded += line + "\r\n";
+        }
+        const std::string earlier = Windows1251(L"4601234567893;2;1;1;1;501;100;14.12.2026 10:00:00;\r\n");
+        const std::wstring journal = DataFile(L"journal.txt");
+        ASSERT_TRUE(settings::WriteText(Settings(), settings::kOverwriteJournal, overwrite ? L"1" : L"0"));
         const std::string whole = overwrite ? downloaded : earlier + downloaded;
         const auto terminalKeepsOrPcHoldsAll = [&](const std::vector<Watched>&) {
             const std::string onTheTerminal = ReadFileBytes(m_terminal->StateFile(L"journal.txt"));
@@ -905,6 +1141,16 @@ TEST_F(CommandLineKillCampaign, JournalDownload)
                  terminalKeepsOrPcHoldsAll);
         EXPECT_EQ(ReadContent(journal), Content(whole));
     }
+};
+
+TEST_F(JournalKillCampaign, OverwriteOn)
+{
+    JournalCampaign(true);
+}
+
+TEST_F(JournalKillCampaign, OverwriteOff)
+{
+    JournalCampaign(false);
 }
 
 TEST_F(CommandLineKillCampaign, InfoTableDownload)
