@@ -547,6 +547,7 @@ protected:
     {
         SCOPED_TRACE(after);
         const std::wstring config = settings::ReadText(Settings(), settings::kConfig, L"");
+        EXPECT_FALSE(config.empty()) << "the settings name no project";
         EXPECT_NE(TextOf(::GetDlgItem(program.Loader(), IDC_DIRS_PROJECT_PATH)).find(NameOf(config)),
                   std::wstring::npos)
             << "the next start has no project";
