@@ -15,6 +15,10 @@ constexpr wchar_t kPrefix[] = L"~dl";
 constexpr wchar_t kSuffix[] = L".tmp";
 constexpr size_t kHexDigits = 8;
 constexpr size_t kBufferSize = 64 * 1024;
+// Another program reading the target (open, though not for deletion) holds up the move
+// while it reads; the move is tried again for this long.
+constexpr ULONGLONG kMoveRetryMs = 2000;
+constexpr DWORD kMovePauseMs = 20;
 
 // The folder part of a path with its separator; empty for a bare name.
 std::wstring FolderOf(const std::wstring& path)
@@ -183,7 +187,15 @@ bool ReplaceFileDurably(const std::wstring& finished, const std::wstring& target
         if (!file || !calls.flush(file.Get()) || !::CloseHandle(file.Release()))
             return false;
     }
-    return calls.move(finished.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    const ULONGLONG end = ::GetTickCount64() + kMoveRetryMs;
+    for (;;) {
+        if (calls.move(finished.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || ::GetTickCount64() >= end)
+            return false;
+        ::Sleep(kMovePauseMs);
+    }
 }
 
 namespace util {

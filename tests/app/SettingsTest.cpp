@@ -113,6 +113,7 @@ TEST_F(SettingsFileTest, AnAnsiFileBecomesUnicodeWithItsEntriesWhenAValueNeedsIt
 
 BOOL WINAPI FailingMove(LPCWSTR, LPCWSTR, DWORD)
 {
+    ::SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
 }
 
