@@ -178,6 +178,14 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& content)
     return file.Open() && file.Write(content) && file.Replace();
 }
 
+bool CopyFileAtomically(const std::wstring& source, const std::wstring& target)
+{
+    const util::CFileHandle from(
+        ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    CAtomicFile to(target);
+    return from && to.Open() && CopyRest(from.Get(), to) && to.Replace();
+}
+
 bool ReplaceFileDurably(const std::wstring& finished, const std::wstring& target)
 {
     const util::DurableReplaceCalls& calls = util::DurableReplaceSeam();
