@@ -91,9 +91,34 @@ std::wstring NameOf(const std::wstring& path)
 // The content of a file that may be absent.
 using Content = std::optional<std::string>;
 
+// Read as another program would, sharing even deletion so as not to hold up the program's
+// replacement of the file; an open that fails while the file is being replaced is tried
+// again.
 Content ReadContent(const std::wstring& path)
 {
-    return Exists(path) ? Content(ReadFileBytes(path)) : std::nullopt;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+                return std::nullopt;
+            ::Sleep(5);
+            continue;
+        }
+        std::string bytes;
+        char buffer[64 * 1024];
+        DWORD read = 0;
+        BOOL readable = TRUE;
+        while ((readable = ::ReadFile(file, buffer, sizeof buffer, &read, nullptr)) && read > 0)
+            bytes.append(buffer, read);
+        ::CloseHandle(file);
+        if (readable)
+            return bytes;
+        ::Sleep(5);
+    }
+    ADD_FAILURE() << "cannot read " << Utf8(path);
+    return std::nullopt;
 }
 
 void PutContent(const std::wstring& path, const Content& content)
