@@ -2,6 +2,7 @@
 
 #include "util/AtomicFile.h"
 #include "util/CodePage.h"
+#include "util/Handle.h"
 
 #include <windows.h>
 
@@ -65,6 +66,39 @@ bool PrepareForValue(const std::wstring& file, const std::wstring& value)
     return WriteFileAtomically(file, converted);
 }
 
+// A copy of a file's bytes in the temporary folder, deleted when it goes.
+class CScratchCopy {
+public:
+    CScratchCopy() = default;
+    ~CScratchCopy()
+    {
+        if (!m_path.empty())
+            ::DeleteFileW(m_path.c_str());
+    }
+    CScratchCopy(const CScratchCopy&) = delete;
+    CScratchCopy& operator=(const CScratchCopy&) = delete;
+
+    bool Create(const std::string& bytes)
+    {
+        wchar_t folder[MAX_PATH + 1] = {};
+        wchar_t path[MAX_PATH] = {};
+        const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+        if (length == 0 || length > MAX_PATH || !::GetTempFileNameW(folder, L"kv_", 0, path))
+            return false;
+        m_path = path;
+        util::CFileHandle file(
+            ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        return file &&
+               ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size() && ::CloseHandle(file.Release());
+    }
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
 }  // namespace
 
 std::wstring ReadText(const std::wstring& file, const wchar_t* key, const std::wstring& defaultValue)
@@ -80,10 +114,18 @@ int ReadInt(const std::wstring& file, const wchar_t* key, int defaultValue)
     return static_cast<int>(::GetPrivateProfileIntW(kSection, key, defaultValue, file.c_str()));
 }
 
+// The profile functions rewrite the file in place, so a program ended half-way would leave
+// it cut short: the value goes into a scratch copy, which then replaces the file whole.
 bool WriteText(const std::wstring& file, const wchar_t* key, const std::wstring& value)
 {
-    return PrepareForValue(file, value) &&
-           ::WritePrivateProfileStringW(kSection, key, value.c_str(), file.c_str()) != FALSE;
+    std::string bytes;
+    if (!PrepareForValue(file, value) || !ReadWholeFile(file, bytes))
+        return false;
+    CScratchCopy scratch;
+    std::string changed;
+    return scratch.Create(bytes) &&
+           ::WritePrivateProfileStringW(kSection, key, value.c_str(), scratch.Path().c_str()) != FALSE &&
+           ReadWholeFile(scratch.Path(), changed) && WriteFileAtomically(file, changed);
 }
 
 }  // namespace settings

@@ -104,16 +104,26 @@ bool CConfigProject::GetChoiceName(int pointId, std::wstring& name)
     }
 }
 
-bool CConfigProject::SetChoiceName(int pointId, const std::wstring& name)
+// One transaction, the menu's lines with the names: a program ended half-way leaves the
+// working copy with all the earlier names or all the new ones.
+bool CConfigProject::SetChoiceNames(const std::vector<std::pair<int, std::wstring>>& names)
 {
     try {
-        std::wstring current;
-        CSQLiteStatement store(m_work, ReadChoiceName(m_work, pointId, current)
-                                           ? L"UPDATE ChoiceNames SET point_name = ?2 WHERE point_id = ?1"
-                                           : L"INSERT INTO ChoiceNames(point_id, point_name) VALUES(?1, ?2)");
-        store.BindText(1, std::to_wstring(pointId));
-        store.BindText(2, name);
-        store.StepAll();
+        CSQLiteTransaction transaction(m_work);
+        for (const auto& [pointId, name] : names) {
+            std::wstring current;
+            CSQLiteStatement store(m_work, ReadChoiceName(m_work, pointId, current)
+                                               ? L"UPDATE ChoiceNames SET point_name = ?2 WHERE point_id = ?1"
+                                               : L"INSERT INTO ChoiceNames(point_id, point_name) VALUES(?1, ?2)");
+            store.BindText(1, std::to_wstring(pointId));
+            store.BindText(2, name);
+            store.StepAll();
+            CSQLiteStatement line(m_work, L"UPDATE m_mainmenu SET name = ?2 WHERE id = ?1");
+            line.BindInt(1, pointId);
+            line.BindText(2, name);
+            line.StepAll();
+        }
+        transaction.Commit();
     } catch (const CSQLiteException& error) {
         error.ShowMessage(L"");
         return false;

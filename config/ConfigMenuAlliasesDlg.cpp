@@ -63,10 +63,10 @@ LRESULT CConfigMenuAlliasesDlg::OnSelectEditText(WPARAM pointId, LPARAM)
 
 void CConfigMenuAlliasesDlg::OnOK()
 {
-    for (const AliasEdit& edit : kEdits) {
-        // A name that could not be stored keeps the dialog open with what was typed.
-        if (!m_project.SetChoiceName(edit.pointId, GetDlgItemText(edit.edit)))
-            return;
-    }
-    EndDialog(IDOK);
+    std::vector<std::pair<int, std::wstring>> names;
+    for (const AliasEdit& edit : kEdits)
+        names.emplace_back(edit.pointId, GetDlgItemText(edit.edit));
+    // Names that could not be stored keep the dialog open with what was typed.
+    if (m_project.SetChoiceNames(names))
+        EndDialog(IDOK);
 }

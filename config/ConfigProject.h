@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // One page of the configurator's tree: the template row that made it and the operation
 // type it belongs to ("NULL" for the global pages).
@@ -112,8 +114,9 @@ public:
     // Stores the menu list as m_mainmenu in one transaction: a failure leaves it as it was.
     bool SaveMenu(HWND menu);
     bool GetChoiceName(int pointId, std::wstring& name);
-    // Also adds the point's row when the project lacks it.
-    bool SetChoiceName(int pointId, const std::wstring& name);
+    // Stores the points' names (point id, name) in one transaction, also in the menu's
+    // lines of those points; adds a point's row when the project lacks it.
+    bool SetChoiceNames(const std::vector<std::pair<int, std::wstring>>& names);
 
     // The configuration printout (ConfigPrintout.cpp), opened in Notepad when written. False
     // when the report file cannot be written; a database failure raises

@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "framework/MessageBox.h"
 #include "sqlite/SQLiteException.h"
+#include "util/AtomicFile.h"
 
 #include <cwchar>
 #include <vector>
@@ -93,7 +94,8 @@ bool CopyDataFiles(const std::wstring& path)
     CreateProjectFilesFolder(path);
     for (size_t i = 0; i < from.size(); ++i) {
         const bool sameFile = _wcsicmp(from[i].c_str(), to[i].c_str()) == 0;
-        if (FileExists(from[i]) && !sameFile && !::CopyFileW(from[i].c_str(), to[i].c_str(), FALSE)) {
+        // A copy cut short (the program ended, the power went) must not lie under the new name.
+        if (FileExists(from[i]) && !sameFile && !CopyFileAtomically(from[i], to[i])) {
             Show(L"Не удалось скопировать файл " + from[i] + L" в " + to[i] + L"!", kError, MB_OK | MB_ICONERROR);
             return false;
         }

@@ -15,6 +15,10 @@ constexpr wchar_t kPrefix[] = L"~dl";
 constexpr wchar_t kSuffix[] = L".tmp";
 constexpr size_t kHexDigits = 8;
 constexpr size_t kBufferSize = 64 * 1024;
+// Another program reading the target (open, though not for deletion) holds up the move
+// while it reads; the move is tried again for this long.
+constexpr ULONGLONG kMoveRetryMs = 2000;
+constexpr DWORD kMovePauseMs = 20;
 
 // The folder part of a path with its separator; empty for a bare name.
 std::wstring FolderOf(const std::wstring& path)
@@ -174,6 +178,14 @@ bool WriteFileAtomically(const std::wstring& path, const std::string& content)
     return file.Open() && file.Write(content) && file.Replace();
 }
 
+bool CopyFileAtomically(const std::wstring& source, const std::wstring& target)
+{
+    const util::CFileHandle from(
+        ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    CAtomicFile to(target);
+    return from && to.Open() && CopyRest(from.Get(), to) && to.Replace();
+}
+
 bool ReplaceFileDurably(const std::wstring& finished, const std::wstring& target)
 {
     const util::DurableReplaceCalls& calls = util::DurableReplaceSeam();
@@ -183,7 +195,15 @@ bool ReplaceFileDurably(const std::wstring& finished, const std::wstring& target
         if (!file || !calls.flush(file.Get()) || !::CloseHandle(file.Release()))
             return false;
     }
-    return calls.move(finished.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    const ULONGLONG end = ::GetTickCount64() + kMoveRetryMs;
+    for (;;) {
+        if (calls.move(finished.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || ::GetTickCount64() >= end)
+            return false;
+        ::Sleep(kMovePauseMs);
+    }
 }
 
 namespace util {

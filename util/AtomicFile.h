@@ -46,10 +46,16 @@ private:
 // untouched.
 bool WriteFileAtomically(const std::wstring& path, const std::string& content);
 
+// Copies a file so that the target is never a part of it: the copy is made under a
+// temporary name beside the target and put in place by ReplaceFileDurably. False, and the
+// target untouched, when the source cannot be read or the copy cannot be made or moved.
+bool CopyFileAtomically(const std::wstring& source, const std::wstring& target);
+
 // Puts a finished file (beside the target) in the target's place so that a power cut leaves
 // one or the other whole: the file's data is flushed to the disk first, then it is moved
-// with write-through. False, and the target untouched, when either step fails; the finished
-// file then stays where it was, for the caller to delete.
+// with write-through. A target open in another program for a moment holds up the move for
+// at most two seconds. False, and the target untouched, when either step fails; the
+// finished file then stays where it was, for the caller to delete.
 bool ReplaceFileDurably(const std::wstring& finished, const std::wstring& target);
 
 namespace util {

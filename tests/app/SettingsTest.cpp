@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "util/AtomicFile.h"
 
 #include <windows.h>
 
@@ -108,6 +109,44 @@ TEST_F(SettingsFileTest, AnAnsiFileBecomesUnicodeWithItsEntriesWhenAValueNeedsIt
     wchar_t other[64] = {};
     ::GetPrivateProfileStringW(L"other", L"name", L"", other, 64, m_file.c_str());
     EXPECT_EQ(std::wstring(other), L"Склад");
+}
+
+BOOL WINAPI FailingMove(LPCWSTR, LPCWSTR, DWORD)
+{
+    ::SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+}
+
+int g_flushes = 0;
+
+BOOL WINAPI CountingFlush(HANDLE file)
+{
+    ++g_flushes;
+    return ::FlushFileBuffers(file);
+}
+
+// The file changes only by a whole replacement, flushed and moved into place, never in
+// place: a replacement that fails leaves it byte for byte as it was, as does a program
+// ended half-way.
+TEST_F(SettingsFileTest, AWriteReplacesTheFileWholeAndAFailedReplacementLeavesItAsItWas)
+{
+    ASSERT_TRUE(settings::WriteText(m_file, settings::kConfig, kProjectPath));
+    ASSERT_TRUE(settings::WriteText(m_file, settings::kPort, L"COM2"));
+    const std::string before = ReadRaw();
+
+    util::DurableReplaceSeam().move = FailingMove;
+    EXPECT_FALSE(settings::WriteText(m_file, settings::kPort, L"COM7"));
+    util::DurableReplaceSeam() = {};
+    EXPECT_EQ(ReadRaw(), before);
+    EXPECT_EQ(settings::ReadText(m_file, settings::kPort, settings::kDefaultPort), L"COM2");
+
+    g_flushes = 0;
+    util::DurableReplaceSeam().flush = CountingFlush;
+    EXPECT_TRUE(settings::WriteText(m_file, settings::kPort, L"COM7"));
+    util::DurableReplaceSeam() = {};
+    EXPECT_EQ(g_flushes, 1);
+    EXPECT_EQ(settings::ReadText(m_file, settings::kPort, settings::kDefaultPort), L"COM7");
+    EXPECT_EQ(settings::ReadText(m_file, settings::kConfig, L""), kProjectPath);
 }
 
 }  // namespace

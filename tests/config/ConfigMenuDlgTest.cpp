@@ -354,6 +354,44 @@ TEST_F(ConfigMenuDlgTest, RenameQuestionCancelledOrNamesCancelledStoresNoName)
     }
 }
 
+// The names go in together: when one cannot be stored, none is, in either table, and the
+// dialog stays open with what was typed.
+TEST_F(ConfigMenuDlgTest, NamesThatCannotAllBeStoredStoreNone)
+{
+    m_project.WorkConnection().Exec(L"CREATE TRIGGER refuse_four BEFORE UPDATE ON ChoiceNames "
+                                    L"WHEN NEW.point_id = '4' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const auto menuBefore = MenuRows();
+    bool openAfterOk = false;
+    std::wstring typed;
+    Run([&](CConfigMenuDlg& d) {
+        ModalScript names([&] {
+            HWND names = ::FindWindowW(nullptr, L"Редактирование");
+            ASSERT_NE(names, nullptr);
+            int n = 0;
+            for (int id : {IDC_CONFIG_ALIAS_OPERATIONS, IDC_CONFIG_ALIAS_EMPLOYEES, IDC_CONFIG_ALIAS_ADDRESSES,
+                           IDC_CONFIG_ALIAS_DOCUMENTS, IDC_CONFIG_ALIAS_WARES})
+                ::SetDlgItemTextW(names, id, (L"Пункт " + std::to_wstring(++n)).c_str());
+            Click(names, IDOK);
+            testing_support::PumpMessages(50);
+            openAfterOk = ::IsWindowVisible(names) != FALSE;
+            wchar_t text[64] = {};
+            ::GetDlgItemTextW(names, IDC_CONFIG_ALIAS_OPERATIONS, text, 64);
+            typed = text;
+            Click(names, IDCANCEL);
+        });
+        Click(d, IDC_CONFIG_MENU_RENAME);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(typed, L"Пункт 1");
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_EQ(m_boxes.Boxes()[1].caption, L"Error SQLite.[]");
+    const Lines defaults = {{L"Операции", 1}, {L"Исполнители", 2}, {L"Адреса", 3}, {L"Документы", 4}, {L"Товары", 5}};
+    for (const Line& point : defaults)
+        EXPECT_EQ(ChoiceName(point.second), point.first);
+    EXPECT_EQ(MenuRows(), menuBefore);
+}
+
 TEST_F(ConfigMenuDlgTest, OddMenuRowsAreShownAndKeptWhenTheMenuIsStored)
 {
     m_project.WorkConnection().Exec(L"DELETE FROM m_mainmenu");

@@ -3,6 +3,7 @@
 #include "config/ProjectCommands.h"
 #include "tests/config/ProjectTestSupport.h"
 #include "tests/support/RandomInput.h"
+#include "util/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -457,6 +458,54 @@ TEST_F(SaveAsTest, ADataFileThatCannotBeCopiedLeavesTheOldProjectCurrent)
     EXPECT_EQ(m_project.ProjectPath(), m_oldPath);
     EXPECT_TRUE(m_project.IsModified());
     EXPECT_EQ(testsupport::ReadBytes(m_folder.File(L"files\\old_opers.ux3")), "operations");
+}
+
+int g_flushes = 0;
+
+BOOL WINAPI CountingFlush(HANDLE file)
+{
+    ++g_flushes;
+    return ::FlushFileBuffers(file);
+}
+
+// Refuses the move onto a file named "new_opers.ux3".
+BOOL WINAPI RefusingOperationsMove(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    const std::wstring target = to;
+    const std::wstring refused = L"\\new_opers.ux3";
+    if (target.size() >= refused.size() && target.compare(target.size() - refused.size(), refused.size(), refused) == 0) {
+        ::SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
+    return ::MoveFileExW(from, to, flags);
+}
+
+// Each data file is copied under a temporary name, flushed, and only then takes its new
+// name: a copy that does not get that far leaves nothing under the name, not even a part.
+TEST_F(SaveAsTest, EachDataFileIsCopiedWholeAndFlushedBeforeItTakesItsName)
+{
+    testsupport::WriteBytes(m_folder.File(L"files\\old_journal.txt"), "journal");
+    testsupport::WriteBytes(m_folder.File(L"files\\old_opers.ux3"), "operations");
+    const std::wstring newFolder = m_folder.File(L"copy\\");
+    ::CreateDirectoryW(newFolder.c_str(), nullptr);
+    ChooseFile(newFolder + L"new.kvc");
+
+    g_flushes = 0;
+    util::DurableReplaceSeam() = {CountingFlush, RefusingOperationsMove};
+    const bool saved = OnSaveAsProject(m_project, nullptr);
+    util::DurableReplaceSeam() = {};
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(g_flushes, 2);
+    EXPECT_EQ(testsupport::ReadBytes(newFolder + L"files\\new_journal.txt"), "journal");
+    EXPECT_FALSE(testsupport::FileExists(newFolder + L"files\\new_opers.ux3"));
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((newFolder + L"files\\~dl*").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file is left";
+    if (search != INVALID_HANDLE_VALUE)
+        ::FindClose(search);
+    EXPECT_FALSE(testsupport::FileExists(newFolder + L"new.kvc"));
+    EXPECT_EQ(Paths().projectPath, m_oldPath);
 }
 
 TEST_F(SaveAsTest, StopsOnCancelOnNoAndWithoutACurrentProject)

@@ -105,7 +105,10 @@ BOOL WINAPI RecordingFlush(HANDLE file)
 BOOL WINAPI RecordingMove(LPCWSTR from, LPCWSTR to, DWORD flags)
 {
     g_calls.push_back("move " + std::to_string(flags));
-    return g_moveFails ? FALSE : ::MoveFileExW(from, to, flags);
+    if (!g_moveFails)
+        return ::MoveFileExW(from, to, flags);
+    ::SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
 }
 
 class AtomicFileTest : public ::testing::Test {
@@ -147,6 +150,33 @@ TEST_F(AtomicFileTest, TheNewFileIsFlushedWholeThenMovedWithWriteThroughAndAFail
         EXPECT_EQ(ReadFileBytes(target), replaced ? "new content" : "old content of the file");
         EXPECT_EQ(FilesIn(m_temp.Path()).size(), 1u) << "no temporary file is left";
     }
+}
+
+// Another program reading the target (open for reading and writing, not for deletion, as
+// the profile functions and the C runtime open a file) holds up the move only while it
+// reads.
+TEST(AtomicFile, AReaderOfTheTargetHoldsUpTheReplacementOnlyWhileItReads)
+{
+    TempFolder folder;
+    const std::wstring target = folder.File(L"dravlink.ini");
+    WriteFileBytes(target, "old");
+    const HANDLE reader = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const HANDLE closer = ::CreateThread(
+        nullptr, 0,
+        [](LPVOID handle) -> DWORD {
+            ::Sleep(300);
+            ::CloseHandle(static_cast<HANDLE>(handle));
+            return 0;
+        },
+        reader, 0, nullptr);
+    ASSERT_NE(closer, nullptr);
+    EXPECT_TRUE(WriteFileAtomically(target, "new"));
+    ::WaitForSingleObject(closer, INFINITE);
+    ::CloseHandle(closer);
+    EXPECT_EQ(ReadFileBytes(target), "new");
+    EXPECT_EQ(FilesIn(folder.Path()).size(), 1u) << "no temporary file is left";
 }
 
 TEST_F(AtomicFileTest, ReplaceFileDurablyLeavesTheFinishedFileWhenItFails)
