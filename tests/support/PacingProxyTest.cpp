@@ -335,7 +335,17 @@ TEST(PacingProxy, AtTheEndOfItsLifetimeItCutsEveryLinkAndTakesNoMore)
     EXPECT_LE(count, 0);
     EXPECT_GE(cutAfter, 0.55);
     EXPECT_LT(cutAfter, 2.0);
-    EXPECT_EQ(ConnectLoopback(proxy->Port()), INVALID_SOCKET) << "a stopped proxy took a connection";
+    // Its port is free again, and another test's listener may take it: what must not
+    // happen is that the stopped proxy relays a new link.
+    ::Sleep(100);
+    const auto relayed = proxy->Counts().toTerminal.bytes;
+    const SOCKET late = ConnectLoopback(proxy->Port());
+    if (late != INVALID_SOCKET) {
+        SendBytes(late, "late");
+        ::Sleep(200);
+        ::closesocket(late);
+    }
+    EXPECT_EQ(proxy->Counts().toTerminal.bytes, relayed) << "a stopped proxy relayed a new link";
     const Clock::time_point stopping = Clock::now();
     proxy.reset();
     EXPECT_LT(SecondsSince(stopping), 1.0);
