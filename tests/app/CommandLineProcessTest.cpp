@@ -2,6 +2,7 @@
 #include "ProgramFolderCopy.h"
 #include "RandomInput.h"
 #include "TermSim.h"
+#include "util/CodePage.h"
 
 #include <windows.h>
 
@@ -17,15 +18,6 @@
 namespace {
 
 using namespace testing_support;
-
-std::string Windows1251(const std::wstring& text)
-{
-    std::string bytes(text.size() * 2 + 1, '\0');
-    const int length = ::WideCharToMultiByte(1251, 0, text.data(), static_cast<int>(text.size()), &bytes[0],
-                                             static_cast<int>(bytes.size()), nullptr, nullptr);
-    bytes.resize(static_cast<size_t>(length));
-    return bytes;
-}
 
 bool Exists(const std::wstring& path)
 {
@@ -44,7 +36,7 @@ protected:
     void SetUp() override
     {
         m_program.CreateProject();
-        WriteFileBytes(m_program.DataFile(L"ops.ux3"), Windows1251(L"1;1;Приёмка;1;2001\r\n2;1;Отгрузка;1;2002\r\n"));
+        WriteFileBytes(m_program.DataFile(L"ops.ux3"), util::ToCodePage(L"1;1;Приёмка;1;2001\r\n2;1;Отгрузка;1;2002\r\n", 1251));
     }
 
     void StartTerminal(const std::string& scenario = std::string())
@@ -75,10 +67,10 @@ TEST_F(CommandLineRun, JournalFirstThenTheDeferredUploadAndTheReport)
 {
     StartTerminal();
     EXPECT_EQ(Run(L"/x /o ops.ux3 /j"), 0u);
-    EXPECT_EQ(Report(), Windows1251(L"0;Нет ошибок;\r\n"));
+    EXPECT_EQ(Report(), util::ToCodePage(L"0;Нет ошибок;\r\n", 1251));
     EXPECT_EQ(ReadFileBytes(m_program.DataFile(L"journal.txt")),
-              Windows1251(L"4601234567893;2;1;1;1;501;100;15.12.2026 10:00:00;\r\n"
-                          L"Молоко;1;1;1;1;501;101;15.12.2026 10:01:00;\r\n"));
+              util::ToCodePage(L"4601234567893;2;1;1;1;501;100;15.12.2026 10:00:00;\r\n"
+                          L"Молоко;1;1;1;1;501;101;15.12.2026 10:01:00;\r\n", 1251));
     const std::vector<std::string> requests = m_terminal->Requests();
     ASSERT_LT(IndexOf(requests, "CMD 111"), requests.size());
     EXPECT_LT(IndexOf(requests, "CMD 021"), IndexOf(requests, "CMD 111"));
@@ -88,7 +80,7 @@ TEST_F(CommandLineRun, JournalFirstThenTheDeferredUploadAndTheReport)
 TEST_F(CommandLineRun, CyrillicFileNamesAndRecordsReachTheTerminal)
 {
     StartTerminal();
-    WriteFileBytes(m_program.DataFile(L"товары.ux7"), Windows1251(L"100;Молоко 3,2%;4601234567893\r\n"));
+    WriteFileBytes(m_program.DataFile(L"товары.ux7"), util::ToCodePage(L"100;Молоко 3,2%;4601234567893\r\n", 1251));
     EXPECT_EQ(Run(L"/w товары.ux7 /j журнал.txt"), 0u);
     EXPECT_TRUE(Exists(m_program.DataFile(L"журнал.txt")));
     EXPECT_NE(ReadFileBytes(m_terminal->StateFile(L"wares.txt")).find("\xD0\x9C\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xBA\xD0\xBE"),
@@ -117,7 +109,7 @@ TEST_F(CommandLineRun, EdgeCasesOfTheKeys)
         ::DeleteFileW(m_program.DataFile(L"errors.txt").c_str());
         EXPECT_EQ(Run(c.keys), c.code) << c.keys;
         if (c.report)
-            EXPECT_EQ(Report(), Windows1251(c.report)) << c.keys;
+            EXPECT_EQ(Report(), util::ToCodePage(c.report, 1251)) << c.keys;
         else
             EXPECT_FALSE(Exists(m_program.DataFile(L"errors.txt"))) << c.keys;
     }
@@ -131,8 +123,8 @@ TEST_F(CommandLineRun, CountAndIdentificationFiles)
     EXPECT_EQ(Run(L"/n /i терминал.txt"), 0u);
     EXPECT_EQ(ReadFileBytes(m_program.DataFile(L"j_count.txt")), "2");
     const std::string identification = ReadFileBytes(m_program.DataFile(L"терминал.txt"));
-    EXPECT_EQ(identification.rfind(Windows1251(L"Программа: Pelvor\r\nВерсия программы: 4.3.5.0\r\n\r\nТерминал: T-100\r\n"
-                                               L"DeviceID: 00123\r\n\r\nВерсия telecom.dll: "),
+    EXPECT_EQ(identification.rfind(util::ToCodePage(L"Программа: Pelvor\r\nВерсия программы: 4.3.5.0\r\n\r\nТерминал: T-100\r\n"
+                                               L"DeviceID: 00123\r\n\r\nВерсия telecom.dll: ", 1251),
                                    0),
               0u);
     EXPECT_NE(identification.back(), '\n');
@@ -142,7 +134,7 @@ TEST_F(CommandLineRun, RefusedSynchronisationReportsTheTerminalsText)
 {
     StartTerminal("sync_reply=ERR;3;Нет данных\n");
     EXPECT_EQ(Run(L"/o ops.ux3 /x"), 203u);
-    EXPECT_EQ(Report(), Windows1251(L"203;Неизвестный код ошибки;Нет данных\r\n"));
+    EXPECT_EQ(Report(), util::ToCodePage(L"203;Неизвестный код ошибки;Нет данных\r\n", 1251));
 }
 
 TEST_F(CommandLineRun, LinkFailuresEndWithTheExchangesCode)
@@ -178,8 +170,8 @@ TEST_F(CommandLineRun, FullDiskStopsTheRunBeforeTheJournalIsClearedAndKeepsEarli
         GTEST_SKIP() << disk.Reason();
     m_program.CreateProject(disk.File(L"shop.kvc"));
     const std::pair<std::wstring, std::string> earlier[] = {
-        {disk.File(L"files\\id_term.txt"), Windows1251(L"Программа: Pelvor\r\n")},
-        {disk.File(L"files\\errors.txt"), Windows1251(L"0;Нет ошибок;\r\n")},
+        {disk.File(L"files\\id_term.txt"), util::ToCodePage(L"Программа: Pelvor\r\n", 1251)},
+        {disk.File(L"files\\errors.txt"), util::ToCodePage(L"0;Нет ошибок;\r\n", 1251)},
     };
     for (const auto& [path, content] : earlier)
         WriteFileBytes(path, content);
@@ -216,7 +208,7 @@ TEST_F(CommandLineRun, KilledJournalDownloadLeavesTheEarlierOrTheWholeFileAndThe
         downloaded += std::string(line) + "\r\n";
     }
     const std::wstring journal = m_program.DataFile(L"journal.txt");
-    const std::string earlier = Windows1251(L"4601234567893;2;1;1;1;501;100;14.12.2026 10:00:00;\r\nМолоко;1") +
+    const std::string earlier = util::ToCodePage(L"4601234567893;2;1;1;1;501;100;14.12.2026 10:00:00;\r\nМолоко;1", 1251) +
                                 "\r\nno line break";
     const std::wregex temporary(L"~dl[0-9a-f]{8}\\.tmp");
     const std::wstring settingsFile = m_program.File(L"dravlink.ini");

@@ -9,6 +9,7 @@
 #include "Programs.h"
 #include "RandomInput.h"
 #include "TempFolder.h"
+#include "util/CodePage.h"
 #include "TermSim.h"
 #include "app/Settings.h"
 #include "config/ConfigProject.h"
@@ -51,15 +52,6 @@ constexpr int kSampleKills = 1;
 constexpr size_t kSampleOperations = 4;
 constexpr unsigned long kWindowTimeoutMs = 60000;
 const wchar_t kLoaderTitle[] = L"Программа обмена данными Dravlink";
-
-std::string Windows1251(const std::wstring& text)
-{
-    std::string bytes(text.size() * 2 + 1, '\0');
-    const int length = ::WideCharToMultiByte(1251, 0, text.data(), static_cast<int>(text.size()), &bytes[0],
-                                             static_cast<int>(bytes.size()), nullptr, nullptr);
-    bytes.resize(static_cast<size_t>(length));
-    return bytes;
-}
 
 std::string Utf8(const std::wstring& text)
 {
@@ -499,7 +491,7 @@ std::string WaresLines(int count, const std::wstring& name)
 {
     std::string lines;
     for (int i = 1; i <= count; ++i)
-        lines += std::to_string(100000 + i) + ";" + Windows1251(name) + " " + std::to_string(i) + ";46" +
+        lines += std::to_string(100000 + i) + ";" + util::ToCodePage(name, 1251) + " " + std::to_string(i) + ";46" +
                  std::to_string(10000000000LL + i) + "\r\n";
     return lines;
 }
@@ -521,7 +513,7 @@ protected:
         ASSERT_TRUE(settings::WriteText(Settings(), settings::kConfig, Project()));
         ASSERT_TRUE(settings::WriteText(Settings(), settings::kOverwriteJournal, L"1"));
         ASSERT_TRUE(settings::WriteText(m_folder.File(L"korvanet.ini"), settings::kSetEdit, L"1"));
-        WriteFileBytes(DataFile(L"shop_opers.ux3"), Windows1251(L"1;1;Приёмка;1;2001\r\n2;1;Отгрузка;1;2002\r\n"));
+        WriteFileBytes(DataFile(L"shop_opers.ux3"), util::ToCodePage(L"1;1;Приёмка;1;2001\r\n2;1;Отгрузка;1;2002\r\n", 1251));
         WriteFileBytes(DataFile(L"shop_wares.ux7"), WaresLines(20000, L"Молоко"));
     }
 
@@ -888,7 +880,7 @@ TEST_F(WindowKillCampaign, DeviceDatabaseBuild)
 {
     std::string operations;
     for (int i = 1; i <= 1000; ++i)
-        operations += std::to_string(i) + ";1;" + Windows1251(L"Операция ") + std::to_string(i) + ";1;" +
+        operations += std::to_string(i) + ";1;" + util::ToCodePage(L"Операция ", 1251) + std::to_string(i) + ";1;" +
                       std::to_string(2000 + i) + "\r\n";
     WriteFileBytes(DataFile(L"shop_opers.ux3"), operations);
     const std::wstring database = m_folder.File(L"mainbase.db");
@@ -1151,7 +1143,7 @@ protected:
             terminalJournal += line + "\n";
             downloaded += line + "\r\n";
         }
-        const std::string earlier = Windows1251(L"4601234567893;2;1;1;1;501;100;14.12.2026 10:00:00;\r\n");
+        const std::string earlier = util::ToCodePage(L"4601234567893;2;1;1;1;501;100;14.12.2026 10:00:00;\r\n", 1251);
         const std::wstring journal = DataFile(L"journal.txt");
         ASSERT_TRUE(settings::WriteText(Settings(), settings::kOverwriteJournal, overwrite ? L"1" : L"0"));
         const std::string whole = overwrite ? downloaded : earlier + downloaded;
@@ -1186,14 +1178,14 @@ TEST_F(CommandLineKillCampaign, InfoTableDownload)
         info += std::to_string(i) + ";" + Utf8(L"Строка справки ") + std::to_string(i) + "\n";
     const std::wstring file = DataFile(L"info.txt");
     Campaign("/q info.txt -r", L"/q info.txt -r",
-             {{file, Watched::Kind::Bytes, Windows1251(L"0;Прежняя таблица\r\n")}}, {{L"info.txt", info}});
+             {{file, Watched::Kind::Bytes, util::ToCodePage(L"0;Прежняя таблица\r\n", 1251)}}, {{L"info.txt", info}});
 }
 
 TEST_F(CommandLineKillCampaign, Identification)
 {
     Campaign("/i /x", L"/i /x",
-             {{DataFile(L"id_term.txt"), Watched::Kind::Bytes, Windows1251(L"Программа: прежняя\r\n")},
-              {DataFile(L"errors.txt"), Watched::Kind::Bytes, Windows1251(L"5;Прежний отчет;\r\n")}},
+             {{DataFile(L"id_term.txt"), Watched::Kind::Bytes, util::ToCodePage(L"Программа: прежняя\r\n", 1251)},
+              {DataFile(L"errors.txt"), Watched::Kind::Bytes, util::ToCodePage(L"5;Прежний отчет;\r\n", 1251)}},
              {});
 }
 
