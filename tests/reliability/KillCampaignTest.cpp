@@ -679,6 +679,17 @@ protected:
         return configurator;
     }
 
+    // Opens the configurator and its terminal menu dialog.
+    static HWND OpenTerminalMenu(WindowProgram& program, const std::set<std::wstring>& copiesBefore,
+                                 std::wstring& workingCopy)
+    {
+        const HWND configurator = OpenConfigurator(program, copiesBefore, workingCopy);
+        if (!configurator)
+            return nullptr;
+        WindowProgram::Press(configurator, ID_KORVANET_TERMINAL_MENU);
+        return program.WaitForTitle(L"Настройка меню терминала");
+    }
+
     // Opens the configurator and makes an edit in its working copy, as its editors do:
     // a thousand parameter values, so that the save has something to write.
     static HWND OpenConfiguratorWithAnEdit(WindowProgram& program, const std::set<std::wstring>& copiesBefore)
@@ -915,11 +926,7 @@ TEST_F(WindowKillCampaign, TerminalMenuSave)
                   {Project(), Watched::Kind::Project, ReadContent(Project())},
                   {Settings(), Watched::Kind::Bytes, ReadContent(Settings())}};
     save.reach = [&](WindowProgram& program) {
-        const HWND configurator = OpenConfigurator(program, copies, workingCopy);
-        if (!configurator)
-            return false;
-        WindowProgram::Press(configurator, ID_KORVANET_TERMINAL_MENU);
-        menu = program.WaitForTitle(L"Настройка меню терминала");
+        menu = OpenTerminalMenu(program, copies, workingCopy);
         if (!menu)
             return false;
         WindowProgram::Press(menu, IDC_CONFIG_MENU_REMOVE_ALL);
@@ -945,11 +952,7 @@ TEST_F(WindowKillCampaign, MenuNamesSave)
                   {Project(), Watched::Kind::Project, ReadContent(Project())},
                   {Settings(), Watched::Kind::Bytes, ReadContent(Settings())}};
     save.reach = [&](WindowProgram& program) {
-        const HWND configurator = OpenConfigurator(program, copies, workingCopy);
-        if (!configurator)
-            return false;
-        WindowProgram::Press(configurator, ID_KORVANET_TERMINAL_MENU);
-        menu = program.WaitForTitle(L"Настройка меню терминала");
+        menu = OpenTerminalMenu(program, copies, workingCopy);
         if (!menu)
             return false;
         WindowProgram::Press(menu, IDC_CONFIG_MENU_RENAME);
