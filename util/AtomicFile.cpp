@@ -37,8 +37,9 @@ bool IsTemporaryName(const std::wstring& name)
                        [](wchar_t c) { return std::iswxdigit(c) != 0; });
 }
 
-// Temporary files of processes that ended before their move. A file still being written
-// is open without sharing, so its deletion fails and it stays.
+// Temporary files of processes that ended before their move. Its writer holds a file
+// open for writing, sharing only its deletion, until it is in place: an open that shares
+// nothing but deletion fails then, so a file being written or being moved stays.
 void DeleteLeftovers(const std::wstring& folder)
 {
     WIN32_FIND_DATAW found;
@@ -47,7 +48,8 @@ void DeleteLeftovers(const std::wstring& folder)
         return;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTemporaryName(found.cFileName))
-            ::DeleteFileW((folder + found.cFileName).c_str());
+            ::CloseHandle(::CreateFileW((folder + found.cFileName).c_str(), DELETE, FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
 }
@@ -57,6 +59,21 @@ std::wstring TemporaryName(unsigned number)
     wchar_t digits[kHexDigits + 1] = {};
     swprintf(digits, std::size(digits), L"%08x", number);
     return std::wstring(kPrefix) + digits + kSuffix;
+}
+
+// Moves a flushed file into the target's place with write-through.
+bool MoveIntoPlace(const std::wstring& finished, const std::wstring& target)
+{
+    const ULONGLONG end = ::GetTickCount64() + kMoveRetryMs;
+    for (;;) {
+        if (util::DurableReplaceSeam().move(finished.c_str(), target.c_str(),
+                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || ::GetTickCount64() >= end)
+            return false;
+        ::Sleep(kMovePauseMs);
+    }
 }
 
 bool WriteAll(HANDLE file, const char* data, size_t size)
@@ -108,9 +125,9 @@ bool CAtomicFile::Open()
     const unsigned seed = (::GetCurrentProcessId() << 16) ^ ::GetTickCount();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring path = folder + TemporaryName(seed + 0x9E3779B9u * ++counter);
-        // No sharing: another process's clean-up cannot delete it while it is written.
-        m_file.Reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        // Shared for deletion only, which the move needs; see DeleteLeftovers.
+        m_file.Reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (m_file) {
             m_path = path;
             return true;
@@ -139,18 +156,13 @@ bool CAtomicFile::Flush()
     return !m_failed;
 }
 
-bool CAtomicFile::Close()
-{
-    const bool written = Flush();
-    return ::CloseHandle(m_file.Release()) && written;
-}
-
+// The file stays open through the move, so no other writer's clean-up can take it.
 bool CAtomicFile::Replace()
 {
-    if (!m_file || !Close() || !ReplaceFileDurably(m_path, m_target))
+    if (!Flush() || !util::DurableReplaceSeam().flush(m_file.Get()) || !MoveIntoPlace(m_path, m_target))
         return false;
     m_kept = true;
-    return true;
+    return ::CloseHandle(m_file.Release()) != FALSE;
 }
 
 bool CAtomicFile::Append()
@@ -188,22 +200,11 @@ bool CopyFileAtomically(const std::wstring& source, const std::wstring& target)
 
 bool ReplaceFileDurably(const std::wstring& finished, const std::wstring& target)
 {
-    const util::DurableReplaceCalls& calls = util::DurableReplaceSeam();
-    {
-        util::CFileHandle file(::CreateFileW(finished.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file || !calls.flush(file.Get()) || !::CloseHandle(file.Release()))
-            return false;
-    }
-    const ULONGLONG end = ::GetTickCount64() + kMoveRetryMs;
-    for (;;) {
-        if (calls.move(finished.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return true;
-        const DWORD error = ::GetLastError();
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || ::GetTickCount64() >= end)
-            return false;
-        ::Sleep(kMovePauseMs);
-    }
+    util::CFileHandle file(::CreateFileW(finished.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || !util::DurableReplaceSeam().flush(file.Get()) || !::CloseHandle(file.Release()))
+        return false;
+    return MoveIntoPlace(finished, target);
 }
 
 namespace util {

@@ -9,7 +9,8 @@
 // in one step (ReplaceFileDurably), so that a failure, the process ending half-way or a
 // power cut never leaves a half-written target. Temporary names are "~dl" + eight hex digits + ".tmp" and serve
 // nothing else: the leftovers of a process that ended before its move are deleted when
-// the next file is started in that folder (one still being written is locked against it).
+// the next file is started in that folder (one still being written or moved is locked
+// against it).
 class CAtomicFile {
 public:
     explicit CAtomicFile(std::wstring target);
@@ -31,7 +32,6 @@ public:
 
 private:
     bool Flush();
-    bool Close();
 
     std::wstring m_target;
     std::wstring m_path;

@@ -15,18 +15,21 @@ class ProgramFolderCopy {
 public:
     ProgramFolderCopy()
     {
-        for (const wchar_t* file : {L"dravlink.exe", L"sqlite_dll.dll", L"KorvanetFMT.db"})
-            ::CopyFileW((ProgramFolder() + file).c_str(), m_folder.File(file).c_str(), FALSE);
+        for (const std::string name : {"dravlink.exe", "sqlite_dll.dll", "KorvanetFMT.db"}) {
+            const std::wstring file(name.begin(), name.end());
+            EXPECT_TRUE(::CopyFileW((ProgramFolder() + file).c_str(), m_folder.File(file).c_str(), FALSE))
+                << "copying " << name << ": error " << ::GetLastError();
+        }
     }
     std::wstring Program() const { return m_folder.File(L"dravlink.exe"); }
     std::wstring File(const std::wstring& name) const { return m_folder.File(name); }
     void SetConfig(const std::wstring& project) const
     {
-        settings::WriteText(File(L"dravlink.ini"), settings::kConfig, project);
+        EXPECT_TRUE(settings::WriteText(File(L"dravlink.ini"), settings::kConfig, project)) << ::GetLastError();
     }
     void SetPort(const std::wstring& port) const
     {
-        settings::WriteText(File(L"dravlink.ini"), settings::kPort, port);
+        EXPECT_TRUE(settings::WriteText(File(L"dravlink.ini"), settings::kPort, port)) << ::GetLastError();
     }
     // A file in the project's data folder.
     std::wstring DataFile(const std::wstring& name) const { return File(L"files\\" + name); }

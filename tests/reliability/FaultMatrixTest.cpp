@@ -140,6 +140,7 @@ struct Outcome {
     bool finished = false;
     DWORD code = 0;
     std::string report;
+    std::string settings;  // the settings file after the run, to show why a run never started its exchange
     std::string journal;
     bool journalExists = false;
     bool dataFilesKept = true;
@@ -198,6 +199,7 @@ Outcome RunCase(const Exchange& exchange, int protocol, Fault fault, std::size_t
     outcome.code = run.exitCode;
     if (exchange.program == Program::Loader) {
         outcome.report = ReadFileBytes(program.DataFile(L"errors.txt"));
+        outcome.settings = ReadFileBytes(program.File(L"dravlink.ini"));
         outcome.journalExists = Exists(journalPath);
         outcome.journal = ReadFileBytes(journalPath);
         for (const auto& [name, content] : kDataFiles)
@@ -207,6 +209,17 @@ Outcome RunCase(const Exchange& exchange, int protocol, Fault fault, std::size_t
     outcome.forwarded = proxy.Forwarded();
     outcome.positions = proxy.Positions();
     return outcome;
+}
+
+// A UTF-16 settings file as ASCII, other characters as '?'.
+std::string Printable(const std::string& utf16)
+{
+    std::string text;
+    for (std::size_t at = 0; at + 1 < utf16.size(); at += 2) {
+        const unsigned c = static_cast<unsigned char>(utf16[at]) | static_cast<unsigned char>(utf16[at + 1]) << 8;
+        text += c == '\r' ? std::string() : c == '\n' ? std::string(" | ") : std::string(1, c >= 32 && c < 127 ? char(c) : '?');
+    }
+    return text;
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -243,6 +256,8 @@ std::string Check(const Case& c, const Outcome& clean, const Outcome& run)
         const std::string code = std::to_string(run.code) + ";";
         if (run.report.compare(0, code.size(), code) != 0)
             broken << " report \"" << run.report.substr(0, 40) << "\" for code " << run.code << ";";
+        if (run.report.empty())
+            broken << " settings file \"" << Printable(run.settings) << "\";";
         if (!run.dataFilesKept)
             broken << " a directory file changed;";
         if (!run.journal.empty() && run.journal.size() >= 2 &&

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -88,6 +89,33 @@ TEST(AtomicFile, LeftoversOfAnEndedProcessGoAtTheNextStartInTheFolder)
     EXPECT_EQ(ReadFileBytes(folder.File(L"info.txt")), "table\r\n");
     EXPECT_THAT(FilesIn(folder.Path()), ElementsAre(L"dl0badf00d.tmp", L"info.txt", L"journal.txt", L"~dl0badf00.tmp",
                                              L"~dl0badf00d.tmp.txt", L"~dlnotahex.tmp"));
+}
+
+// Writers in one folder at once (a scheduled run beside the open program): one's clean-up
+// of leftovers must not take the file another has just finished and is moving.
+TEST(AtomicFile, WritersInOneFolderAtOnceEachPutTheirOwnFileInPlace)
+{
+    TempFolder folder;
+    constexpr int kWriters = 8;
+    constexpr int kRounds = 50;
+    std::vector<std::string> faults(kWriters);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&folder, &faults, w] {
+            const std::wstring target = folder.File(L"file" + std::to_wstring(w) + L".txt");
+            for (int round = 0; round < kRounds && faults[w].empty(); ++round) {
+                const std::string content = "writer " + std::to_string(w) + ", round " + std::to_string(round);
+                if (!WriteFileAtomically(target, content))
+                    faults[w] = content + ": the write failed, error " + std::to_string(::GetLastError());
+                else if (ReadFileBytes(target) != content)
+                    faults[w] = content + ": the file holds \"" + ReadFileBytes(target) + "\"";
+            }
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    for (const std::string& fault : faults)
+        EXPECT_EQ(fault, "");
+    EXPECT_EQ(FilesIn(folder.Path()).size(), static_cast<size_t>(kWriters)) << "no temporary file is left";
 }
 
 std::vector<std::string> g_calls;
