@@ -140,7 +140,10 @@ struct Outcome {
     bool finished = false;
     DWORD code = 0;
     std::string report;
-    std::string settings;  // the settings file after the run, to show why a run never started its exchange
+    // Why a run never started its exchange: the settings file and the project after the run.
+    std::string settings;
+    bool projectExists = false;
+    std::string errors;  // the program's standard error
     std::string journal;
     bool journalExists = false;
     bool dataFilesKept = true;
@@ -197,9 +200,11 @@ Outcome RunCase(const Exchange& exchange, int protocol, Fault fault, std::size_t
     outcome.started = run.started;
     outcome.finished = run.finished;
     outcome.code = run.exitCode;
+    outcome.errors = run.errors;
     if (exchange.program == Program::Loader) {
         outcome.report = ReadFileBytes(program.DataFile(L"errors.txt"));
         outcome.settings = ReadFileBytes(program.File(L"dravlink.ini"));
+        outcome.projectExists = Exists(program.File(L"shop.kvc"));
         outcome.journalExists = Exists(journalPath);
         outcome.journal = ReadFileBytes(journalPath);
         for (const auto& [name, content] : kDataFiles)
@@ -257,7 +262,9 @@ std::string Check(const Case& c, const Outcome& clean, const Outcome& run)
         if (run.report.compare(0, code.size(), code) != 0)
             broken << " report \"" << run.report.substr(0, 40) << "\" for code " << run.code << ";";
         if (run.report.empty())
-            broken << " settings file \"" << Printable(run.settings) << "\";";
+            broken << " settings file \"" << Printable(run.settings) << "\", project "
+                   << (run.projectExists ? "there" : "missing") << ", standard error \""
+                   << run.errors.substr(run.errors.size() - std::min<std::size_t>(run.errors.size(), 400)) << "\";";
         if (!run.dataFilesKept)
             broken << " a directory file changed;";
         if (!run.journal.empty() && run.journal.size() >= 2 &&
