@@ -4,7 +4,8 @@
 #include "TempFolder.h"
 #include "util/CommandLineArgument.h"
 
-#include <mutex>
+#include <algorithm>
+#include <vector>
 
 namespace testing_support {
 namespace {
@@ -16,10 +17,40 @@ HANDLE StandardFile(const std::wstring& path, bool forWriting)
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// A child inherits every inheritable handle of the test, also those another thread has
-// just made for its own child, and holds them while it runs: their files then cannot be
-// deleted. So the standard handles are inheritable only while their child is created.
-std::mutex g_creation;
+// A child would inherit every inheritable handle of the test, also those another thread
+// has just opened (the C runtime's files are inheritable), and hold them while it runs:
+// their files then could be neither replaced nor deleted. So a child gets its standard
+// handles and nothing else.
+class InheritedHandles {
+public:
+    explicit InheritedHandles(std::vector<HANDLE> handles) : m_handles(std::move(handles))
+    {
+        if (m_handles.empty())
+            return;
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        m_buffer.resize(size);
+        m_list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(m_buffer.data());
+        m_ready = ::InitializeProcThreadAttributeList(m_list, 1, 0, &size) &&
+                  ::UpdateProcThreadAttribute(m_list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, m_handles.data(),
+                                              m_handles.size() * sizeof(HANDLE), nullptr, nullptr);
+    }
+    ~InheritedHandles()
+    {
+        if (m_ready)
+            ::DeleteProcThreadAttributeList(m_list);
+    }
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+    LPPROC_THREAD_ATTRIBUTE_LIST List() const { return m_ready ? m_list : nullptr; }
+
+private:
+    std::vector<HANDLE> m_handles;
+    std::vector<char> m_buffer;
+    LPPROC_THREAD_ATTRIBUTE_LIST m_list = nullptr;
+    bool m_ready = false;
+};
 
 }  // namespace
 
@@ -47,30 +78,33 @@ bool ChildProcess::Start(const std::wstring& program, const std::wstring& argume
 {
     Kill();
     std::wstring commandLine = Quote(program) + L" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = errors;
-    PROCESS_INFORMATION process{};
-    const HANDLE standard[] = {input, output, errors};
-    DWORD flags[3] = {};
-    bool created = false;
-    {
-        const std::lock_guard<std::mutex> creation(g_creation);
-        for (int i = 0; i < 3; ++i) {
-            ::GetHandleInformation(standard[i], &flags[i]);
-            ::SetHandleInformation(standard[i], HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    std::vector<HANDLE> standard;
+    for (const HANDLE handle : {input, output, errors})
+        if (handle && handle != INVALID_HANDLE_VALUE &&
+            std::find(standard.begin(), standard.end(), handle) == standard.end()) {
+            ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+            standard.push_back(handle);
         }
-        // Under load Wine now and then fails to create a process at all: nothing has run
-        // then, so it is simply created again.
-        for (int attempt = 0; attempt < 3 && !created; ++attempt)
-            created = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                       CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-        for (int i = 2; i >= 0; --i)
-            ::SetHandleInformation(standard[i], HANDLE_FLAG_INHERIT, flags[i] & HANDLE_FLAG_INHERIT);
-    }
+    const InheritedHandles inherited(standard);
+    if (!standard.empty() && !inherited.List())
+        return false;
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = input;
+    startup.StartupInfo.hStdOutput = output;
+    startup.StartupInfo.hStdError = errors;
+    startup.lpAttributeList = inherited.List();
+    PROCESS_INFORMATION process{};
+    bool created = false;
+    // Under load Wine now and then fails to create a process at all: nothing has run then,
+    // so it is simply created again.
+    for (int attempt = 0; attempt < 3 && !created; ++attempt)
+        created = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, !standard.empty(),
+                                   CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                   nullptr, &startup.StartupInfo, &process);
+    for (const HANDLE handle : standard)
+        ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
     if (!created)
         return false;
     m_job = ::CreateJobObjectW(nullptr, nullptr);
