@@ -131,16 +131,16 @@ CCommandLine::Flow CCommandLine::RunKey(const std::wstring& key)
     if (key == L"/c")
         return Take(m_exchanges.ClearJournal(m_settings.port));
     if (key == L"/o")
-        return OnDirectory(UploadDirectory::Operations, paths.operationsPath);
+        return OnDirectory(DirectoryKind::Operations, paths.operationsPath);
     if (key == L"/e")
-        return OnDirectory(UploadDirectory::Employees, paths.employeesPath);
+        return OnDirectory(DirectoryKind::Employees, paths.employeesPath);
     if (key == L"/a")
-        return OnDirectory(UploadDirectory::Addresses, paths.addressesPath);
+        return OnDirectory(DirectoryKind::Addresses, paths.addressesPath);
     if (key == L"/d")
-        return OnDirectoryPair(UploadDirectory::Documents, paths.documentsPath, UploadDirectory::DocumentPlan,
+        return OnDirectoryPair(DirectoryKind::Documents, paths.documentsPath, DirectoryKind::DocumentPlan,
                                paths.documentPlanPath);
     if (key == L"/w")
-        return OnDirectoryPair(UploadDirectory::Wares, paths.waresPath, UploadDirectory::WaresSN, paths.waresSnPath);
+        return OnDirectoryPair(DirectoryKind::Wares, paths.waresPath, DirectoryKind::WaresSN, paths.waresSnPath);
     if (key == L"/q")
         return OnInfoTable();
     if (key == L"/s")
@@ -185,7 +185,7 @@ CCommandLine::Flow CCommandLine::OnIdentify()
     return Flow::Next;
 }
 
-CCommandLine::Flow CCommandLine::OnDirectory(UploadDirectory directory, std::wstring& path)
+CCommandLine::Flow CCommandLine::OnDirectory(DirectoryKind directory, std::wstring& path)
 {
     const std::wstring* name = PeekNext();
     if (name)
@@ -195,8 +195,8 @@ CCommandLine::Flow CCommandLine::OnDirectory(UploadDirectory directory, std::wst
     return Flow::Next;
 }
 
-CCommandLine::Flow CCommandLine::OnDirectoryPair(UploadDirectory first, std::wstring& firstPath,
-                                                 UploadDirectory second, std::wstring& secondPath)
+CCommandLine::Flow CCommandLine::OnDirectoryPair(DirectoryKind first, std::wstring& firstPath,
+                                                 DirectoryKind second, std::wstring& secondPath)
 {
     OnDirectory(first, firstPath);
     const std::wstring* secondName = PeekNext();
@@ -221,7 +221,7 @@ CCommandLine::Flow CCommandLine::OnInfoTable()
     if (*mode == L"-r")
         return Take(m_exchanges.DownloadInfoTable(m_settings.port));
     if (*mode == L"-s") {
-        m_pending.Set(UploadDirectory::InfoTable);
+        m_pending.Set(DirectoryKind::InfoTable);
         return Flow::Next;
     }
     return Take(kSyntaxError);

@@ -35,8 +35,8 @@ private:
     Flow RunKey(const std::wstring& key);
     Flow OnJournal(bool countOnly);
     Flow OnIdentify();
-    Flow OnDirectory(UploadDirectory directory, std::wstring& path);
-    Flow OnDirectoryPair(UploadDirectory first, std::wstring& firstPath, UploadDirectory second,
+    Flow OnDirectory(DirectoryKind directory, std::wstring& path);
+    Flow OnDirectoryPair(DirectoryKind first, std::wstring& firstPath, DirectoryKind second,
                          std::wstring& secondPath);
     Flow OnInfoTable();
     Flow OnSelection();

@@ -53,15 +53,8 @@ void SetProjectPaths(const std::wstring& projectPath)
     paths.projectPath = projectPath;
     paths.dataFolder = parts.drive + parts.folder + L"files\\";
     const std::wstring stem = paths.dataFolder + parts.name;
-    paths.operationsPath = stem + L"_opers.ux3";
-    paths.employeesPath = stem + L"_authors.ux4";
-    paths.addressesPath = stem + L"_address.ux5";
-    paths.documentsPath = stem + L"_ndocs.ux6";
-    paths.waresPath = stem + L"_wares.ux7";
-    paths.waresSnPath = stem + L"_waresl2.ux8";
-    paths.documentPlanPath = stem + L"_ndocsplan.ux9";
-    paths.journalPath = stem + L"_journal.txt";
-    paths.infoTablePath = paths.dataFolder + L"info.txt";
+    for (const DirectoryKindInfo& directory : Directories())
+        paths.*directory.path = directory.fileSuffix ? stem + directory.fileSuffix : paths.dataFolder + directory.fileName;
 }
 
 void CreateProjectFilesFolder(const std::wstring& projectPath)
@@ -72,15 +65,11 @@ void CreateProjectFilesFolder(const std::wstring& projectPath)
 
 bool GetDirectoryPath(int directory, std::wstring& path)
 {
-    const PathValues& paths = Paths();
-    switch (directory) {
-    case 0: path = paths.operationsPath; return true;
-    case 1: path = paths.employeesPath; return true;
-    case 2: path = paths.addressesPath; return true;
-    case 3: path = paths.documentsPath; return true;
-    case 4: path = paths.waresPath; return true;
-    case 5: path = paths.waresSnPath; return true;
-    case 6: path = paths.documentPlanPath; return true;
-    default: path.clear(); return false;
+    const DirectoryKindInfo* info = GetDirectoryKindInfo(static_cast<DirectoryKind>(directory));
+    if (!info || !info->HasLoaderRow()) {
+        path.clear();
+        return false;
     }
+    path = Paths().*info->path;
+    return true;
 }

@@ -1,23 +1,16 @@
 #pragma once
+#include "catalog/Directories.h"
+
 #include <string>
 
 // The process-wide path values: the program folder, the settings files and every
 // file path derived from the current configuration project.
-struct PathValues {
+struct PathValues : DirectoryPaths {
     std::wstring programFolder;              // always ends with a backslash
     std::wstring loaderSettingsFile;         // dravlink.ini
     std::wstring configuratorSettingsFile;   // korvanet.ini
     std::wstring projectPath;                // empty when no project is open
     std::wstring dataFolder;
-    std::wstring operationsPath;
-    std::wstring employeesPath;
-    std::wstring addressesPath;
-    std::wstring documentsPath;
-    std::wstring waresPath;
-    std::wstring waresSnPath;
-    std::wstring documentPlanPath;
-    std::wstring journalPath;
-    std::wstring infoTablePath;
 };
 
 PathValues& Paths();
@@ -44,5 +37,6 @@ void SetProjectPaths(const std::wstring& projectPath);
 // left to the exchange or command that needs it.
 void CreateProjectFilesFolder(const std::wstring& projectPath);
 
-// 0 operations .. 6 document plan; any other number gives an empty path and false.
+// The directories of the loader window's rows, 0 operations .. 6 document plan; any other
+// number gives an empty path and false.
 bool GetDirectoryPath(int directory, std::wstring& path);

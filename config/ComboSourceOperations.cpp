@@ -4,7 +4,7 @@
 
 #include "TemplateTables.h"
 #include "framework/MessageBox.h"
-#include "loader/LineReader.h"
+#include "catalog/DirectoryLineReader.h"
 #include "sqlite/SQLiteStatement.h"
 #include "sqlite/SQLiteTransaction.h"
 

@@ -1,6 +1,6 @@
 #include "OperationList.h"
 
-#include "loader/LineReader.h"
+#include "catalog/DirectoryLineReader.h"
 #include "util/CodePage.h"
 
 #include <windows.h>

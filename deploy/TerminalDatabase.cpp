@@ -1,7 +1,7 @@
 #include "TerminalDatabase.h"
 
-#include "loader/LineReader.h"
 #include "app/Paths.h"
+#include "catalog/DirectoryLineReader.h"
 #include "framework/MessageBox.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"

@@ -1,70 +1,19 @@
 #include "DirectoryUpload.h"
 
 #include "app/Paths.h"
+#include "catalog/Directories.h"
+#include "catalog/DirectoryLineReader.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/Progress.h"
 #include "exchange/TelecomConnection.h"
-#include "loader/LineReader.h"
 #include "util/CodePage.h"
 
 #include <algorithm>
 #include <climits>
 #include <vector>
 
-// One row of the upload: where its file is, how the terminal knows it and how its
-// failures are told.
-struct UploadDirectoryRow {
-    UploadDirectory kind;
-    std::wstring PathValues::*path;
-    const wchar_t* command;
-    const wchar_t* stageLabel;
-    int openFailureCode;
-    int readFailureCode;
-    const wchar_t* notOpened;
-    const wchar_t* commandNotTaken;
-    const wchar_t* lineNotRead;
-    const wchar_t* recordNotTaken;
-};
-
 namespace {
-
-// In the order of sending.
-const UploadDirectoryRow kDirectories[] = {
-    {UploadDirectory::Operations, &PathValues::operationsPath, L"111", L"Справочник операций", 20, 30,
-     L"Внимание! Не могу открыть справочник операций!\n", L"Ошибка обмена! Ошибка отправлении команды 111!",
-     L"Внимание! Не могу прочитать строку из файла справочника операций!\n",
-     L"Ошибка обмена! Ошибка в отправлении справочника операций!"},
-    {UploadDirectory::Employees, &PathValues::employeesPath, L"121", L"Справочник сотрудников", 21, 31,
-     L"Внимание! Не могу открыть справочник сотрудников!\n", L"Ошибка обмена! Ошибка отправлении команды 121!",
-     L"Внимание! Не могу прочитать строку из файла справочника сотрудников!\n",
-     L"Ошибка обмена! Ошибка в отправлении справочника сотрудников!"},
-    {UploadDirectory::Addresses, &PathValues::addressesPath, L"131", L"Справочник адресов", 22, 32,
-     L"Внимание! Не могу открыть справочник адресов!\n", L"Ошибка обмена! Ошибка отправлении команды 131!",
-     L"Внимание! Не могу прочитать строку из файла справочника адресов!\n",
-     L"Ошибка обмена! Ошибка в отправлении справочника адресов!"},
-    {UploadDirectory::Documents, &PathValues::documentsPath, L"141", L"Справочник документов", 25, 35,
-     L"Внимание! Не могу открыть справочник документов!\n", L"Ошибка обмена! Ошибка отправлении команды 141!",
-     L"Внимание! Не могу прочитать строку из файла справочника документов!\n",
-     L"Ошибка обмена! Ошибка в отправлении справочника документов!"},
-    {UploadDirectory::Wares, &PathValues::waresPath, L"151", L"Справочник товаров", 23, 33,
-     L"Внимание! Не могу открыть справочник товаров (шапка)!\n", L"Ошибка обмена! Ошибка отправлении команды 151!",
-     L"Внимание! Не могу прочитать строку из файла справочника товаров (шапка)!\n",
-     L"Ошибка обмена! Ошибка в отправлении справочника товаров (шапка)!"},
-    {UploadDirectory::WaresSN, &PathValues::waresSnPath, L"161", L"Справочник товаров(детали)", 24, 34,
-     L"Внимание! Не могу открыть справочник товаров (детали)!\n", L"Ошибка обмена! Ошибка отправлении команды 161!",
-     L"Внимание! Не могу прочитать строку из файла справочника товаров (детали)!\n",
-     L"Ошибка обмена! Ошибка в отправлении справочника товаров (детали)!"},
-    {UploadDirectory::DocumentPlan, &PathValues::documentPlanPath, L"171", L"Справочник документов(детали)", 26, 36,
-     L"Внимание! Не могу открыть справочник документов (детали)!\n",
-     L"Ошибка обмена! Ошибка отправлении команды 171!",
-     L"Внимание! Не могу прочитать строку из файла справочника документов (детали)!\n",
-     L"Ошибка обмена! Ошибка в отправлении справочника документов (детали)!"},
-    {UploadDirectory::InfoTable, &PathValues::infoTablePath, L"1F1", L"Справочник info", 59, 40,
-     L"Внимание! Не могу открыть справочник info!\n", L"Ошибка обмена! Ошибка отправлении команды 1F1!",
-     L"Внимание! Не могу прочитать строку из файла справочника info!\n",
-     L"Ошибка обмена! Ошибка в отправлении таблицы информация!"},
-};
 
 // Records go in data strings of at most this many characters.
 constexpr size_t kChunkLength = 200;
@@ -110,8 +59,8 @@ int DirectoryUpload::UploadDirectories(const std::wstring& port)
         ShowError(L"Ошибка обмена! Терминал не отвечает!");
         return kTerminalNotAnswering;
     }
-    for (const UploadDirectoryRow& directory : kDirectories) {
-        if (!m_pending.IsSet(directory.kind))
+    for (const DirectoryKindInfo& directory : Directories()) {
+        if (!directory.IsUploaded() || !m_pending.IsSet(directory.kind))
             continue;
         m_pending.Set(directory.kind, false);
         if (const int code = SendDirectory(directory, link))
@@ -138,21 +87,21 @@ int DirectoryUpload::UploadDirectories(const std::wstring& port)
     return kExchangeSuccess;
 }
 
-int DirectoryUpload::SendDirectory(const UploadDirectoryRow& directory, TelecomConnection& link)
+int DirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, TelecomConnection& link)
 {
     Progress(WM_PROGRESS_OVERALL_STEP);
-    const std::wstring stage = directory.stageLabel;
+    const std::wstring stage = directory.upload.stageLabel;
     Progress(WM_PROGRESS_STAGE_TEXT, reinterpret_cast<LPARAM>(stage.c_str()));
 
     CLineReader file;
     if (!file.Open(Paths().*directory.path)) {
         link.SendCommand(L"ROL");
-        ShowError(directory.notOpened);
-        return directory.openFailureCode;
+        ShowError(directory.upload.notOpened);
+        return directory.upload.openFailureCode;
     }
-    if (!link.SendCommand(directory.command)) {
+    if (!link.SendCommand(directory.upload.command)) {
         link.SendCommand(L"ROL");
-        ShowError(directory.commandNotTaken);
+        ShowError(directory.upload.commandNotTaken);
         return kTerminalNotAnswering;
     }
     Progress(WM_PROGRESS_CURRENT_RANGE, 100);
@@ -164,8 +113,8 @@ int DirectoryUpload::SendDirectory(const UploadDirectoryRow& directory, TelecomC
             if (!file.Failed())
                 break;
             link.SendCommand(L"ROL");
-            ShowError(directory.lineNotRead);
-            return directory.readFailureCode;
+            ShowError(directory.upload.lineNotRead);
+            return directory.upload.readFailureCode;
         }
         std::wstring line = util::FromCodePage(piece, CP_THREAD_ACP);
         if (!line.empty() && line.back() == L'\n')
@@ -173,7 +122,7 @@ int DirectoryUpload::SendDirectory(const UploadDirectoryRow& directory, TelecomC
         if (line.empty())
             continue;
         if (SendInChunks(kChunkLength, line, link, ShowsMessages()) != kExchangeSuccess) {
-            ShowError(directory.recordNotTaken);
+            ShowError(directory.upload.recordNotTaken);
             return kTerminalNotAnswering;
         }
     }

@@ -8,7 +8,7 @@
 #include <string>
 
 class TelecomConnection;
-struct UploadDirectoryRow;
+struct DirectoryKindInfo;
 
 // Result codes of the upload besides the shared ones and the per-directory open and
 // read failures.
@@ -25,7 +25,7 @@ public:
     DirectoryUpload() = default;
 
     void SetProgressWindow(HWND window) { m_progressWindow = window; }
-    void Select(UploadDirectory directory) { m_pending.Set(directory); }
+    void Select(DirectoryKind directory) { m_pending.Set(directory); }
     void SetPendingUploads(const PendingUploadSet& pending) { m_pending = pending; }
     const PendingUploadSet& PendingUploads() const { return m_pending; }
     bool AnySelected() const { return m_pending.AnySelected(); }
@@ -46,7 +46,7 @@ public:
     void SetPause(PauseFunction pause) { m_pause = std::move(pause); }
 
 private:
-    int SendDirectory(const UploadDirectoryRow& directory, TelecomConnection& link);
+    int SendDirectory(const DirectoryKindInfo& directory, TelecomConnection& link);
     int WaitForSynchronisation(TelecomConnection& link);
     int Refused(const std::wstring& reply);
     void Progress(UINT message, LPARAM value = 0) const;

@@ -1,34 +1,22 @@
 #pragma once
-#include <array>
+#include "catalog/Directories.h"
 
-// The directories of one upload, in the order of sending.
-enum class UploadDirectory {
-    Operations,
-    Employees,
-    Addresses,
-    Documents,
-    Wares,
-    WaresSN,
-    DocumentPlan,
-    InfoTable,
-};
+#include <set>
 
-constexpr int kUploadDirectoryCount = 8;
-
+// The files of one upload; they go in the catalogue's order of sending.
 class PendingUploadSet {
 public:
-    void Set(UploadDirectory directory, bool pending = true) { m_flags[Index(directory)] = pending; }
-    bool IsSet(UploadDirectory directory) const { return m_flags[Index(directory)]; }
-    bool AnySelected() const
+    void Set(DirectoryKind directory, bool pending = true)
     {
-        for (bool flag : m_flags)
-            if (flag)
-                return true;
-        return false;
+        if (pending)
+            m_pending.insert(directory);
+        else
+            m_pending.erase(directory);
     }
+    bool IsSet(DirectoryKind directory) const { return m_pending.count(directory) != 0; }
+    bool AnySelected() const { return !m_pending.empty(); }
+    int Count() const { return static_cast<int>(m_pending.size()); }
 
 private:
-    static int Index(UploadDirectory directory) { return static_cast<int>(directory); }
-
-    std::array<bool, kUploadDirectoryCount> m_flags{};
+    std::set<DirectoryKind> m_pending;
 };

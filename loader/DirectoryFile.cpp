@@ -1,6 +1,6 @@
 #include "DirectoryFile.h"
 
-#include "loader/LineReader.h"
+#include "catalog/DirectoryLineReader.h"
 #include "util/AtomicFile.h"
 #include "util/FileStamp.h"
 #include "util/CodePage.h"
@@ -208,7 +208,7 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
 int CDirectoryFile::ColumnCount() const
 {
     const DirectoryKindInfo* info = GetDirectoryKindInfo(m_kind);
-    size_t columns = std::max(info ? info->namedFields : 0, m_minimumColumns);
+    size_t columns = std::max(info ? info->columns.count : 0, m_minimumColumns);
     for (const Row& row : m_rows)
         columns = std::max(columns, row.size());
     return static_cast<int>(columns);

@@ -1,5 +1,5 @@
 #pragma once
-#include "loader/DirectoryKind.h"
+#include "catalog/Directories.h"
 #include "loader/DirectoryRow.h"
 #include "util/FileStamp.h"
 

@@ -4,7 +4,7 @@
 
 // What the loader window knows of one directory file.
 struct DirectoryFileStatus {
-    int kind = -1;               // DirectoryKind 0 to 6
+    int kind = -1;               // a DirectoryKind with a loader row
     std::wstring path;
     std::int64_t modifiedStamp = 0;
     int recordCount = -1;        // -1: not counted yet

@@ -5,6 +5,7 @@
 #include "UploadingDirDlg.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
+#include "catalog/Directories.h"
 #include "config/KorvanetDlg.h"
 #include "config/PrintCommand.h"
 #include "config/ProjectCommands.h"
@@ -21,37 +22,16 @@
 
 namespace {
 
-// One row of the directory group, in the order of the rows on screen.
-struct DirectoryRow {
-    int kind;
-    int check;
-    int label;
-    int edit;
-};
-
-const DirectoryRow kRows[] = {
-    {0, IDC_DIRS_CHECK_OPERATIONS, IDC_DIRS_LABEL_OPERATIONS, IDC_DIRS_EDIT_OPERATIONS},
-    {1, IDC_DIRS_CHECK_EMPLOYEES, IDC_DIRS_LABEL_EMPLOYEES, IDC_DIRS_EDIT_EMPLOYEES},
-    {2, IDC_DIRS_CHECK_ADDRESSES, IDC_DIRS_LABEL_ADDRESSES, IDC_DIRS_EDIT_ADDRESSES},
-    {4, IDC_DIRS_CHECK_WARES, IDC_DIRS_LABEL_WARES, IDC_DIRS_EDIT_WARES},
-    {5, IDC_DIRS_CHECK_WARES_SN, IDC_DIRS_LABEL_WARES_SN, IDC_DIRS_EDIT_WARES_SN},
-    {3, IDC_DIRS_CHECK_DOCUMENTS, IDC_DIRS_LABEL_DOCUMENTS, IDC_DIRS_EDIT_DOCUMENTS},
-    {6, IDC_DIRS_CHECK_DOCUMENT_PLAN, IDC_DIRS_LABEL_DOCUMENT_PLAN, IDC_DIRS_EDIT_DOCUMENT_PLAN},
-};
-
-const DirectoryRow& RowOfKind(int kind)
+const DirectoryLoaderRow& RowOfKind(int kind)
 {
-    for (const DirectoryRow& row : kRows)
-        if (row.kind == kind)
-            return row;
-    return kRows[0];
+    return GetDirectoryKindInfo(static_cast<DirectoryKind>(kind))->loaderRow;
 }
 
-const DirectoryRow* RowOfEditButton(UINT id)
+const DirectoryKindInfo* DirectoryOfEditButton(UINT id)
 {
-    for (const DirectoryRow& row : kRows)
-        if (row.edit == static_cast<int>(id))
-            return &row;
+    for (const DirectoryKindInfo& directory : Directories())
+        if (directory.HasLoaderRow() && directory.loaderRow.edit == static_cast<int>(id))
+            return &directory;
     return nullptr;
 }
 
@@ -112,9 +92,9 @@ BOOL CDirsDlg::OnInitDialog()
     // Enter neither closes the window nor presses a button.
     SendMessage(DM_SETDEFID, static_cast<WPARAM>(-1));
 
-    m_baseLabels.assign(7, L"");
-    for (const DirectoryRow& row : kRows)
-        m_baseLabels[row.kind] = GetDlgItemText(row.label);
+    for (const DirectoryKindInfo& directory : Directories())
+        if (directory.HasLoaderRow())
+            m_baseLabels[static_cast<int>(directory.kind)] = GetDlgItemText(directory.loaderRow.label);
 
     FillPortList();
 
@@ -216,10 +196,12 @@ void CDirsDlg::WatchDataFolder()
 void CDirsDlg::BuildDirectoryStatus()
 {
     m_statuses.clear();
-    for (int kind = 0; kind <= 6; ++kind) {
+    for (const DirectoryKindInfo& directory : Directories()) {
+        if (!directory.HasLoaderRow())
+            continue;
         DirectoryFileStatus status;
-        status.kind = kind;
-        GetDirectoryPath(kind, status.path);
+        status.kind = static_cast<int>(directory.kind);
+        status.path = Paths().*directory.path;
         CountRecordsByLines(status);
         status.modifiedStamp = FileModificationStamp(status.path);
         m_statuses.push_back(status);
@@ -236,7 +218,7 @@ void CDirsDlg::RefreshRecordCounts()
                 CountRecordsByLines(status);
             }
         }
-        const DirectoryRow& row = RowOfKind(status.kind);
+        const DirectoryLoaderRow& row = RowOfKind(status.kind);
         SetDlgItemText(row.label, DirectoryLabel(m_baseLabels[status.kind], status));
         const bool hasRecords = status.recordCount > 0;
         CWindow check(GetDlgItem(row.check));
@@ -252,8 +234,10 @@ int CDirsDlg::SelectAllStateFromRows() const
 {
     bool anyTicked = false;
     bool anyEnabledUnticked = false;
-    for (const DirectoryRow& row : kRows) {
-        CWindow check(GetDlgItem(row.check));
+    for (const DirectoryKindInfo& directory : Directories()) {
+        if (!directory.HasLoaderRow())
+            continue;
+        CWindow check(GetDlgItem(directory.loaderRow.check));
         const bool ticked = check.SendMessage(BM_GETCHECK) == BST_CHECKED;
         anyTicked = anyTicked || ticked;
         anyEnabledUnticked = anyEnabledUnticked || (check.IsEnabled() && !ticked);
@@ -275,14 +259,14 @@ void CDirsDlg::OnEditDirectory(UINT id)
 {
     if (!HasCurrentProject())
         return;
-    const DirectoryRow* row = RowOfEditButton(id);
-    if (!row)
+    const DirectoryKindInfo* directory = DirectoryOfEditButton(id);
+    if (!directory)
         return;
     CEditDirGridDlg editor(m_dialogFont, m_project, m_hWnd);
-    editor.SetKind(static_cast<DirectoryKind>(row->kind));
+    editor.SetKind(directory->kind);
     editor.DoModal();
     for (DirectoryFileStatus& status : m_statuses) {
-        if (status.kind != row->kind)
+        if (status.kind != static_cast<int>(directory->kind))
             continue;
         status.recordCount = editor.GetRowCount();
         status.fieldCount = editor.GetFieldCount();
@@ -305,13 +289,10 @@ void CDirsDlg::OnUpload()
     if (!HasCurrentProject())
         return;
     SavePort();
-    // The rows in the order of the upload's selection.
-    const int checks[] = {IDC_DIRS_CHECK_OPERATIONS, IDC_DIRS_CHECK_EMPLOYEES, IDC_DIRS_CHECK_ADDRESSES,
-                          IDC_DIRS_CHECK_DOCUMENTS,  IDC_DIRS_CHECK_WARES,     IDC_DIRS_CHECK_WARES_SN,
-                          IDC_DIRS_CHECK_DOCUMENT_PLAN};
-    CUploadingDirDlg::Selection selection{};
-    for (size_t i = 0; i < selection.size(); ++i)
-        selection[i] = SendDlgItemMessage(checks[i], BM_GETCHECK) == BST_CHECKED;
+    PendingUploadSet selection;
+    for (const DirectoryKindInfo& directory : Directories())
+        if (directory.HasLoaderRow() && SendDlgItemMessage(directory.loaderRow.check, BM_GETCHECK) == BST_CHECKED)
+            selection.Set(directory.kind);
 
     CUploadingDirDlg upload;
     upload.SetSelection(selection);
@@ -426,8 +407,10 @@ void CDirsDlg::OnSelectAll()
     // The box has already stepped its own state; the rule goes by what the rows showed.
     const int newState = SelectAllStateFromRows() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
     SendDlgItemMessage(IDC_DIRS_SELECT_ALL, BM_SETCHECK, newState);
-    for (const DirectoryRow& row : kRows) {
-        CWindow check(GetDlgItem(row.check));
+    for (const DirectoryKindInfo& directory : Directories()) {
+        if (!directory.HasLoaderRow())
+            continue;
+        CWindow check(GetDlgItem(directory.loaderRow.check));
         if (check.IsEnabled())
             check.SendMessage(BM_SETCHECK, newState);
     }

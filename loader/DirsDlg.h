@@ -5,6 +5,7 @@
 #include "framework/MessageMap.h"
 #include "util/FFCNotify.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,8 @@ private:
     HICON m_icon = nullptr;
     bool m_commandLine = false;
     int m_overwriteJournal = 1;
-    std::vector<std::wstring> m_baseLabels;
-    std::vector<DirectoryFileStatus> m_statuses;  // indexed by DirectoryKind 0 to 6
+    std::map<int, std::wstring> m_baseLabels;    // by DirectoryKind
+    std::vector<DirectoryFileStatus> m_statuses;  // the loader window's rows
     CConfigProject m_project;
     CFFCNotify m_notifier;
 };

@@ -20,11 +20,10 @@ namespace {
 const wchar_t kCaption[] = L"Dravlink";
 const wchar_t kDamagedFile[] = L"Ошибка!\nФайл поврежден или содержит неправильные данные!";
 
-// Kinds whose field 1 is an identifier that new rows continue.
 bool IsNumbered(DirectoryKind kind)
 {
-    return kind == DirectoryKind::Operations || kind == DirectoryKind::Employees ||
-           kind == DirectoryKind::Addresses || kind == DirectoryKind::Documents;
+    const DirectoryKindInfo* info = GetDirectoryKindInfo(kind);
+    return info && info->numberedRows;
 }
 
 // The C library's atoi, with values beyond int held at its limits.
@@ -140,12 +139,7 @@ BOOL CEditDirGridDlg::OnInitDialog()
     for (const GridColumn& column : GridColumnsOf(m_file.Kind(), journalId))
         AddColumn(column, column.heading);
 
-    std::wstring path;
-    if (IsJournal())
-        path = Paths().journalPath;
-    else
-        GetDirectoryPath(static_cast<int>(m_file.Kind()), path);
-    LoadDirectoryFile(path, true, ';');
+    LoadDirectoryFile(info ? Paths().*info->path : std::wstring(), true, ';');
 
     m_modified = false;
     m_grid.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_dialogFont), TRUE);

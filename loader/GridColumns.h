@@ -1,17 +1,8 @@
 #pragma once
-#include "loader/DirectoryKind.h"
+#include "catalog/Directories.h"
 
 #include <string>
 #include <vector>
-
-// One data column of the grid editor.
-struct GridColumn {
-    const wchar_t* heading;
-    double divisor;     // width = grid client width / divisor; 0 when fixed
-    int fixedPixels;    // width when there is no divisor
-    bool rightAligned;  // in the grid
-    bool editRight;     // in the in-place edit
-};
 
 // The named columns of a kind, field 1 first; the journal's depend on its identifier option.
 std::vector<GridColumn> GridColumnsOf(DirectoryKind kind, bool journalId);

@@ -8,16 +8,6 @@
 
 #include <commctrl.h>
 
-namespace {
-
-const UploadDirectory kSelectionOrder[] = {
-    UploadDirectory::Operations, UploadDirectory::Employees, UploadDirectory::Addresses,
-    UploadDirectory::Documents,  UploadDirectory::Wares,     UploadDirectory::WaresSN,
-    UploadDirectory::DocumentPlan,
-};
-
-}  // namespace
-
 CUploadingDirDlg::CUploadingDirDlg() : CMapped(IDD_UPLOADING_DIR) {}
 
 const framework::CMessageMap<CUploadingDirDlg>& CUploadingDirDlg::GetMessageMap()
@@ -63,13 +53,8 @@ DWORD CUploadingDirDlg::RunUpload()
                        : m_port;
     DirectoryUpload upload;
     upload.SetCaption(L"Dravlink");
-    int count = 0;
-    for (size_t i = 0; i < m_selection.size(); ++i) {
-        if (m_selection[i]) {
-            upload.Select(kSelectionOrder[i]);
-            ++count;
-        }
-    }
+    upload.SetPendingUploads(m_selection);
+    const int count = m_selection.Count();
     if (count == 0) {
         ::PostMessageW(window, WM_UPLOAD_FINISHED, 0, kNothingSelected);
         return 255;

@@ -1,8 +1,8 @@
 #pragma once
+#include "exchange/PendingUploadSet.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 
-#include <array>
 #include <string>
 
 // Runs the directory upload on a worker thread and shows its progress. Ends with
@@ -11,14 +11,11 @@ class CUploadingDirDlg : public framework::CMapped<CUploadingDirDlg, framework::
 public:
     static constexpr INT_PTR kNothingSelected = 103;
 
-    // In the order operations, employees, addresses, documents, wares, wares S/N, document plan.
-    using Selection = std::array<bool, 7>;
-
     CUploadingDirDlg();
 
     static const framework::CMessageMap<CUploadingDirDlg>& GetMessageMap();
 
-    void SetSelection(const Selection& selection) { m_selection = selection; }
+    void SetSelection(const PendingUploadSet& selection) { m_selection = selection; }
     // Empty: the "port" setting is read when the upload starts.
     void SetPort(const std::wstring& port) { m_port = port; }
 
@@ -39,6 +36,6 @@ private:
     LRESULT OnStageText(WPARAM wParam, LPARAM lParam);
     LRESULT OnFinished(WPARAM wParam, LPARAM lParam);
 
-    Selection m_selection{};
+    PendingUploadSet m_selection;
     std::wstring m_port;
 };

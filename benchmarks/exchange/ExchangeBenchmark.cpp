@@ -143,7 +143,7 @@ bool Measure(const Setting& setting, Totals& totals)
     DirectoryUpload upload;
     upload.SetQuiet();
     upload.SetPause(NoPause);
-    upload.Select(UploadDirectory::Wares);
+    upload.Select(DirectoryKind::Wares);
     auto start = std::chrono::steady_clock::now();
     int code = upload.UploadDirectories(port);
     const double uploadSeconds = Seconds(start);

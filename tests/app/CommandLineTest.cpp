@@ -62,11 +62,11 @@ public:
     int UploadDirectories(const std::wstring& port, const PendingUploadSet& pending, std::wstring& diagnostic) override
     {
         const PathValues& p = Paths();
-        const std::pair<UploadDirectory, const std::wstring*> rows[] = {
-            {UploadDirectory::Operations, &p.operationsPath},   {UploadDirectory::Employees, &p.employeesPath},
-            {UploadDirectory::Addresses, &p.addressesPath},     {UploadDirectory::Documents, &p.documentsPath},
-            {UploadDirectory::Wares, &p.waresPath},             {UploadDirectory::WaresSN, &p.waresSnPath},
-            {UploadDirectory::DocumentPlan, &p.documentPlanPath}, {UploadDirectory::InfoTable, &p.infoTablePath}};
+        const std::pair<DirectoryKind, const std::wstring*> rows[] = {
+            {DirectoryKind::Operations, &p.operationsPath},   {DirectoryKind::Employees, &p.employeesPath},
+            {DirectoryKind::Addresses, &p.addressesPath},     {DirectoryKind::Documents, &p.documentsPath},
+            {DirectoryKind::Wares, &p.waresPath},             {DirectoryKind::WaresSN, &p.waresSnPath},
+            {DirectoryKind::DocumentPlan, &p.documentPlanPath}, {DirectoryKind::InfoTable, &p.infoTablePath}};
         std::wstring what = L"upload";
         for (const auto& row : rows)
             if (pending.IsSet(row.first))

@@ -23,7 +23,7 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 struct Row {
-    UploadDirectory kind;
+    DirectoryKind kind;
     std::wstring PathValues::*path;
     const wchar_t* command;
     int openFailureCode;
@@ -35,36 +35,36 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {UploadDirectory::Operations, &PathValues::operationsPath, L"111", 20, 30,
+    {DirectoryKind::Operations, &PathValues::operationsPath, L"111", 20, 30,
      L"Внимание! Не могу открыть справочник операций!\n", L"Ошибка обмена! Ошибка отправлении команды 111!",
      L"Внимание! Не могу прочитать строку из файла справочника операций!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника операций!"},
-    {UploadDirectory::Employees, &PathValues::employeesPath, L"121", 21, 31,
+    {DirectoryKind::Employees, &PathValues::employeesPath, L"121", 21, 31,
      L"Внимание! Не могу открыть справочник сотрудников!\n", L"Ошибка обмена! Ошибка отправлении команды 121!",
      L"Внимание! Не могу прочитать строку из файла справочника сотрудников!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника сотрудников!"},
-    {UploadDirectory::Addresses, &PathValues::addressesPath, L"131", 22, 32,
+    {DirectoryKind::Addresses, &PathValues::addressesPath, L"131", 22, 32,
      L"Внимание! Не могу открыть справочник адресов!\n", L"Ошибка обмена! Ошибка отправлении команды 131!",
      L"Внимание! Не могу прочитать строку из файла справочника адресов!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника адресов!"},
-    {UploadDirectory::Documents, &PathValues::documentsPath, L"141", 25, 35,
+    {DirectoryKind::Documents, &PathValues::documentsPath, L"141", 25, 35,
      L"Внимание! Не могу открыть справочник документов!\n", L"Ошибка обмена! Ошибка отправлении команды 141!",
      L"Внимание! Не могу прочитать строку из файла справочника документов!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника документов!"},
-    {UploadDirectory::Wares, &PathValues::waresPath, L"151", 23, 33,
+    {DirectoryKind::Wares, &PathValues::waresPath, L"151", 23, 33,
      L"Внимание! Не могу открыть справочник товаров (шапка)!\n", L"Ошибка обмена! Ошибка отправлении команды 151!",
      L"Внимание! Не могу прочитать строку из файла справочника товаров (шапка)!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника товаров (шапка)!"},
-    {UploadDirectory::WaresSN, &PathValues::waresSnPath, L"161", 24, 34,
+    {DirectoryKind::WaresSN, &PathValues::waresSnPath, L"161", 24, 34,
      L"Внимание! Не могу открыть справочник товаров (детали)!\n", L"Ошибка обмена! Ошибка отправлении команды 161!",
      L"Внимание! Не могу прочитать строку из файла справочника товаров (детали)!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника товаров (детали)!"},
-    {UploadDirectory::DocumentPlan, &PathValues::documentPlanPath, L"171", 26, 36,
+    {DirectoryKind::DocumentPlan, &PathValues::documentPlanPath, L"171", 26, 36,
      L"Внимание! Не могу открыть справочник документов (детали)!\n",
      L"Ошибка обмена! Ошибка отправлении команды 171!",
      L"Внимание! Не могу прочитать строку из файла справочника документов (детали)!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника документов (детали)!"},
-    {UploadDirectory::InfoTable, &PathValues::infoTablePath, L"1F1", 59, 40,
+    {DirectoryKind::InfoTable, &PathValues::infoTablePath, L"1F1", 59, 40,
      L"Внимание! Не могу открыть справочник info!\n", L"Ошибка обмена! Ошибка отправлении команды 1F1!",
      L"Внимание! Не могу прочитать строку из файла справочника info!\n",
      L"Ошибка обмена! Ошибка в отправлении таблицы информация!"},
@@ -187,7 +187,7 @@ TEST_F(DirectoryUploadTest, SendsEachNonEmptyLineAsOneRecordInChunksOfTwoHundred
         WriteDirectory(kRows[4], test.file);
         DirectoryUpload one;
         one.SetPause([](unsigned long) {});
-        one.Select(UploadDirectory::Wares);
+        one.Select(DirectoryKind::Wares);
 
         EXPECT_EQ(one.UploadDirectories(L"COM1"), kExchangeSuccess);
 
@@ -275,7 +275,7 @@ TEST_F(DirectoryUploadTest, ChunkNotTakenStopsTheRecord)
 {
     WriteDirectory(kRows[0], std::string(450, 'z') + "\nnext\n");
     fake.SetResult(L"SendData " + std::wstring(200, L'z'), 0, 2);
-    upload.Select(UploadDirectory::Operations);
+    upload.Select(DirectoryKind::Operations);
 
     EXPECT_EQ(upload.UploadDirectories(L"COM1"), kTerminalNotAnswering);
 
@@ -289,7 +289,7 @@ TEST_F(DirectoryUploadTest, EndOfBlockNotTakenIsIgnored)
 {
     WriteDirectory(kRows[2], "a\n");
     fake.SetResult(L"EndData", 0);
-    upload.Select(UploadDirectory::Addresses);
+    upload.Select(DirectoryKind::Addresses);
 
     EXPECT_EQ(upload.UploadDirectories(L"COM1"), kExchangeSuccess);
     EXPECT_THAT(MessageTexts(), IsEmpty());
@@ -510,7 +510,7 @@ TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
     WriteDirectory(kRows[1], "one\ntwo\n");
     ProgressRecorder progress;
     upload.SetProgressWindow(progress.Window());
-    upload.Select(UploadDirectory::Employees);
+    upload.Select(DirectoryKind::Employees);
     fake.RepliesAfter(L"SendCommand 003", {L"", L"SYNC"});
 
     ASSERT_EQ(upload.UploadDirectories(L"COM1"), kExchangeSuccess);
@@ -535,7 +535,7 @@ TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
     quiet.SetQuiet();
     quiet.SetProgressWindow(progress.Window());
     quiet.SetPause([this](unsigned long ms) { pauses.push_back(ms); });
-    quiet.Select(UploadDirectory::Employees);
+    quiet.Select(DirectoryKind::Employees);
 
     EXPECT_EQ(quiet.UploadDirectories(L"COM1"), kExchangeSuccess);
     EXPECT_THAT(progress.Messages(), IsEmpty());

@@ -116,7 +116,7 @@ TEST_P(LinkFault, DirectoryUpload)
     WalkThroughEveryStep(GetParam(), steps, [](const std::wstring& port) {
         DirectoryUpload upload;
         upload.SetPause([](unsigned long) {});
-        upload.Select(UploadDirectory::Operations);
+        upload.Select(DirectoryKind::Operations);
         return upload.UploadDirectories(port);
     });
 }

@@ -27,7 +27,7 @@ TEST_F(CommandLineExchanges, EveryExchangeIsSilent)
     std::wstring identification;
     std::wstring diagnosticText;
     PendingUploadSet pending;
-    pending.Set(UploadDirectory::Operations);
+    pending.Set(DirectoryKind::Operations);
     FilterSet filters;
     SelectionSet selection;
 
@@ -48,7 +48,7 @@ TEST_F(CommandLineExchanges, UploadSendsThePendingSetAndHandsBackTheRefusalText)
     WriteFileBytes(Paths().waresPath, "A-7;Молоко;46\n");
     fake.RepliesAfter(L"SendCommand 003", {L"ERR;3;Нет данных"});
     PendingUploadSet pending;
-    pending.Set(UploadDirectory::Wares);
+    pending.Set(DirectoryKind::Wares);
     std::wstring diagnosticText;
 
     EXPECT_EQ(exchanges.UploadDirectories(L"USB", pending, diagnosticText), 203);

@@ -56,7 +56,7 @@ protected:
 
 // Records in the PC's directory files, Windows-1251.
 struct DirectoryFile {
-    UploadDirectory kind;
+    DirectoryKind kind;
     std::wstring PathValues::*path;
     const char* command;
     const wchar_t* stateFile;
@@ -64,18 +64,18 @@ struct DirectoryFile {
 };
 
 const DirectoryFile kFiles[] = {
-    {UploadDirectory::Operations, &PathValues::operationsPath, "111", L"operations.txt",
+    {DirectoryKind::Operations, &PathValues::operationsPath, "111", L"operations.txt",
      {L"5;3;Отгрузка;1;2900000000051", L"6;3;Приёмка;1;2900000000068;Д"}},
-    {UploadDirectory::Employees, &PathValues::employeesPath, "121", L"employees.txt", {L"1;Иванов И.И.;2100001"}},
-    {UploadDirectory::Addresses, &PathValues::addressesPath, "131", L"addresses.txt", {L"12;Склад №3, ряд 4;2200012"}},
-    {UploadDirectory::Documents, &PathValues::documentsPath, "141", L"documents.txt",
+    {DirectoryKind::Employees, &PathValues::employeesPath, "121", L"employees.txt", {L"1;Иванов И.И.;2100001"}},
+    {DirectoryKind::Addresses, &PathValues::addressesPath, "131", L"addresses.txt", {L"12;Склад №3, ряд 4;2200012"}},
+    {DirectoryKind::Documents, &PathValues::documentsPath, "141", L"documents.txt",
      {L"7;Накладная 7;от поставщика;2300007"}},
-    {UploadDirectory::Wares, &PathValues::waresPath, "151", L"wares.txt",
+    {DirectoryKind::Wares, &PathValues::waresPath, "151", L"wares.txt",
      {L"A-7;Молоко 3,2% «Домик»;4600001000017", L"B-1;Хлеб;4600002"}},
-    {UploadDirectory::WaresSN, &PathValues::waresSnPath, "161", L"wares_sn.txt", {L"4600001000017;A-7;1;партия 5"}},
-    {UploadDirectory::DocumentPlan, &PathValues::documentPlanPath, "171", L"document_plan.txt",
+    {DirectoryKind::WaresSN, &PathValues::waresSnPath, "161", L"wares_sn.txt", {L"4600001000017;A-7;1;партия 5"}},
+    {DirectoryKind::DocumentPlan, &PathValues::documentPlanPath, "171", L"document_plan.txt",
      {L"7;A-7;10;1;взять со склада"}},
-    {UploadDirectory::InfoTable, &PathValues::infoTablePath, "1F1", L"info.txt", {L"Версия справочников: 12", L"ok"}},
+    {DirectoryKind::InfoTable, &PathValues::infoTablePath, "1F1", L"info.txt", {L"Версия справочников: 12", L"ok"}},
 };
 
 std::string FileBytes(const std::vector<std::wstring>& records)
@@ -130,8 +130,8 @@ TEST_F(TransferLink, LongRecordsAreJoinedAgainOnTheTerminal)
     WriteFileBytes(Paths().operationsPath, FileBytes({long450, exact200, L"10;3;x;1;2"}));
     WriteFileBytes(Paths().infoTablePath, std::string(1500, 'i') + "\n");
     DirectoryUpload upload;
-    upload.Select(UploadDirectory::Operations);
-    upload.Select(UploadDirectory::InfoTable);
+    upload.Select(DirectoryKind::Operations);
+    upload.Select(DirectoryKind::InfoTable);
 
     ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
 
@@ -148,7 +148,7 @@ TEST_F(TransferLink, MalformedDirectoryIsRefusedWithCodeTwoHundredAndNotTakenOve
     WriteFileBytes(Paths().operationsPath, FileBytes({L"5;3;Отгрузка;1;29", L"пять;3;Отгрузка;1;29"}));
     DirectoryUpload upload;
     upload.SetCaption(L"Dravlink");
-    upload.Select(UploadDirectory::Operations);
+    upload.Select(DirectoryKind::Operations);
 
     EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), 200);
 
@@ -182,7 +182,7 @@ TEST_F(TransferLink, TerminalsSynchronisationReplyGivesTheUploadsCode)
         WriteFileBytes(Paths().employeesPath, FileBytes({L"1;Петров;21"}));
         DirectoryUpload upload;
         upload.SetQuiet();
-        upload.Select(UploadDirectory::Employees);
+        upload.Select(DirectoryKind::Employees);
 
         EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), test.code);
 
@@ -278,7 +278,7 @@ TEST_F(TransferLink, EveryMixOfVersionsUploadsDownloadsAndShowsTheAgreedVersion)
 
         WriteFileBytes(Paths().waresPath, FileBytes(wares));
         DirectoryUpload upload;
-        upload.Select(UploadDirectory::Wares);
+        upload.Select(DirectoryKind::Wares);
         ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
         EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"wares.txt")), StateText(wares));
 
@@ -456,8 +456,8 @@ TEST_F(TransferLink, CyrillicRecordsComeBackUnchanged)
     WriteFileBytes(Paths().waresPath, original);
     WriteFileBytes(Paths().infoTablePath, original);
     DirectoryUpload upload;
-    upload.Select(UploadDirectory::Wares);
-    upload.Select(UploadDirectory::InfoTable);
+    upload.Select(DirectoryKind::Wares);
+    upload.Select(DirectoryKind::InfoTable);
     ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
 
     // The terminal scans what it was given: its journal holds the ware records.

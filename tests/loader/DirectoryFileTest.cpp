@@ -1,8 +1,8 @@
 #include "FullDisk.h"
 #include "RandomInput.h"
 #include "TestFiles.h"
+#include "catalog/DirectoryLineReader.h"
 #include "loader/DirectoryFile.h"
-#include "loader/LineReader.h"
 
 #include <gtest/gtest.h>
 

@@ -378,11 +378,11 @@ TEST(RandomDirectoryFiles, ReachTheTerminalWholeAndStayOnDisk)
 {
     const unsigned seed = RunSeed("directory files");
     std::mt19937 random(seed);
-    const std::pair<UploadDirectory, std::wstring PathValues::*> kDirectories[] = {
-        {UploadDirectory::Operations, &PathValues::operationsPath},
-        {UploadDirectory::Employees, &PathValues::employeesPath},
-        {UploadDirectory::Wares, &PathValues::waresPath},
-        {UploadDirectory::DocumentPlan, &PathValues::documentPlanPath},
+    const std::pair<DirectoryKind, std::wstring PathValues::*> kDirectories[] = {
+        {DirectoryKind::Operations, &PathValues::operationsPath},
+        {DirectoryKind::Employees, &PathValues::employeesPath},
+        {DirectoryKind::Wares, &PathValues::waresPath},
+        {DirectoryKind::DocumentPlan, &PathValues::documentPlanPath},
     };
     constexpr int kUploads = 150;
     for (int n = 0; n < kUploads; ++n) {

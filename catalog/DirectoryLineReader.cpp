@@ -1,4 +1,4 @@
-#include "LineReader.h"
+#include "DirectoryLineReader.h"
 
 #include "util/CodePage.h"
 

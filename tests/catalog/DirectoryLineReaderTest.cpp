@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "loader/LineReader.h"
+#include "catalog/DirectoryLineReader.h"
 
 #include <gtest/gtest.h>
 
