@@ -3,7 +3,6 @@
 #include "ConfigProject.h"
 
 #include "TemplateTables.h"
-#include "framework/MessageBox.h"
 #include "catalog/DirectoryLineReader.h"
 #include "sqlite/SQLiteStatement.h"
 #include "sqlite/SQLiteTransaction.h"
@@ -21,8 +20,9 @@ constexpr size_t kLeastFields = 4;
 
 }  // namespace
 
-bool CConfigProject::MakeTableComboSourceOperations(const std::wstring& operationsPath)
+bool CConfigProject::MakeTableComboSourceOperations(const std::wstring& operationsPath, bool& damaged)
 {
+    damaged = false;
     try {
         // Rows read before a damaged line stay, as do the table and its empty choice.
         CSQLiteTransaction transaction(m_template);
@@ -38,9 +38,7 @@ bool CConfigProject::MakeTableComboSourceOperations(const std::wstring& operatio
             while (reader.ReadText(line)) {
                 const std::vector<std::wstring> fields = SplitFields(line, L';');
                 if (fields.size() < kLeastFields) {
-                    framework::ShowMessageBox(nullptr,
-                                              L"Ошибка!\nФайл операций поврежден или содержит неправильные данные!",
-                                              L"Dravlink", MB_OK | MB_ICONEXCLAMATION);
+                    damaged = true;
                     complete = false;
                     break;
                 }

@@ -1,7 +1,6 @@
 // The terminal's main menu in the working copy: m_mainmenu in display order and the
 // point names in ChoiceNames.
 #include "ConfigProject.h"
-#include "MenuListBox.h"
 #include "MenuPoints.h"
 
 #include "sqlite/SQLiteStatement.h"
@@ -46,7 +45,7 @@ MenuLine PointLine(CSQLiteConnection& work, int pointId, const std::wstring& fal
 
 }  // namespace
 
-bool CConfigProject::LoadMenuLists(HWND available, HWND menu, bool clearFirst)
+bool CConfigProject::ReadMenuLines(std::vector<MenuLine>& available, std::vector<MenuLine>& menu, bool clearFirst)
 {
     std::vector<MenuLine> availableLines{{config::kSeparatorText, config::kSeparatorPoint}};
     std::vector<MenuLine> menuLines;
@@ -68,18 +67,18 @@ bool CConfigProject::LoadMenuLists(HWND available, HWND menu, bool clearFirst)
         error.ShowMessage(L"");
         return false;
     }
-    config::SetMenuLines(available, availableLines);
-    config::SetMenuLines(menu, menuLines);
+    available = availableLines;
+    menu = menuLines;
     return true;
 }
 
-bool CConfigProject::SaveMenu(HWND menu)
+bool CConfigProject::SaveMenu(const std::vector<MenuLine>& menu)
 {
     try {
         CSQLiteTransaction transaction(m_work);
         m_work.Exec(L"DELETE FROM m_mainmenu");
         CSQLiteStatement insert(m_work, L"INSERT INTO m_mainmenu(id, name, target) VALUES(?1, ?2, ?3)");
-        for (const MenuLine& line : config::GetMenuLines(menu)) {
+        for (const MenuLine& line : menu) {
             insert.BindInt(1, line.pointId);
             insert.BindText(2, line.text);
             insert.BindText(3, line.pointId == config::kSettingsPoint ? config::kSettingsTarget : L"");

@@ -66,6 +66,18 @@ int CConfigMenuDlg::Selection(HWND list)
     return static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
 }
 
+// On a database failure both lists keep what they showed.
+bool CConfigMenuDlg::LoadMenuLists()
+{
+    std::vector<MenuLine> available;
+    std::vector<MenuLine> menu;
+    if (!m_project.ReadMenuLines(available, menu, false))
+        return false;
+    config::SetMenuLines(Available(), available);
+    config::SetMenuLines(Menu(), menu);
+    return true;
+}
+
 BOOL CConfigMenuDlg::OnInitDialog()
 {
     m_upPicture = LoadButtonPicture(IDB_ARROW_UP);
@@ -75,7 +87,7 @@ BOOL CConfigMenuDlg::OnInitDialog()
     for (HWND list : {Available(), Menu()})
         ::SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
     // Without its lists the dialog could only store a menu that lost the project's points.
-    if (!m_project.LoadMenuLists(Available(), Menu(), false))
+    if (!LoadMenuLists())
         EndDialog(IDCANCEL);
     return TRUE;
 }
@@ -160,19 +172,19 @@ void CConfigMenuDlg::OnRename()
                                   L"Сохранить новое меню?",
                                   L"Внимание!", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
-    if (!m_project.SaveMenu(Menu()))
+    if (!m_project.SaveMenu(config::GetMenuLines(Menu())))
         return;
     if (CConfigMenuAlliasesDlg(m_project, m_hWnd).DoModal() != IDOK)
         return;
     // Both lists show the new names, and so does m_mainmenu.
-    if (m_project.LoadMenuLists(Available(), Menu(), false))
-        m_project.SaveMenu(Menu());
+    if (LoadMenuLists())
+        m_project.SaveMenu(config::GetMenuLines(Menu()));
 }
 
 void CConfigMenuDlg::OnOK()
 {
     // A menu that could not be stored stays on screen, to be stored again or given up.
-    if (m_changed && !m_project.SaveMenu(Menu()))
+    if (m_changed && !m_project.SaveMenu(config::GetMenuLines(Menu())))
         return;
     EndDialog(IDOK);
 }

@@ -21,6 +21,7 @@ private:
     HWND Available() const;
     HWND Menu() const;
     static int Selection(HWND list);
+    bool LoadMenuLists();
     void AppendToMenu(int availableIndex);
     void AppendToAvailable(int menuIndex);
     void SwapWithMenuLine(int offset);

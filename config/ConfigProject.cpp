@@ -6,6 +6,8 @@
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
 
+#include <windows.h>
+
 #include <set>
 
 using namespace SQLite3;
@@ -22,6 +24,11 @@ bool FileExists(const std::wstring& path)
 const int kDefaultMenu[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
 
 }  // namespace
+
+bool PageNode::IsOperationType() const
+{
+    return operTypeId != kGlobal && listTable == kOperationList;
+}
 
 CConfigProject::CConfigProject(const std::wstring& libraryName)
     : m_template(libraryName), m_project(libraryName), m_work(libraryName)
@@ -242,23 +249,15 @@ bool CConfigProject::IsJournalUploadIdEnabled()
     return !table.rows.empty() && std::wcstol(table.rows[0][0].c_str(), nullptr, 10) != 0;
 }
 
-bool CConfigProject::FillOperationTypeCombo(HWND combo, const std::wstring& selectedName)
+std::vector<std::wstring> CConfigProject::OperationTypeNames()
 {
-    CSQLiteTable table;
-    CSQLiteStatement(m_work, L"SELECT value FROM ParamsValue WHERE place_id = 'listparams_operation' AND "
-                             L"param_id = 'oper_type'")
-        .StepAll(table);
-    LRESULT selected = 0;
-    bool found = false;
-    for (const std::vector<std::wstring>& row : table.rows) {
-        const LRESULT index = ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row[0].c_str()));
-        if (index >= 0 && row[0] == selectedName) {
-            selected = index;
-            found = true;
-        }
-    }
-    ::SendMessageW(combo, CB_SETCURSEL, found ? selected : 0, 0);
-    return true;
+    std::vector<std::wstring> names;
+    for (const std::vector<std::wstring>& row :
+         QueryRows(m_work, L"SELECT value FROM ParamsValue WHERE place_id = 'listparams_operation' AND "
+                           L"param_id = 'oper_type'")
+             .rows)
+        names.push_back(row[0]);
+    return names;
 }
 
 bool CConfigProject::GetOperationTypeName(const std::wstring& operTypeId, std::wstring& name)
@@ -372,4 +371,11 @@ bool CConfigProject::GetParamValue(const std::wstring& listTable, const std::wst
         return false;
     value = *own;
     return true;
+}
+
+void CConfigProject::SetParamValue(const std::wstring& listTable, const std::wstring& paramId,
+                                   const std::wstring& operTypeId, const std::wstring& value)
+{
+    Execute(m_work, L"UPDATE ParamsValue SET value = ?1 WHERE param_id = ?2 AND place_id = ?3 AND OperTypeID = ?4",
+            {value, paramId, listTable, operTypeId});
 }

@@ -3,15 +3,16 @@
 #include "sqlite/SQLiteConnection.h"
 #include "sqlite/SQLiteTable.h"
 
-#include <windows.h>
-
-#include <commctrl.h>
-
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace config {
+struct MenuLine;
+}
 
 // One page of the configurator's tree: the template row that made it and the operation
 // type it belongs to ("NULL" for the global pages).
@@ -21,6 +22,18 @@ struct PageNode {
     std::wstring listTable;
     std::wstring operTypeName;
     std::wstring operTypeId;
+
+    // The page of an operation type itself, which holds its name.
+    bool IsOperationType() const;
+};
+
+// One parameter row of a page's list in the template.
+struct ParamRow {
+    std::wstring name;
+    std::wstring paramId;
+    std::wstring type;
+    std::wstring source;  // the choice table of a combobox
+    std::wstring help;
 };
 
 // A configuration project: the template "KorvanetFMT.db", the project file (.kvc) and a
@@ -63,9 +76,8 @@ public:
 
     // Lookups on the working copy.
     bool IsJournalUploadIdEnabled();
-    // Adds every operation type name to the combo box and selects the last one equal to
-    // selectedName, or the first entry.
-    bool FillOperationTypeCombo(HWND combo, const std::wstring& selectedName);
+    // The names of the operation types in the order of their rows.
+    std::vector<std::wstring> OperationTypeNames();
     bool GetOperationTypeName(const std::wstring& operTypeId, std::wstring& name);
     bool GetOperationTypeId(const std::wstring& name, std::wstring& operTypeId);
 
@@ -77,42 +89,55 @@ public:
     bool GetParamValue(const std::wstring& listTable, const std::wstring& paramId, const std::wstring& operTypeId,
                        std::wstring& value);
 
-    // The configurator window's tree, list and editors. A database failure in one of these
-    // is shown once (empty context) and makes it return false; the window stays usable.
-    bool RefreshTree(HWND tree);
-    bool BuildPageTree(HWND tree, HTREEITEM parent, const std::wstring& nodeTable, const std::wstring& operTypeName,
-                       const std::wstring& operTypeId);
-    void ShowNodeHelp(HWND pane, HTREEITEM item);
-    bool FillParamList(HWND list, HTREEITEM item);
-    // Opens the in-place editor of one parameter row over the list.
-    bool BeginEditParam(HWND tree, HWND list, int row, HTREEITEM item, HFONT font, HWND helpPane);
-    void FillChoiceCombo(HWND combo, const std::wstring& choiceTable, const std::wstring& storedValue);
-    // Stores an editor's result for the row being edited: text, or a choice's position.
-    bool CommitParamValue(const std::wstring& text);
-    bool IsOperationTypeNode(HTREEITEM item) const;
-    void SelectOperationType(HWND tree, const std::wstring& operTypeId);
-    const PageNode* FindPage(HTREEITEM item) const;
-    // Rebuilds the template's combosource_operations from an operations directory file.
-    bool MakeTableComboSourceOperations(const std::wstring& operationsPath);
+    // The pages and their parameters (PageTree.cpp). Database failures raise
+    // SQLite3::CSQLiteException.
+    // Takes each page in tree order with its name and depth (0 at the top); false when the
+    // page was not taken, and then its pages below are left out.
+    using PageSink = std::function<bool(const std::wstring& name, const PageNode& page, int depth)>;
+    // One transaction for the whole walk, which adds the defaults that a newer template
+    // has: a failure takes them back with the modified flag.
+    void ReadPageTree(const PageSink& sink);
+    // Takes each parameter's name and its value as the list shows it (a choice by its
+    // name); no value when the project lacks it or the kind shows none.
+    using ParamSink = std::function<void(const std::wstring& name, const std::optional<std::wstring>& shown)>;
+    void ReadParamList(const std::wstring& listTable, const std::wstring& operTypeId, const ParamSink& sink);
+    // The template row of a page's parameter at a list row; false when there is none.
+    bool ReadParam(const std::wstring& listTable, int row, ParamRow& param);
+    // The names of a choice table in its order, and the position of the stored value's
+    // choice (the first when none has its id).
+    std::vector<std::wstring> ReadChoices(const std::wstring& choiceTable, const std::wstring& storedValue,
+                                          int& selected);
+    // Stores an editor's result for a list row in one transaction: text, or a choice's
+    // position. A new name of an operation type that another type has is refused.
+    enum class StoreOutcome { Stored, NameTaken, Failed };
+    struct StoredValue {
+        bool renamesType = false;
+        std::optional<std::wstring> shown;  // what the row's value cell shows now
+    };
+    StoreOutcome StoreParamValue(const std::wstring& listTable, const std::wstring& operTypeId, int row,
+                                 const std::wstring& text, StoredValue& stored);
+    // Rebuilds the template's combosource_operations from an operations directory file;
+    // false when the file could not be read whole, damaged when a line lacks its fields.
+    bool MakeTableComboSourceOperations(const std::wstring& operationsPath, bool& damaged);
 
     // Operation type commands. Each runs in one transaction of the working copy: a failure
-    // leaves it as it was before the command.
+    // leaves it as it was before the command, shown once with empty context.
     enum NameCheck { NameCheckFailed = -1, NameFree = 0, NameTaken = 1, NameReserved = 2 };
     int CheckOperationTypeName(const std::wstring& name);
     bool AddOperationType(const std::wstring& name, std::wstring& newId);
-    bool CopyOperationType(HWND tree, HTREEITEM item, const std::wstring& newName, std::wstring& newId);
-    bool DeleteOperationType(HWND tree, HTREEITEM item);
-    bool MoveOperationTypeUp(HWND tree, HTREEITEM item, std::wstring& operTypeId);
-    bool MoveOperationTypeDown(HWND tree, HTREEITEM item, std::wstring& operTypeId);
-    bool RestoreDefaults(HWND list, HTREEITEM item);
+    bool CopyOperationType(const std::wstring& sourceId, const std::wstring& newName, std::wstring& newId);
+    bool DeleteOperationType(const std::wstring& operTypeId);
+    // Swaps the type with its neighbour in the display order; atEnd when it has none there.
+    bool MoveOperationType(const std::wstring& operTypeId, bool up, bool& atEnd);
+    bool RestoreDefaults(const std::wstring& listTable, const std::wstring& operTypeId);
 
     // The terminal's main menu (ConfigMenu.cpp). Each shows a database failure once, with
     // empty context, and then returns false.
-    // Fills the list boxes with the points missing from the menu (a separator first) and the
-    // menu in its order; on failure both keep what they showed.
-    bool LoadMenuLists(HWND available, HWND menu, bool clearFirst);
-    // Stores the menu list as m_mainmenu in one transaction: a failure leaves it as it was.
-    bool SaveMenu(HWND menu);
+    // The points missing from the menu (a separator first) and the menu in its order.
+    bool ReadMenuLines(std::vector<config::MenuLine>& available, std::vector<config::MenuLine>& menu,
+                       bool clearFirst);
+    // Stores the menu as m_mainmenu in one transaction: a failure leaves it as it was.
+    bool SaveMenu(const std::vector<config::MenuLine>& menu);
     bool GetChoiceName(int pointId, std::wstring& name);
     // Stores the points' names (point id, name) in one transaction, also in the menu's
     // lines of those points; adds a point's row when the project lacks it.
@@ -130,19 +155,9 @@ public:
 private:
     class CTemplateCacheScope;
 
-    // The row of the list being edited, while an in-place editor is open.
-    struct EditContext {
-        HWND tree = nullptr;
-        HWND list = nullptr;
-        int row = -1;
-        HTREEITEM item = nullptr;
-    };
-
     void InsertPageDefaults(const std::wstring& nodeTable, const std::wstring& operTypeId, CNodeTablePath& path);
-    void BuildPages(HWND tree, HTREEITEM parent, const std::wstring& nodeTable, const std::wstring& operTypeName,
-                    const std::wstring& operTypeId, CNodeTablePath& path);
-    HTREEITEM AddPageItem(HWND tree, HTREEITEM parent, const std::wstring& label, const PageNode& page);
-    bool MoveOperationType(HWND tree, HTREEITEM item, bool up, std::wstring& operTypeId);
+    void ReadPages(const PageSink& sink, const std::wstring& nodeTable, const std::wstring& operTypeName,
+                   const std::wstring& operTypeId, int depth, CNodeTablePath& path);
     bool EditInTransaction(const std::function<bool()>& statements);
     std::wstring NewOperationTypeId();
     void AppendToDisplayOrder(const std::wstring& operTypeId);
@@ -168,8 +183,6 @@ private:
     std::wstring m_workingCopyPath;
     std::wstring m_projectVersion;
     bool m_modified = false;
-    std::map<HTREEITEM, PageNode> m_pages;
-    EditContext m_edit;
     int m_templateCacheUsers = 0;
     std::map<std::wstring, SQLite3::CSQLiteTable> m_templateCache;
 

@@ -1,6 +1,7 @@
 #include "KorvanetDlg.h"
 
 #include "ConfigMenuDlg.h"
+#include "OperationChoices.h"
 #include "OperationTypeTexts.h"
 #include "ProjectCommands.h"
 #include "app/Paths.h"
@@ -53,7 +54,7 @@ int Say(const wchar_t* text, const wchar_t* caption, UINT flags)
 
 }  // namespace
 
-CKorvanetDlg::CKorvanetDlg(CConfigProject& project, HWND parent) : CMapped(IDD_KORVANET, parent), m_project(project) {}
+CKorvanetDlg::CKorvanetDlg(CConfigProject& project, HWND parent) : CMapped(IDD_KORVANET, parent), m_project(project), m_view(project) {}
 
 const framework::CMessageMap<CKorvanetDlg>& CKorvanetDlg::GetMessageMap()
 {
@@ -96,11 +97,11 @@ BOOL CKorvanetDlg::OnInitDialog()
     for (int id : {IDC_KORVANET_TREE, IDC_KORVANET_LIST, IDC_KORVANET_NODE_HELP, IDC_KORVANET_PARAM_HELP})
         SendDlgItemMessage(id, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), TRUE);
 
-    m_project.RefreshTree(m_tree);
+    m_view.RefreshTree();
     m_list.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                        LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE);
     SetText(Paths().projectPath + kTitleSuffix);
-    m_project.MakeTableComboSourceOperations(Paths().operationsPath);
+    config::LoadOperationChoices(m_project, Paths().operationsPath);
     return TRUE;
 }
 
@@ -130,6 +131,7 @@ void CKorvanetDlg::InitControls()
 
     m_tree.SubclassDlgItem(IDC_KORVANET_TREE, m_hWnd);
     m_list.SubclassDlgItem(IDC_KORVANET_LIST, m_hWnd);
+    m_view.Attach(m_tree, m_list);
     InitList();
 }
 
@@ -220,20 +222,19 @@ LRESULT CKorvanetDlg::OnNotify(WPARAM code, LPARAM row)
 {
     const HTREEITEM item = SelectedItem();
     if (code == KORVANET_NOTIFY_PAGE_CHANGED) {
-        m_project.ShowNodeHelp(GetDlgItem(IDC_KORVANET_NODE_HELP), item);
-        m_project.FillParamList(m_list, item);
+        m_view.ShowNodeHelp(GetDlgItem(IDC_KORVANET_NODE_HELP), item);
+        m_view.FillParamList(item);
         SetDlgItemText(IDC_KORVANET_PARAM_HELP, L"");
     } else if (code == KORVANET_NOTIFY_ROW_CLICKED) {
-        m_project.BeginEditParam(m_tree, m_list, static_cast<int>(row), item, m_font.get(),
-                                 GetDlgItem(IDC_KORVANET_PARAM_HELP));
+        m_view.BeginEditParam(static_cast<int>(row), item, m_font.get(), GetDlgItem(IDC_KORVANET_PARAM_HELP));
     }
     return 0;
 }
 
 void CKorvanetDlg::ShowOperationType(const std::wstring& operTypeId)
 {
-    m_project.RefreshTree(m_tree);
-    m_project.SelectOperationType(m_tree, operTypeId);
+    m_view.RefreshTree();
+    m_view.SelectOperationType(operTypeId);
     ::SetFocus(m_tree);
 }
 
@@ -270,34 +271,34 @@ void CKorvanetDlg::OnCopyType()
     if (!HasCurrentProject())
         return;
     const HTREEITEM item = SelectedItem();
-    if (!m_project.IsOperationTypeNode(item)) {
+    if (!m_view.IsOperationTypeNode(item)) {
         Say(config::kSelectTypeToCopy, kWarning, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     std::wstring name;
     std::wstring id;
     if (AskNewTypeName(L"Новый тип операции (копирование)", name) &&
-        m_project.CopyOperationType(m_tree, item, name, id))
+        m_view.CopyOperationType(item, name, id))
         ShowOperationType(id);
 }
 
 void CKorvanetDlg::OnDeleteType()
 {
     if (HasCurrentProject())
-        m_project.DeleteOperationType(m_tree, SelectedItem());
+        m_view.DeleteOperationType(SelectedItem());
 }
 
 void CKorvanetDlg::OnMoveUp()
 {
     std::wstring id;
-    if (HasCurrentProject() && m_project.MoveOperationTypeUp(m_tree, SelectedItem(), id))
+    if (HasCurrentProject() && m_view.MoveOperationTypeUp(SelectedItem(), id))
         ShowOperationType(id);
 }
 
 void CKorvanetDlg::OnMoveDown()
 {
     std::wstring id;
-    if (HasCurrentProject() && m_project.MoveOperationTypeDown(m_tree, SelectedItem(), id))
+    if (HasCurrentProject() && m_view.MoveOperationTypeDown(SelectedItem(), id))
         ShowOperationType(id);
 }
 
@@ -308,7 +309,7 @@ void CKorvanetDlg::OnRestoreDefaults()
     if (Say(L"Вы действительно хотите восстановить дефолтные значения только на этой странице?", kWarning,
              MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    if (m_project.RestoreDefaults(m_list, SelectedItem()))
+    if (m_view.RestoreDefaults(SelectedItem()))
         PostMessage(WM_KORVANET_NOTIFY, KORVANET_NOTIFY_PAGE_CHANGED);
 }
 

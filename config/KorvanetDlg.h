@@ -1,5 +1,6 @@
 #pragma once
 #include "ConfigProject.h"
+#include "ConfigProjectView.h"
 #include "controls/DoubleBufferListCtrl.h"
 #include "controls/DoubleBufferTreeCtrl.h"
 #include "controls/UpDownButon4Tree.h"
@@ -53,6 +54,7 @@ private:
     void OnOperatorGuide();
 
     CConfigProject& m_project;
+    CConfigProjectView m_view;
     CDoubleBufferTreeCtrl m_tree;
     CDoubleBufferListCtrl m_list;
     CUpDownButon4Tree m_up;

@@ -2,8 +2,6 @@
 
 namespace config {
 
-const wchar_t kSeparatorText[] = L"-----------------";
-
 int MenuLineCount(HWND list)
 {
     const LRESULT count = ::SendMessageW(list, LB_GETCOUNT, 0, 0);

@@ -1,22 +1,14 @@
 #pragma once
 // The lines of the menu dialog's list boxes: a point's name with its point_id as item data
 // (0 for a separator).
+#include "MenuPoints.h"
+
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 namespace config {
-
-constexpr int kSeparatorPoint = 0;
-extern const wchar_t kSeparatorText[];  // "-----------------"
-
-struct MenuLine {
-    std::wstring text;
-    int pointId = kSeparatorPoint;
-
-    bool IsSeparator() const { return pointId == kSeparatorPoint; }
-};
 
 int MenuLineCount(HWND list);
 MenuLine GetMenuLine(HWND list, int index);

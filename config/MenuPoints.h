@@ -1,5 +1,7 @@
 #pragma once
 // The fixed points of the terminal's main menu and their names in a new project.
+#include <string>
+
 namespace config {
 
 struct MenuPoint {
@@ -25,5 +27,16 @@ inline const wchar_t* DefaultPointName(int pointId)
             return point.defaultName;
     return L"";
 }
+
+// A line of the menu or of the points it lacks: a point's name, or a separator.
+constexpr int kSeparatorPoint = 0;
+inline constexpr wchar_t kSeparatorText[] = L"-----------------";
+
+struct MenuLine {
+    std::wstring text;
+    int pointId = kSeparatorPoint;
+
+    bool IsSeparator() const { return pointId == kSeparatorPoint; }
+};
 
 }  // namespace config

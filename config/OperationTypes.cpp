@@ -1,38 +1,16 @@
-// The operation type commands of the configurator. Each command is one transaction of
-// the working copy, so that a failure half way leaves no half-added or half-deleted type.
+// The operation type commands of the configuration project. Each command is one
+// transaction of the working copy, so that a failure half way leaves no half-added or
+// half-deleted type.
 #include "ConfigProject.h"
 
 #include "NodeTablePath.h"
-#include "OperationTypeTexts.h"
 #include "TemplateCache.h"
 #include "TemplateTables.h"
-#include "framework/MessageBox.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteTransaction.h"
 
-#include <vector>
-
 using namespace SQLite3;
 using namespace config;
-
-namespace {
-
-const wchar_t kWarning[] = L"Внимание!";
-
-void Warn(const wchar_t* text)
-{
-    framework::ShowMessageBox(nullptr, text, kWarning, MB_OK | MB_ICONEXCLAMATION);
-}
-
-// The item and every item below it.
-void CollectSubtree(HWND tree, HTREEITEM item, std::vector<HTREEITEM>& items)
-{
-    items.push_back(item);
-    for (HTREEITEM child = TreeView_GetChild(tree, item); child; child = TreeView_GetNextSibling(tree, child))
-        CollectSubtree(tree, child, items);
-}
-
-}  // namespace
 
 int CConfigProject::CheckOperationTypeName(const std::wstring& name)
 {
@@ -117,19 +95,15 @@ bool CConfigProject::AddOperationType(const std::wstring& name, std::wstring& ne
     });
 }
 
-bool CConfigProject::CopyOperationType(HWND, HTREEITEM item, const std::wstring& newName, std::wstring& newId)
+bool CConfigProject::CopyOperationType(const std::wstring& sourceId, const std::wstring& newName,
+                                       std::wstring& newId)
 {
-    if (!IsOperationTypeNode(item)) {
-        Warn(kSelectTypeToCopy);
-        return false;
-    }
-    const std::wstring source = FindPage(item)->operTypeId;
     return EditInTransaction([&] {
         const std::wstring id = NewOperationTypeId();
         Execute(m_work,
                 L"INSERT INTO ParamsValue SELECT ?1, pv.place_id, pv.param_id, pv.value FROM ParamsValue pv WHERE "
                 L"pv.OperTypeID = ?2 ORDER BY pv.rowid",
-                {id, source});
+                {id, sourceId});
         SetOperationTypeName(id, newName);
         AppendToDisplayOrder(id);
         newId = id;
@@ -137,64 +111,29 @@ bool CConfigProject::CopyOperationType(HWND, HTREEITEM item, const std::wstring&
     });
 }
 
-bool CConfigProject::DeleteOperationType(HWND tree, HTREEITEM item)
+bool CConfigProject::DeleteOperationType(const std::wstring& operTypeId)
 {
-    if (!IsOperationTypeNode(item)) {
-        Warn(L"Выделите сначала тип операции!\nА затем нажмите кнопку с изображением минус для удаления!");
-        return false;
-    }
-    if (framework::ShowMessageBox(nullptr, L"Вы действительно хотите удалить этот тип операции?", kWarning,
-                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
-    const std::wstring id = FindPage(item)->operTypeId;
-    const bool deleted = EditInTransaction([&] {
-        Execute(m_work, L"DELETE FROM ParamsValue WHERE OperTypeID = ?1", {id});
-        Execute(m_work, L"DELETE FROM SortOrderOperTypes WHERE OperType = ?1", {id});
+    return EditInTransaction([&] {
+        Execute(m_work, L"DELETE FROM ParamsValue WHERE OperTypeID = ?1", {operTypeId});
+        Execute(m_work, L"DELETE FROM SortOrderOperTypes WHERE OperType = ?1", {operTypeId});
         return true;
     });
-    if (!deleted)
-        return false;
-    // The type's pages go with its item; none of their records may outlive them.
-    std::vector<HTREEITEM> items;
-    CollectSubtree(tree, item, items);
-    TreeView_DeleteItem(tree, item);
-    TreeView_SelectItem(tree, nullptr);
-    for (HTREEITEM gone : items)
-        m_pages.erase(gone);
-    if (m_edit.item && !FindPage(m_edit.item))
-        m_edit = EditContext();
-    return true;
 }
 
-bool CConfigProject::MoveOperationTypeUp(HWND tree, HTREEITEM item, std::wstring& operTypeId)
+// Positions keep their numbers: the two types trade them.
+bool CConfigProject::MoveOperationType(const std::wstring& operTypeId, bool up, bool& atEnd)
 {
-    return MoveOperationType(tree, item, true, operTypeId);
-}
-
-bool CConfigProject::MoveOperationTypeDown(HWND tree, HTREEITEM item, std::wstring& operTypeId)
-{
-    return MoveOperationType(tree, item, false, operTypeId);
-}
-
-// Swaps the type with its neighbour in the display order; positions keep their numbers.
-bool CConfigProject::MoveOperationType(HWND tree, HTREEITEM item, bool up, std::wstring& operTypeId)
-{
-    if (!IsOperationTypeNode(item)) {
-        Warn(L"Выделите сначала тип операции.\nДальше кнопками с изображением треугольных стрелок можете изменять "
-             L"порядок операций!");
-        return false;
-    }
-    const std::wstring id = FindPage(item)->operTypeId;
+    atEnd = false;
     return EditInTransaction([&] {
         const std::wstring edge =
             QueryValue(m_work, up ? L"SELECT min(n) FROM SortOrderOperTypes" : L"SELECT max(n) FROM SortOrderOperTypes")
                 .value_or(L"");
         const std::wstring current =
-            QueryValue(m_work, L"SELECT n FROM SortOrderOperTypes WHERE OperType = ?1", {id}).value_or(L"");
+            QueryValue(m_work, L"SELECT n FROM SortOrderOperTypes WHERE OperType = ?1", {operTypeId}).value_or(L"");
         if (edge.empty() || current.empty())
             return false;
         if (current == edge) {
-            ::SetFocus(tree);
+            atEnd = true;
             return false;
         }
         const std::wstring neighbour =
@@ -208,26 +147,14 @@ bool CConfigProject::MoveOperationType(HWND tree, HTREEITEM item, bool up, std::
         if (neighbour.empty() || !other)
             return false;
         const std::wstring swap = L"UPDATE SortOrderOperTypes SET OperType = ?1 WHERE n = ?2";
-        Execute(m_work, swap, {id, neighbour});
+        Execute(m_work, swap, {operTypeId, neighbour});
         Execute(m_work, swap, {*other, current});
-        operTypeId = id;
         return true;
     });
 }
 
-bool CConfigProject::RestoreDefaults(HWND, HTREEITEM item)
+bool CConfigProject::RestoreDefaults(const std::wstring& listTable, const std::wstring& operTypeId)
 {
-    const PageNode* page = FindPage(item);
-    if (!page)
-        return false;
-    if (IsOperationTypeNode(item)) {
-        Warn(L"Для этой страницы нельзя загрузить дефолтные значения...");
-        return false;
-    }
-    if (page->listTable.empty())
-        return true;
-    const std::wstring listTable = page->listTable;
-    const std::wstring operTypeId = page->operTypeId;
     return EditInTransaction([&] {
         const CSQLiteTable defaults =
             QueryRows(m_template, L"SELECT default_value, param_id FROM " + QuoteIdentifier(listTable));
@@ -235,4 +162,9 @@ bool CConfigProject::RestoreDefaults(HWND, HTREEITEM item)
             SetParamValue(listTable, param[1], operTypeId, param[0]);
         return true;
     });
+}
+
+void CConfigProject::SetOperationTypeName(const std::wstring& operTypeId, const std::wstring& name)
+{
+    SetParamValue(kOperationList, kOperationName, operTypeId, name);
 }

@@ -3,6 +3,7 @@
 #include "app/Paths.h"
 #include "config/ConfigProject.h"
 #include "config/FileDialog.h"
+#include "config/OperationTypeCombo.h"
 #include "controls/DravlinkListChildCombo.h"
 #include "controls/DravlinkListChildEdit.h"
 #include "framework/MessageBox.h"
@@ -364,7 +365,7 @@ void CEditDirGridDlg::BeginCellEdit(int row, int column)
         if (!combo)
             return;
         try {
-            m_project.FillOperationTypeCombo(combo->GetHandle(), text);
+            config::FillOperationTypeCombo(combo->GetHandle(), m_project, text);
         } catch (const SQLite3::CSQLiteException& e) {
             e.ShowMessage(L"");
         }

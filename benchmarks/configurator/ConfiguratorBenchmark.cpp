@@ -4,6 +4,7 @@
 // side in one run on the window's own tree. Best of five each.
 #include "app/Paths.h"
 #include "config/ConfigProject.h"
+#include "config/ConfigProjectView.h"
 #include "config/KorvanetDlg.h"
 #include "resource.h"
 #include "sqlite/SQLiteFunctions.h"
@@ -150,9 +151,11 @@ int wmain()
                 const double openMs = 1000.0 * static_cast<double>(opened.QuadPart - start.QuadPart) /
                                       static_cast<double>(frequency.QuadPart);
                 const double openReadMs = ReadOnlyRebuild(project, tree);
+                CConfigProjectView view(project);
+                view.Attach(tree, dialog.GetDlgItem(IDC_KORVANET_LIST));
                 const double addMs = Milliseconds([&] {
                     project.AddOperationType(L"Ещё один тип " + std::to_wstring(run), id);
-                    project.RefreshTree(tree);
+                    view.RefreshTree();
                 });
                 const double addReadMs = ReadOnlyRebuild(project, tree);
                 if (run == 0 || openMs < figures.openMs) {

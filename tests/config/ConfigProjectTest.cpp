@@ -437,3 +437,49 @@ TEST_F(ProjectTest, OpeningWhileAnotherProgramSavesReadsOneWholeSave)
 }
 
 }  // namespace
+
+namespace {
+
+// The pages and the parameter edits come from the project alone, with no window.
+TEST_F(ProjectTest, PagesAndParameterEditsNeedNoWindow)
+{
+    Create(L"shop.kvc");
+    std::wstring id;
+    ASSERT_TRUE(m_project.AddOperationType(L"Приёмка", id));
+    ASSERT_TRUE(m_project.AddOperationType(L"Отгрузка", id));
+
+    // A page that is not taken leaves its pages below out.
+    std::vector<std::wstring> pages;
+    m_project.ReadPageTree([&](const std::wstring& name, const PageNode& page, int depth) {
+        pages.push_back(std::wstring(2 * depth, L' ') + name + (page.IsOperationType() ? L" *" : L""));
+        return name != L"Отгрузка" && name != L"Сканер";
+    });
+    const std::vector<std::wstring> expected = {
+        L"Общие настройки", L"  Журнал сканирования", L"    Очистка журнала", L"  Доступ", L"Сканер",
+        L"Звук и вибрация", L"Экран", L"Обмен данными", L"  Папки на терминале", L"Приёмка *",
+        L"  Ввод количества", L"  Подтверждения", L"  Запросы", L"    Документ", L"    Адрес", L"    Исполнитель",
+        L"  Контроль плана", L"  Поиск товара", L"Отгрузка *"};
+    EXPECT_EQ(pages, expected);
+
+    const struct {
+        std::wstring name;
+        CConfigProject::StoreOutcome outcome;
+        std::wstring stored;
+    } cases[] = {
+        {L"Отгрузка", CConfigProject::StoreOutcome::NameTaken, L"Приёмка"},
+        {L"Приход", CConfigProject::StoreOutcome::Stored, L"Приход"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConfigProject::StoredValue stored;
+        EXPECT_EQ(m_project.StoreParamValue(L"listparams_operation", L"1", 0, c.name, stored), c.outcome);
+        std::wstring name;
+        ASSERT_TRUE(m_project.GetOperationTypeName(L"1", name));
+        EXPECT_EQ(name, c.stored);
+        EXPECT_EQ(stored.renamesType, c.outcome == CConfigProject::StoreOutcome::Stored);
+        EXPECT_EQ(stored.shown.value_or(L"-"), c.outcome == CConfigProject::StoreOutcome::Stored ? c.name : L"-");
+    }
+    EXPECT_TRUE(m_boxes.Boxes().empty()) << "the project itself says nothing";
+}
+
+}  // namespace

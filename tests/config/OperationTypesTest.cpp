@@ -1,6 +1,7 @@
 // Operation types added to the working copy, the operations choice list built from the
 // operations file, and the terminal path check: the parts that need no window.
 #include "app/Paths.h"
+#include "config/OperationChoices.h"
 #include "config/TerminalPath.h"
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"
@@ -161,12 +162,12 @@ TEST_F(ComboSourceOperationsTest, ChoicesComeFromTheFirstAndThirdFieldAfterTheEm
     const std::wstring path =
         WriteOperations("1;;\xCF\xF0\xE8\xB8\xEC\xEA\xE0;1;2000000000015\r\n"
                         "12;x;\xD1\xEA\xEB\xE0\xE4 '\xD1\xE5\xE2\xE5\xF0';;\r\n");
-    EXPECT_TRUE(m_project.MakeTableComboSourceOperations(path));
+    EXPECT_TRUE(config::LoadOperationChoices(m_project, path));
     EXPECT_EQ(Choices(), (Rows{{L"0", L""}, {L"1", L"Приёмка"}, {L"12", L"Склад 'Север'"}}));
     EXPECT_TRUE(m_boxes.Boxes().empty());
 
     // Built anew each time; a missing file leaves only the empty choice, silently.
-    EXPECT_FALSE(m_project.MakeTableComboSourceOperations(m_folder.File(L"none.ux3")));
+    EXPECT_FALSE(config::LoadOperationChoices(m_project, m_folder.File(L"none.ux3")));
     EXPECT_EQ(Choices(), (Rows{{L"0", L""}}));
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
@@ -184,7 +185,7 @@ TEST_F(ComboSourceOperationsTest, ADamagedLineStopsTheListThereWithAWarning)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         const size_t boxesBefore = m_boxes.Boxes().size();
-        EXPECT_FALSE(m_project.MakeTableComboSourceOperations(WriteOperations(c.bytes)));
+        EXPECT_FALSE(config::LoadOperationChoices(m_project, WriteOperations(c.bytes)));
         EXPECT_EQ(Choices(), c.choices);
         ASSERT_EQ(m_boxes.Boxes().size(), boxesBefore + 1);
         const testsupport::ShownBox& box = m_boxes.Boxes().back();

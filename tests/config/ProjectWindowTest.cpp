@@ -1,6 +1,7 @@
 // The project operations that touch windows: the operation type combo box and the
 // configurator's title after "Сохранить как".
 #include "app/Paths.h"
+#include "config/OperationTypeCombo.h"
 #include "config/ProjectCommands.h"
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"
@@ -49,7 +50,7 @@ TEST_F(ProjectWindowTest, OperationTypeComboListsTheTypesAndSelectsTheLastNamedO
         HWND combo = ::CreateWindowExW(0, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_POPUP, 0, 0, 100, 200, nullptr,
                                        nullptr, nullptr, nullptr);
         ASSERT_NE(combo, nullptr);
-        EXPECT_TRUE(m_project.FillOperationTypeCombo(combo, c.selected));
+        EXPECT_TRUE(config::FillOperationTypeCombo(combo, m_project, c.selected));
         std::vector<std::wstring> items;
         for (LRESULT i = 0; i < ::SendMessageW(combo, CB_GETCOUNT, 0, 0); ++i) {
             wchar_t text[64] = {};
