@@ -5,7 +5,7 @@
 // Prints bytes per second and the ratio version 2 / version 1 (goal: at least 10x).
 // The file is 5 MB, except for version 1 with 10 ms (one round trip of over 10 ms a
 // 100-byte chunk): 256 KB, its rate per second all the same.
-#include "exchange/ITelecom.h"
+#include "contract/ITelecom.h"
 #include "updater/Clock.h"
 #include "updater/CommandLine.h"
 #include "updater/Link.h"

@@ -1,7 +1,7 @@
 #include "Registration.h"
 
-#include "TelecomIds.h"
-#include "exchange/ITelecom.h"
+#include "contract/ITelecom.h"
+#include "contract/TelecomIds.h"
 
 #include <objbase.h>
 

@@ -1,5 +1,5 @@
 // dravpush_pc: copies files from the PC onto the terminal through the Telecom component.
-#include "exchange/ITelecom.h"
+#include "contract/ITelecom.h"
 #include "updater/Clock.h"
 #include "updater/Output.h"
 #include "updater/Program.h"
