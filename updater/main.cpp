@@ -13,7 +13,7 @@
 
 namespace {
 
-ITelecom* CreateTelecom()
+ITelecom* CreateRegisteredTelecom()
 {
     ITelecom* telecom = nullptr;
     TelecomClient::CreateInstance(kTelecomProgId, &telecom);
@@ -37,7 +37,7 @@ int Run(int argc, wchar_t** argv)
     const util::CComApartment com;
     updater::CStdOutput out;
     updater::CSystemClock clock;
-    return updater::RunProgram(std::vector<std::wstring>(argv, argv + argc), CreateTelecom, out, clock);
+    return updater::RunProgram(std::vector<std::wstring>(argv, argv + argc), CreateRegisteredTelecom, out, clock);
 }
 
 }  // namespace
