@@ -7,6 +7,7 @@
 #include "TerminalExchangesImpl.h"
 #include "loader/DirsDlg.h"
 #include "sqlite/SQLiteException.h"
+#include "util/Handle.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -31,12 +32,10 @@ const int kConfigurationNotLoaded = 150;
 
 HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* faceName)
 {
-    HDC screen = ::GetDC(nullptr);
     LOGFONTW font = {};
-    font.lfHeight = -::MulDiv(tenthsOfPoint, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
+    font.lfHeight = -::MulDiv(tenthsOfPoint, ::GetDeviceCaps(util::CWindowDC(nullptr).Get(), LOGPIXELSY), 720);
     font.lfCharSet = DEFAULT_CHARSET;
     ::lstrcpynW(font.lfFaceName, faceName, LF_FACESIZE);
-    ::ReleaseDC(nullptr, screen);
     return ::CreateFontIndirectW(&font);
 }
 
@@ -59,8 +58,9 @@ BOOL CKorvanetApp::InitInstance()
     const std::vector<std::wstring> arguments = CommandLineArguments();
     SetProgramPaths(arguments.empty() ? std::wstring() : arguments[0]);
 
-    HFONT dialogFont = CreatePointFont(100, L"Tahoma");
-    CDirsDlg loaderWindow(dialogFont);
+    // Declared first so that the font outlives the window that uses it.
+    const util::CGdiObject<HFONT> dialogFont(CreatePointFont(100, L"Tahoma"));
+    CDirsDlg loaderWindow(dialogFont.Get());
     g_loaderWindow = &loaderWindow;
     m_pMainWnd = &loaderWindow;
 
@@ -76,7 +76,6 @@ BOOL CKorvanetApp::InitInstance()
 
     m_pMainWnd = nullptr;
     g_loaderWindow = nullptr;
-    ::DeleteObject(dialogFont);
     return FALSE;
 }
 

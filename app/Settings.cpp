@@ -25,16 +25,14 @@ const char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes)
 {
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
+    const util::CStdFile file(_wfopen(path.c_str(), L"rb"));
     if (!file)
         return false;
     char buffer[4096];
     size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    while ((read = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0)
         bytes.append(buffer, read);
-    const bool whole = std::ferror(file) == 0;
-    std::fclose(file);
-    return whole;
+    return std::ferror(file.Get()) == 0;
 }
 
 bool FitsAnsiCodePage(const std::wstring& text)

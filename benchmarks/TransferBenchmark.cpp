@@ -5,12 +5,14 @@
 // Prints bytes per second and the ratio version 2 / version 1 (goal: at least 10x).
 // The file is 5 MB, except for version 1 with 10 ms (one round trip of over 10 ms a
 // 100-byte chunk): 256 KB, its rate per second all the same.
-#include "exchange/ITelecom.h"
+#include "client/TelecomClient.h"
+#include "contract/ITelecom.h"
 #include "updater/Clock.h"
 #include "updater/CommandLine.h"
 #include "updater/Link.h"
 #include "updater/Output.h"
 #include "updater/UpdateRun.h"
+#include "util/Handle.h"
 
 #include "TempFolder.h"
 #include "TermSim.h"
@@ -38,53 +40,6 @@ const Setting kSettings[] = {
     {"version 2, 10 ms", 2, 10, 5 * 1024 * 1024, 200},
 };
 
-class CComApartment {
-public:
-    CComApartment() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~CComApartment()
-    {
-        if (SUCCEEDED(result_))
-            ::CoUninitialize();
-    }
-    CComApartment(const CComApartment&) = delete;
-    CComApartment& operator=(const CComApartment&) = delete;
-    bool Ready() const { return SUCCEEDED(result_); }
-
-private:
-    HRESULT result_;
-};
-
-// One reference to a new component instance, released at the end.
-class CTelecomInstance {
-public:
-    CTelecomInstance()
-    {
-        CLSID clsid;
-        if (SUCCEEDED(::CLSIDFromProgID(kTelecomProgId, &clsid)))
-            ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITelecom,
-                               reinterpret_cast<void**>(&telecom_));
-    }
-    ~CTelecomInstance()
-    {
-        if (telecom_)
-            telecom_->Release();
-    }
-    CTelecomInstance(const CTelecomInstance&) = delete;
-    CTelecomInstance& operator=(const CTelecomInstance&) = delete;
-
-    ITelecom* Get() const { return telecom_; }
-    // Hands the reference over (CLink takes it).
-    ITelecom* Release()
-    {
-        ITelecom* telecom = telecom_;
-        telecom_ = nullptr;
-        return telecom;
-    }
-
-private:
-    ITelecom* telecom_ = nullptr;
-};
-
 class CNullOutput : public updater::IOutput {
 public:
     void Write(const std::wstring&) override {}
@@ -109,23 +64,17 @@ private:
 // Round trips per second of bare PINGs on a link of its own; 0 when one fails.
 double PingsPerSecond(const std::wstring& port, int pings)
 {
-    CTelecomInstance telecom;
-    if (!telecom.Get())
-        return 0;
-    BSTR text = ::SysAllocString(port.c_str());
-    long result = 0;
-    telecom.Get()->OpenPort(text, &result);
-    ::SysFreeString(text);
-    if (result < 1)
+    TelecomClient telecom;
+    telecom.Create();
+    if (!telecom.OpenPort(port))
         return 0;
     const CStopwatch watch;
     for (int i = 0; i < pings; ++i) {
-        telecom.Get()->WaitReady(3000, &result);
-        if (result < 1)
+        if (!telecom.WaitReady(3000))
             return 0;
     }
     const double seconds = watch.Seconds();
-    telecom.Get()->ClosePort(&result);
+    telecom.ClosePort();
     return pings / seconds;
 }
 
@@ -133,8 +82,9 @@ double PingsPerSecond(const std::wstring& port, int pings)
 // closed again at the end, so that the simulator serves the next connection.
 double TransferSeconds(const std::wstring& port, const std::wstring& pcFile, int& code)
 {
-    CTelecomInstance telecom;
-    updater::CLink link(telecom.Release());
+    ITelecom* telecom = nullptr;
+    TelecomClient::CreateInstance(kTelecomProgId, &telecom);
+    updater::CLink link(telecom);
     CNullOutput output;
     updater::CSystemClock clock;
     const std::vector<updater::Command> commands = {
@@ -198,7 +148,7 @@ bool Measure(const Setting& setting, Rates& rates)
 
 int wmain()
 {
-    const CComApartment com;
+    const util::CComApartment com;
     if (!com.Ready()) {
         Failed("no COM");
         return 1;

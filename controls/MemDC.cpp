@@ -1,24 +1,18 @@
 #include "MemDC.h"
 
-CMemDC::CMemDC(HDC target, const RECT& rect)
-    : m_target(target), m_rect(rect), m_dc(target), m_memory(::GetDeviceCaps(target, TECHNOLOGY) != DT_RASPRINTER)
+CMemDC::CMemDC(HDC target, const RECT& rect) : m_target(target), m_rect(rect), m_dc(target)
 {
-    if (!m_memory)
+    if (::GetDeviceCaps(target, TECHNOLOGY) == DT_RASPRINTER)
         return;
-    m_dc = ::CreateCompatibleDC(target);
-    m_bitmap = ::CreateCompatibleBitmap(target, rect.right - rect.left, rect.bottom - rect.top);
-    if (!m_dc || !m_bitmap) {
-        // Without memory for the bitmap, paint straight onto the target.
-        if (m_bitmap)
-            ::DeleteObject(m_bitmap);
-        if (m_dc)
-            ::DeleteDC(m_dc);
-        m_bitmap = nullptr;
-        m_dc = target;
-        m_memory = false;
+    util::CCreatedDC memory(::CreateCompatibleDC(target));
+    util::CGdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(target, rect.right - rect.left, rect.bottom - rect.top));
+    // Without memory for the bitmap, paint straight onto the target.
+    if (!memory || !bitmap)
         return;
-    }
-    m_oldBitmap = ::SelectObject(m_dc, m_bitmap);
+    m_memory = std::move(memory);
+    m_bitmap = std::move(bitmap);
+    m_selected.emplace(m_memory.Get(), m_bitmap.Get());
+    m_dc = m_memory.Get();
     ::SetWindowOrgEx(m_dc, rect.left, rect.top, nullptr);
 }
 
@@ -28,7 +22,4 @@ CMemDC::~CMemDC()
         return;
     ::BitBlt(m_target, m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, m_dc,
              m_rect.left, m_rect.top, SRCCOPY);
-    ::SelectObject(m_dc, m_oldBitmap);
-    ::DeleteObject(m_bitmap);
-    ::DeleteDC(m_dc);
 }

@@ -1,5 +1,9 @@
 #pragma once
+#include "util/Handle.h"
+
 #include <windows.h>
+
+#include <optional>
 
 // Off-screen painting for one paint: drawing in the target's coordinates lands in a
 // bitmap that the destructor copies to the target rectangle. A printer is drawn on directly.
@@ -16,8 +20,9 @@ public:
 private:
     HDC m_target;
     RECT m_rect;
+    // Declared in this order so that the bitmap is put out of the DC before both go.
+    util::CCreatedDC m_memory;
+    util::CGdiObject<HBITMAP> m_bitmap;
+    std::optional<util::CSelectedObject> m_selected;
     HDC m_dc;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_oldBitmap = nullptr;
-    bool m_memory;
 };

@@ -7,12 +7,6 @@ CStdInputDlg::CStdInputDlg(const std::wstring& title, const std::wstring& prompt
 {
 }
 
-CStdInputDlg::~CStdInputDlg()
-{
-    if (m_picture)
-        ::DeleteObject(m_picture);
-}
-
 BOOL CStdInputDlg::OnInitDialog()
 {
     m_result.clear();
@@ -21,9 +15,9 @@ BOOL CStdInputDlg::OnInitDialog()
     SetDlgItemText(IDC_STD_INPUT_EDIT, m_initialText);
     SendDlgItemMessage(IDC_STD_INPUT_EDIT, EM_SETSEL, 0, -1);
     if (!m_picture)
-        m_picture = static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_STD_INPUT),
-                                                      IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
-    SendDlgItemMessage(IDC_STD_INPUT_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_picture));
+        m_picture.Reset(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_STD_INPUT),
+                                                          IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)));
+    SendDlgItemMessage(IDC_STD_INPUT_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_picture.Get()));
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/Dialog.h"
+#include "util/Handle.h"
 
 #include <string>
 
@@ -8,7 +9,6 @@
 class CStdInputDlg : public framework::CDialog {
 public:
     CStdInputDlg(const std::wstring& title, const std::wstring& prompt, HWND parent = nullptr);
-    ~CStdInputDlg() override;
 
     // The text the edit starts with (empty unless set), all of it selected.
     void SetInitialText(const std::wstring& text) { m_initialText = text; }
@@ -25,5 +25,5 @@ private:
     std::wstring m_prompt;
     std::wstring m_initialText;
     std::wstring m_result;
-    HBITMAP m_picture = nullptr;
+    util::CGdiObject<HBITMAP> m_picture;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/SubclassedControl.h"
+#include "util/Handle.h"
 
 // The configurator's "up" and "down" buttons: a push button of the dialog showing a
 // triangle that points the way the selected tree item moves. The dialog handles the
@@ -8,11 +9,10 @@ class CUpDownButon4Tree : public framework::CSubclassedControl {
 public:
     enum class Direction { Up, Down };
 
-    ~CUpDownButon4Tree() override;
 
     // Takes over the dialog's button and gives it its picture.
     bool Attach(HWND dialog, int id, Direction direction);
 
 private:
-    HBITMAP m_picture = nullptr;
+    util::CGdiObject<HBITMAP> m_picture;
 };

@@ -1,6 +1,5 @@
 #include "TelecomConnection.h"
 
-#include "exchange/BStr.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeObject.h"
 
@@ -44,24 +43,19 @@ ConnectionMessages MessagesFor(ConnectionKind kind, const std::wstring& port)
             L"Ошибка! Терминал не отвечает!"};
 }
 
-bool Succeeded(long result)
-{
-    return result >= 1;
-}
-
 }  // namespace
 
 int CreateTelecom(const wchar_t* progId, ITelecom** telecom)
 {
-    *telecom = nullptr;
-    CLSID clsid;
-    if (FAILED(::CLSIDFromProgID(progId, &clsid)))
+    switch (TelecomClient::CreateInstance(progId, telecom)) {
+    case TelecomCreation::Created:
+        return kExchangeSuccess;
+    case TelecomCreation::NotRegistered:
         return kComponentNotRegistered;
-    void* instance = nullptr;
-    if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITelecom, &instance)) || !instance)
-        return kComponentNotCreated;
-    *telecom = static_cast<ITelecom*>(instance);
-    return kExchangeSuccess;
+    case TelecomCreation::NotCreated:
+        break;
+    }
+    return kComponentNotCreated;
 }
 
 void SetTelecomFactory(TelecomFactory factory)
@@ -84,13 +78,10 @@ int TelecomConnection::Open(const ExchangeObject& exchange, const std::wstring& 
         Close();
         return code == kComponentNotRegistered ? kComponentNotRegistered : kComponentNotCreated;
     }
-    m_telecom.reset(created);
+    m_client.Reset(created);
 
     const std::wstring portText = (kind != ConnectionKind::Upload && port == L"USB") ? kUsbDevice : port;
-    BStr portArgument(portText);
-    long result = 0;
-    m_telecom->OpenPort(portArgument.Get(), &result);
-    if (!Succeeded(result)) {
+    if (!m_client.OpenPort(portText)) {
         exchange.ShowError(messages.portNotOpened);
         Close();
         return kPortNotOpened;
@@ -107,71 +98,42 @@ int TelecomConnection::Open(const ExchangeObject& exchange, const std::wstring& 
 void TelecomConnection::Close()
 {
     if (m_linkOpen) {
-        long ignored = 0;
-        m_telecom->ClosePort(&ignored);
+        m_client.ClosePort();
         m_linkOpen = false;
     }
-    m_telecom.reset();
+    m_client.Reset();
     m_apartment.reset();
 }
 
 bool TelecomConnection::SendCommand(const std::wstring& command)
 {
-    if (!m_telecom)
-        return false;
-    BStr argument(command);
-    long result = 0;
-    m_telecom->SendCommand(argument.Get(), &result);
-    return Succeeded(result);
+    return m_client.SendCommand(command);
 }
 
 bool TelecomConnection::SendData(const std::wstring& data)
 {
-    if (!m_telecom)
-        return false;
-    BStr argument(data);
-    long result = 0;
-    m_telecom->SendData(argument.Get(), &result);
-    return Succeeded(result);
+    return m_client.SendData(data);
 }
 
 bool TelecomConnection::EndData()
 {
-    if (!m_telecom)
-        return false;
-    long result = 0;
-    m_telecom->EndData(&result);
-    return Succeeded(result);
+    return m_client.EndData();
 }
 
 bool TelecomConnection::Receive(std::wstring& reply)
 {
     reply.clear();
-    if (!m_telecom)
-        return false;
-    BStr text;
-    long result = 0;
-    m_telecom->Receive(text.Receive(), &result);
-    reply = text.Text();
-    return Succeeded(result);
+    return m_client.Receive(reply);
 }
 
 bool TelecomConnection::WaitReady(long timeoutMs)
 {
-    if (!m_telecom)
-        return false;
-    long result = 0;
-    m_telecom->WaitReady(timeoutMs, &result);
-    return Succeeded(result);
+    return m_client.WaitReady(timeoutMs);
 }
 
 std::wstring TelecomConnection::ComponentVersion()
 {
-    if (!m_telecom)
-        return std::wstring();
-    BStr version;
-    m_telecom->GetComponentVersion(version.Receive());
-    return version.Text();
+    return m_client.ComponentVersion();
 }
 
 bool TelecomConnection::SendsAhead()
@@ -182,9 +144,5 @@ bool TelecomConnection::SendsAhead()
 
 std::wstring TelecomConnection::ProtocolVersion()
 {
-    if (!m_telecom)
-        return std::wstring();
-    BStr version;
-    m_telecom->GetProtocolVersion(version.Receive());
-    return version.Text();
+    return m_client.ProtocolVersion();
 }

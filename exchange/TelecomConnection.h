@@ -1,8 +1,9 @@
 #pragma once
-#include "exchange/ITelecom.h"
+#include "client/TelecomClient.h"
+#include "contract/ITelecom.h"
+#include "util/Handle.h"
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -54,27 +55,8 @@ public:
     bool SendsAhead();
 
 private:
-    class Apartment {
-    public:
-        Apartment() : m_result(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-        ~Apartment()
-        {
-            if (SUCCEEDED(m_result))
-                ::CoUninitialize();
-        }
-        Apartment(const Apartment&) = delete;
-        Apartment& operator=(const Apartment&) = delete;
-
-    private:
-        HRESULT m_result;
-    };
-
-    struct Releaser {
-        void operator()(ITelecom* telecom) const { telecom->Release(); }
-    };
-
     // Declared in this order so that the instance goes before COM is uninitialised.
-    std::optional<Apartment> m_apartment;
-    std::unique_ptr<ITelecom, Releaser> m_telecom;
+    std::optional<util::CComApartment> m_apartment;
+    TelecomClient m_client;
     bool m_linkOpen = false;
 };

@@ -2,7 +2,7 @@
 #include "ClassFactory.h"
 #include "Module.h"
 #include "Registration.h"
-#include "TelecomIds.h"
+#include "contract/TelecomIds.h"
 
 #include <new>
 

@@ -71,15 +71,15 @@ FrameChannel::Received FrameChannel::Receive(LinkFrame& frame, unsigned long tim
     while (m_transport) {
         std::string line;
         switch (m_reader.Next(line)) {
-        case LineReader::Result::Line:
+        case FrameLineReader::Result::Line:
             if (ParseFrame(line, frame))
                 return Received::Frame;
             Close();
             return Received::Broken;
-        case LineReader::Result::TooLong:
+        case FrameLineReader::Result::TooLong:
             Close();
             return Received::Broken;
-        case LineReader::Result::NeedMore:
+        case FrameLineReader::Result::NeedMore:
             break;
         }
         // Bytes that make no frame (a stream of empty lines) must not stretch the wait.

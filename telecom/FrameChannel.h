@@ -1,5 +1,5 @@
 #pragma once
-#include "LineReader.h"
+#include "FrameLineReader.h"
 #include "LinkFrame.h"
 #include "LinkTransport.h"
 
@@ -33,7 +33,7 @@ private:
     bool Flush(unsigned long timeoutMs);
 
     std::unique_ptr<LinkTransport> m_transport;
-    LineReader m_reader;
+    FrameLineReader m_reader;
     std::string m_queued;
     std::size_t m_queuedFrames = 0;
     unsigned long m_queuedTimeoutMs = 0;  // the write limit the queued frames were given

@@ -1,7 +1,8 @@
 #include "Registration.h"
 
-#include "TelecomIds.h"
-#include "exchange/ITelecom.h"
+#include "contract/ITelecom.h"
+#include "contract/TelecomIds.h"
+#include "util/Handle.h"
 
 #include <objbase.h>
 
@@ -16,27 +17,9 @@ std::wstring ClsidText()
     return text;
 }
 
-class ScopedKey {
-public:
-    ScopedKey() = default;
-    ~ScopedKey()
-    {
-        if (m_key)
-            ::RegCloseKey(m_key);
-    }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-
-    HKEY* Receive() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
 LSTATUS SetValue(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value)
 {
-    ScopedKey key;
+    util::CRegistryKey key;
     LSTATUS status = ::RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
                                        nullptr, key.Receive(), nullptr);
     if (status != ERROR_SUCCESS)

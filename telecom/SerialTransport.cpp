@@ -45,12 +45,12 @@ bool SetTimeouts(HANDLE port, DWORD timeoutMs)
 
 std::unique_ptr<SerialTransport> SerialTransport::Open(const std::wstring& device)
 {
-    ScopedHandle port(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OVERLAPPED, nullptr));
-    if (!port.Valid() || !Configure(port.Get()) || !SetTimeouts(port.Get(), 0))
+    util::CFileHandle port(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_OVERLAPPED, nullptr));
+    if (!port || !Configure(port.Get()) || !SetTimeouts(port.Get(), 0))
         return nullptr;
-    ScopedHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!event.Valid())
+    util::CHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event)
         return nullptr;
     return std::unique_ptr<SerialTransport>(new SerialTransport(port.Release(), event.Release()));
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "LinkTransport.h"
-#include "ScopedHandle.h"
+#include "util/Handle.h"
 
 #include <memory>
 #include <string>
@@ -22,6 +22,6 @@ private:
     // Waits for an overlapped call; cancels it when the time is up. False when it failed or was cancelled.
     bool Complete(OVERLAPPED& overlapped, BOOL started, unsigned long timeoutMs, DWORD& transferred);
 
-    ScopedHandle m_port;
-    ScopedHandle m_event;
+    util::CFileHandle m_port;
+    util::CHandle m_event;
 };

@@ -1,6 +1,6 @@
 #pragma once
 #include "TelecomLink.h"
-#include "exchange/ITelecom.h"
+#include "contract/ITelecom.h"
 
 #include <atomic>
 #include <memory>

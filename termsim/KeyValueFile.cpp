@@ -1,14 +1,10 @@
 #include "KeyValueFile.h"
 
+#include "util/Handle.h"
+
 #include <cstdio>
-#include <memory>
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string Trim(const std::string& text)
 {
@@ -22,23 +18,23 @@ std::string Trim(const std::string& text)
 
 bool ReadTextFile(const std::wstring& path, std::string& text)
 {
-    File file(_wfopen(path.c_str(), L"rb"));
+    const util::CStdFile file(_wfopen(path.c_str(), L"rb"));
     if (!file)
         return false;
     text.clear();
     char buffer[4096];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0;)
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof(buffer), file.Get())) > 0;)
         text.append(buffer, count);
-    return !std::ferror(file.get());
+    return !std::ferror(file.Get());
 }
 
 bool WriteTextFile(const std::wstring& path, const std::string& text)
 {
-    File file(_wfopen(path.c_str(), L"wb"));
+    util::CStdFile file(_wfopen(path.c_str(), L"wb"));
     if (!file)
         return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    return std::fclose(file.release()) == 0 && written;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file.Get()) == text.size();
+    return std::fclose(file.Release()) == 0 && written;
 }
 
 bool ReadKeyValueFile(const std::wstring& path, std::vector<KeyValue>& entries, std::string& error)

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
@@ -10,9 +12,9 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 
 bool Transcript::Open(const std::wstring& path)
 {
-    m_file.reset(_wfopen(path.c_str(), L"wb"));
+    m_file.Reset(_wfopen(path.c_str(), L"wb"));
     // A window of requests logs in one write rather than one per line.
-    return m_file != nullptr && std::setvbuf(m_file.get(), nullptr, _IOFBF, kBufferBytes) == 0;
+    return m_file && std::setvbuf(m_file.Get(), nullptr, _IOFBF, kBufferBytes) == 0;
 }
 
 void Transcript::Log(const char* direction, const LinkFrame& frame)
@@ -25,18 +27,18 @@ void Transcript::Log(const char* direction, const LinkFrame& frame)
     std::snprintf(time, sizeof(time), "%02u:%02u:%02u.%03u", now.wHour, now.wMinute, now.wSecond,
                   now.wMilliseconds);
     const std::string line = std::string(time) + ' ' + direction + ' ' + FormatFrame(frame) + '\n';
-    if (std::fwrite(line.data(), 1, line.size(), m_file.get()) != line.size())
+    if (std::fwrite(line.data(), 1, line.size(), m_file.Get()) != line.size())
         Fail();
 }
 
 void Transcript::Flush()
 {
-    if (m_file && std::fflush(m_file.get()) != 0)
+    if (m_file && std::fflush(m_file.Get()) != 0)
         Fail();
 }
 
 void Transcript::Fail()
 {
     std::fprintf(stderr, "termsim: the transcript cannot be written; it ends here\n");
-    m_file.reset();
+    m_file.Reset();
 }

@@ -1,8 +1,7 @@
 #pragma once
 #include "LinkFrame.h"
+#include "util/Handle.h"
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
 // One line per frame: "HH:MM:SS.mmm DIR SEQ VERB[ PAYLOAD]" with DIR "PC" for what the
@@ -20,8 +19,5 @@ private:
     // A write that failed (a full disk) ends the transcript, said once on standard error.
     void Fail();
 
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, Closer> m_file;
+    util::CStdFile m_file;
 };

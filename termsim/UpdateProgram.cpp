@@ -2,11 +2,11 @@
 
 #include "TerminalPath.h"
 #include "Utf8.h"
+#include "util/Handle.h"
 
 #include <windows.h>
 
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 namespace {
@@ -60,11 +60,6 @@ bool ParseAnnouncement(const std::string& text, std::string& path, unsigned long
     return true;
 }
 
-struct FileCloser {
-    void operator()(HANDLE file) const { ::CloseHandle(file); }
-};
-using ScopedFile = std::unique_ptr<void, FileCloser>;
-
 // Writes a file beside the target and moves it over the target, so that the target
 // is either the old file or the whole new one.
 bool ReplaceFile(const std::wstring& target, const std::string& bytes)
@@ -76,12 +71,11 @@ bool ReplaceFile(const std::wstring& target, const std::string& bytes)
     if (!::GetTempFileNameW(folder.c_str(), L"upd", 0, temporary))
         return false;
     bool written = false;
-    const HANDLE handle =
-        ::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-        const ScopedFile file(handle);
+    {
+        const util::CFileHandle file(
+            ::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD count = 0;
-        written = ::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) &&
+        written = file && ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) &&
                   count == bytes.size();
     }
     if (written && ::MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

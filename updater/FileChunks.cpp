@@ -1,32 +1,12 @@
 #include "updater/FileChunks.h"
 
+#include "util/Handle.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
 namespace updater {
-
-namespace {
-
-class CFileHandle {
-public:
-    explicit CFileHandle(HANDLE handle) : handle_(handle) {}
-    ~CFileHandle()
-    {
-        if (IsValid())
-            ::CloseHandle(handle_);
-    }
-    CFileHandle(const CFileHandle&) = delete;
-    CFileHandle& operator=(const CFileHandle&) = delete;
-
-    bool IsValid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-}  // namespace
 
 std::vector<std::wstring> HexChunks(const std::string& bytes)
 {
@@ -54,9 +34,9 @@ bool FileExists(const std::wstring& path)
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes)
 {
-    CFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid())
+    const util::CFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return false;
     bytes.clear();
     char block[64 * 1024];

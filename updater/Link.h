@@ -1,5 +1,6 @@
 #pragma once
-#include "exchange/ITelecom.h"
+#include "client/TelecomClient.h"
+#include "contract/ITelecom.h"
 
 #include <string>
 
@@ -16,7 +17,7 @@ public:
     CLink(const CLink&) = delete;
     CLink& operator=(const CLink&) = delete;
 
-    bool IsCreated() const { return telecom_ != nullptr; }
+    bool IsCreated() const { return telecom_.IsCreated(); }
     bool IsPortOpen() const { return portOpen_; }
 
     // OpenPort, then WaitReady(3000); a terminal that does not answer closes the port again.
@@ -27,7 +28,7 @@ public:
     bool Receive(std::wstring& reply);
 
 private:
-    ITelecom* telecom_;
+    TelecomClient telecom_;
     bool portOpen_ = false;
 };
 

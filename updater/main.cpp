@@ -1,8 +1,10 @@
 // dravpush_pc: copies files from the PC onto the terminal through the Telecom component.
-#include "exchange/ITelecom.h"
+#include "client/TelecomClient.h"
+#include "contract/ITelecom.h"
 #include "updater/Clock.h"
 #include "updater/Output.h"
 #include "updater/Program.h"
+#include "util/Handle.h"
 
 #include <windows.h>
 
@@ -11,31 +13,10 @@
 
 namespace {
 
-// COM for this thread, apartment-threaded, for the life of the program.
-class CComApartment {
-public:
-    CComApartment() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~CComApartment()
-    {
-        if (SUCCEEDED(result_))
-            ::CoUninitialize();
-    }
-    CComApartment(const CComApartment&) = delete;
-    CComApartment& operator=(const CComApartment&) = delete;
-
-private:
-    HRESULT result_;
-};
-
-ITelecom* CreateTelecom()
+ITelecom* CreateRegisteredTelecom()
 {
-    CLSID clsid;
-    if (FAILED(::CLSIDFromProgID(kTelecomProgId, &clsid)))
-        return nullptr;
     ITelecom* telecom = nullptr;
-    if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITelecom,
-                                  reinterpret_cast<void**>(&telecom))))
-        return nullptr;
+    TelecomClient::CreateInstance(kTelecomProgId, &telecom);
     return telecom;
 }
 
@@ -53,10 +34,10 @@ void WaitForOneCharacter()
 
 int Run(int argc, wchar_t** argv)
 {
-    CComApartment com;
+    const util::CComApartment com;
     updater::CStdOutput out;
     updater::CSystemClock clock;
-    return updater::RunProgram(std::vector<std::wstring>(argv, argv + argc), CreateTelecom, out, clock);
+    return updater::RunProgram(std::vector<std::wstring>(argv, argv + argc), CreateRegisteredTelecom, out, clock);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "SerialPorts.h"
 
+#include "util/Handle.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -10,35 +12,15 @@ const wchar_t kSerialCommKey[] = L"hardware\\devicemap\\serialcomm";
 const DWORD kPortNameChars = 256;
 const DWORD kValueNameChars = 16384;  // the longest value name the registry allows, with its end
 
-class CRegistryKey {
-public:
-    CRegistryKey(HKEY parent, const wchar_t* subKey)
-    {
-        if (::RegOpenKeyExW(parent, subKey, 0, KEY_READ, &m_key) != ERROR_SUCCESS)
-            m_key = nullptr;
-    }
-    CRegistryKey(const CRegistryKey&) = delete;
-    CRegistryKey& operator=(const CRegistryKey&) = delete;
-    ~CRegistryKey()
-    {
-        if (m_key)
-            ::RegCloseKey(m_key);
-    }
-
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
 }  // namespace
 
 std::vector<std::wstring> GetSerialPorts()
 {
     std::vector<std::wstring> ports;
-    const CRegistryKey key(HKEY_LOCAL_MACHINE, kSerialCommKey);
-    if (!key.Get())
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSerialCommKey, 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return ports;
+    const util::CRegistryKey key(opened);
 
     std::wstring name(kValueNameChars, L'\0');
     for (DWORD index = 0;; ++index) {

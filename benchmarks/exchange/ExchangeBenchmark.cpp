@@ -9,11 +9,11 @@
 #include <windows.h>
 
 #include "app/Paths.h"
-#include "exchange/BStr.h"
+#include "client/TelecomClient.h"
 #include "exchange/DirectoryUpload.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/JournalExchange.h"
-#include "exchange/TelecomConnection.h"
+#include "util/Handle.h"
 
 #include "TempFolder.h"
 #include "TermSim.h"
@@ -66,27 +66,18 @@ double Seconds(std::chrono::steady_clock::time_point start)
 // Seconds for that many WaitReady calls, the component's bare PING; 0 when one failed.
 double PingSeconds(const std::wstring& port, int pings)
 {
-    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    const util::CComApartment com;
+    if (!com.Ready())
         return 0;
-    double seconds = 0;
-    ITelecom* telecom = nullptr;
-    if (CreateTelecom(kTelecomProgId, &telecom) == kExchangeSuccess) {
-        BStr portText(port);
-        long result = 0;
-        telecom->OpenPort(portText.Get(), &result);
-        if (result >= 1) {
-            const auto start = std::chrono::steady_clock::now();
-            int answered = 0;
-            for (int i = 0; i < pings; ++i) {
-                telecom->WaitReady(3000, &result);
-                answered += result >= 1 ? 1 : 0;
-            }
-            seconds = answered == pings ? Seconds(start) : 0;
-            telecom->ClosePort(&result);
-        }
-        telecom->Release();
-    }
-    ::CoUninitialize();
+    TelecomClient telecom;
+    if (telecom.Create() != TelecomCreation::Created || !telecom.OpenPort(port))
+        return 0;
+    const auto start = std::chrono::steady_clock::now();
+    int answered = 0;
+    for (int i = 0; i < pings; ++i)
+        answered += telecom.WaitReady(3000) ? 1 : 0;
+    const double seconds = answered == pings ? Seconds(start) : 0;
+    telecom.ClosePort();
     return seconds;
 }
 

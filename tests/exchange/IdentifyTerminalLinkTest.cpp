@@ -1,10 +1,10 @@
 // Identification through the registered telecom.dll against termsim.exe over loopback.
+#include "contract/TelecomIds.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/TelecomConnection.h"
 #include "exchange/TerminalIdentity.h"
 
 #include "MessageBoxRecorder.h"
-#include "TelecomIds.h"
 #include "TempFolder.h"
 #include "TermSim.h"
 #include "WinsockSession.h"

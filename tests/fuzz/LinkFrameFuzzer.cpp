@@ -1,6 +1,6 @@
 // Bytes as they might arrive on the link, cut into lines and read as frames: nothing
 // may crash, and a frame read back from its own text must be the same frame.
-#include "telecom/LineReader.h"
+#include "telecom/FrameLineReader.h"
 #include "telecom/LinkFrame.h"
 
 #include <cstdint>
@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(UnescapePayload(escaped, payload) && payload == bytes);
 
     // The stream arrives in pieces whose sizes the first byte picks.
-    LineReader reader;
+    FrameLineReader reader;
     const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 64;
     for (std::size_t at = 0; at < size; at += piece) {
         reader.Append(bytes.data() + at, std::min(piece, size - at));
         std::string line;
-        for (LineReader::Result result; (result = reader.Next(line)) != LineReader::Result::NeedMore;) {
-            if (result == LineReader::Result::TooLong)
+        for (FrameLineReader::Result result; (result = reader.Next(line)) != FrameLineReader::Result::NeedMore;) {
+            if (result == FrameLineReader::Result::TooLong)
                 return 0;
             CheckFrame(line);
         }

@@ -1,7 +1,7 @@
 // Bytes as they might arrive on a compressed link (version 3), inflated in pieces and
 // cut into frames: nothing may crash, no piece may exceed its bound, and a stream that
 // breaks stays broken. The same bytes deflated and inflated again must come back whole.
-#include "telecom/LineReader.h"
+#include "telecom/FrameLineReader.h"
 #include "telecom/LinkFrame.h"
 #include "telecom/RawDeflate.h"
 
@@ -23,7 +23,7 @@ void Require(bool condition)
 void ReadCompressed(const std::string& bytes, std::size_t cut)
 {
     RawInflater inflater;
-    LineReader reader;
+    FrameLineReader reader;
     bool broken = false;
     for (std::size_t at = 0; at < bytes.size() && !broken; at += cut) {
         inflater.Append(bytes.data() + at, std::min(cut, bytes.size() - at));
@@ -40,7 +40,7 @@ void ReadCompressed(const std::string& bytes, std::size_t cut)
             }
             reader.Append(plain.data(), plain.size());
             std::string line;
-            for (LineReader::Result next; (next = reader.Next(line)) == LineReader::Result::Line;) {
+            for (FrameLineReader::Result next; (next = reader.Next(line)) == FrameLineReader::Result::Line;) {
                 Require(line.size() <= kMaxFrameBytes);
                 LinkFrame frame;
                 ParseFrame(line, frame);

@@ -3,12 +3,12 @@
 #include "RandomInput.h"
 
 #include "../app/ProgramFolderCopy.h"
-#include "exchange/ITelecom.h"
+#include "contract/ITelecom.h"
+#include "contract/TelecomIds.h"
 #include "termsim/TerminalPath.h"
 #include "exchange/DirectoryUpload.h"
 #include "exchange/ExchangeCodes.h"
 #include "../exchange/ExchangeTestSupport.h"
-#include "TelecomIds.h"
 
 #include <winsock2.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "exchange/ITelecom.h"
+#include "contract/ITelecom.h"
 
 #include <deque>
 #include <functional>

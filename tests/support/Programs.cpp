@@ -1,8 +1,8 @@
 #include "Programs.h"
 
-#include "ScopedHandle.h"
 #include "TempFolder.h"
 #include "util/CommandLineArgument.h"
+#include "util/Handle.h"
 
 #include <algorithm>
 #include <vector>
@@ -154,9 +154,9 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments
     TempFolder folder;
     ProgramRun run;
     {
-        const ScopedHandle input(StandardFile(L"NUL", false));
-        const ScopedHandle output(StandardFile(folder.File(L"stdout"), true));
-        const ScopedHandle errors(StandardFile(folder.File(L"stderr"), true));
+        const util::CFileHandle input(StandardFile(L"NUL", false));
+        const util::CFileHandle output(StandardFile(folder.File(L"stdout"), true));
+        const util::CFileHandle errors(StandardFile(folder.File(L"stderr"), true));
         ChildProcess child;
         run.started = child.Start(program, arguments, input.Get(), output.Get(), errors.Get());
         if (run.started)

@@ -1,6 +1,6 @@
 #include "TermSim.h"
 
-#include "ScopedHandle.h"
+#include "util/Handle.h"
 
 #include <algorithm>
 #include <sstream>
@@ -56,9 +56,9 @@ TermSim::TermSim(const TempFolder& folder, const std::string& scenario, const st
     HANDLE writeEnd = nullptr;
     if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0))
         return;
-    const ScopedHandle output(readEnd);
+    const util::CHandle output(readEnd);
     {
-        const ScopedHandle childOutput(writeEnd);
+        const util::CHandle childOutput(writeEnd);
         if (!m_process.Start(ProgramFolder() + L"termsim.exe", arguments, nullptr, childOutput.Get(),
                              ::GetStdHandle(STD_ERROR_HANDLE)))
             return;

@@ -1,12 +1,12 @@
 #pragma once
 // telecom.dll loaded directly, without registration, for the component's tests: the
 // fixture with a fresh instance, and a terminal played by a table of answers.
-#include "exchange/ITelecom.h"
+#include "contract/ITelecom.h"
+#include "contract/TelecomIds.h"
 
 #include "LinkFrame.h"
 #include "LoopbackPeer.h"
 #include "Programs.h"
-#include "TelecomIds.h"
 
 #include <gtest/gtest.h>
 

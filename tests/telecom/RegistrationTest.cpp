@@ -1,9 +1,9 @@
 // DllRegisterServer and DllUnregisterServer of telecom.dll, with the machine's and the
 // user's registry redirected to scratch keys of this process.
-#include "exchange/ITelecom.h"
+#include "contract/ITelecom.h"
+#include "contract/TelecomIds.h"
 
 #include "Programs.h"
-#include "TelecomIds.h"
 
 #include <olectl.h>
 

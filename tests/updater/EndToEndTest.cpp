@@ -2,9 +2,9 @@
 // output, exit code, the files on the terminal and what the terminal was sent.
 #include "Programs.h"
 #include "RandomInput.h"
-#include "ScopedHandle.h"
 #include "TempFolder.h"
 #include "TermSim.h"
+#include "util/Handle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -67,15 +67,15 @@ UpdaterRun RunUpdater(const TempFolder& folder, const std::wstring& keys, bool s
     HANDLE pipeWrite = nullptr;
     if (success && !::CreatePipe(&pipeRead, &pipeWrite, &inherit, 0))
         return run;
-    const ScopedHandle keyboard(pipeWrite);
-    const ScopedHandle input(success ? pipeRead
-                                     : ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                     &inherit, OPEN_EXISTING, 0, nullptr));
+    const util::CHandle keyboard(pipeWrite);
+    const util::CFileHandle input(success ? pipeRead
+                                          : ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                          &inherit, OPEN_EXISTING, 0, nullptr));
     ::SetHandleInformation(pipeWrite, HANDLE_FLAG_INHERIT, 0);
     const std::wstring outputPath = folder.File(L"stdout.txt");
     {
-        const ScopedHandle output(::CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const util::CFileHandle output(::CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         ChildProcess updater;
         const ULONGLONG start = ::GetTickCount64();
         if (!updater.Start(UpdaterPath(), keys, input.Get(), output.Get(), output.Get()))

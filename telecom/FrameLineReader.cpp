@@ -1,8 +1,8 @@
-#include "LineReader.h"
+#include "FrameLineReader.h"
 
 #include "LinkFrame.h"
 
-void LineReader::Append(const char* data, std::size_t size)
+void FrameLineReader::Append(const char* data, std::size_t size)
 {
     // Dropping each line as it is taken would move the rest of a window per line.
     m_pending.erase(0, m_start);
@@ -10,7 +10,7 @@ void LineReader::Append(const char* data, std::size_t size)
     m_pending.append(data, size);
 }
 
-LineReader::Result LineReader::Next(std::string& line)
+FrameLineReader::Result FrameLineReader::Next(std::string& line)
 {
     for (;;) {
         const std::size_t end = m_pending.find('\n', m_start);
@@ -27,7 +27,7 @@ LineReader::Result LineReader::Next(std::string& line)
     }
 }
 
-std::string LineReader::TakeUnread()
+std::string FrameLineReader::TakeUnread()
 {
     std::string unread = m_pending.substr(m_start);
     m_pending.clear();

@@ -1,0 +1,41 @@
+#pragma once
+#include "contract/ITelecom.h"
+#include "util/Handle.h"
+
+#include <string>
+
+enum class TelecomCreation { Created, NotRegistered, NotCreated };
+
+// One instance of the Telecom component and its calls. A call succeeds when the
+// component's result is 1 or more; without an instance every call fails and the
+// versions are empty. It keeps no state of the link: the callers know whether their
+// port is open.
+class TelecomClient {
+public:
+    TelecomClient() = default;
+    // Takes over one reference; null means no instance.
+    explicit TelecomClient(ITelecom* telecom) : m_telecom(telecom) {}
+
+    // Through COM: the ProgID resolved, the instance created in-process. COM must be
+    // initialised on the calling thread. When Created, *telecom holds one reference.
+    static TelecomCreation CreateInstance(const wchar_t* progId, ITelecom** telecom);
+    // Releases the instance held and creates a new one.
+    TelecomCreation Create(const wchar_t* progId = kTelecomProgId);
+    // Releases the instance held and takes over this one (null: none).
+    void Reset(ITelecom* telecom = nullptr) { m_telecom.Reset(telecom); }
+    bool IsCreated() const { return static_cast<bool>(m_telecom); }
+
+    bool OpenPort(const std::wstring& port);
+    bool ClosePort();
+    bool SendCommand(const std::wstring& command);
+    bool SendData(const std::wstring& data);
+    bool EndData();
+    // The reply text is left as it is without an instance.
+    bool Receive(std::wstring& reply);
+    bool WaitReady(long timeoutMs);
+    std::wstring ComponentVersion();
+    std::wstring ProtocolVersion();
+
+private:
+    util::CComPtr<ITelecom> m_telecom;
+};
