@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "Paths.h"
+#include "settings/Paths.h"
 #include "ResultReport.h"
 #include "framework/MessageBox.h"
 

@@ -1,9 +1,9 @@
 #include "KorvanetApp.h"
 
 #include "CommandLine.h"
-#include "Paths.h"
+#include "settings/Paths.h"
 #include "ResultReport.h"
-#include "Settings.h"
+#include "settings/Settings.h"
 #include "TerminalExchangesImpl.h"
 #include "loader/DirsDlg.h"
 #include "sqlite/SQLiteException.h"

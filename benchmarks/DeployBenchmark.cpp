@@ -1,7 +1,7 @@
 // Times the terminal database build for a project with 50 operation types and an
 // operations file of 10,000 lines. Usage: deploy_benchmark <work folder> <template>
 // Writes <work folder>\mainbase.db and prints "build_ms <best of three>".
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "config/ConfigProject.h"
 #include "deploy/TerminalDatabase.h"
 #include "sqlite/SQLiteFunctions.h"

@@ -4,7 +4,7 @@
 #include "OperationChoices.h"
 #include "OperationTypeTexts.h"
 #include "ProjectCommands.h"
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "controls/StdInputDlg.h"
 #include "framework/MessageBox.h"
 #include "resource.h"

@@ -1,7 +1,7 @@
 #include "PrintCommand.h"
 
 #include "ProjectCommands.h"
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "framework/MessageBox.h"
 #include "sqlite/SQLiteException.h"
 

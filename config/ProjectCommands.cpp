@@ -2,8 +2,8 @@
 
 #include "FileDialog.h"
 #include "WaitCursor.h"
-#include "app/Paths.h"
-#include "app/Settings.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
 #include "framework/MessageBox.h"
 #include "sqlite/SQLiteException.h"
 #include "util/AtomicFile.h"

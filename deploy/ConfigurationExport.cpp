@@ -1,7 +1,7 @@
 #include "ConfigurationExport.h"
 
 #include "TerminalDatabase.h"
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "config/FileDialog.h"
 #include "framework/MessageBox.h"
 

@@ -1,8 +1,8 @@
 #include "LoadConfigToTerminalDlg.h"
 
 #include "LoadingConfigToTerminalDlg.h"
-#include "app/Paths.h"
-#include "app/Settings.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
 #include "exchange/TerminalIdentity.h"
 #include "framework/MessageBox.h"
 #include "resource.h"

@@ -2,8 +2,8 @@
 
 #include "TerminalDatabase.h"
 #include "UpdaterProcess.h"
-#include "app/Paths.h"
-#include "app/Settings.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
 

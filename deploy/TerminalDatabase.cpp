@@ -1,6 +1,6 @@
 #include "TerminalDatabase.h"
 
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "catalog/DirectoryLineReader.h"
 #include "framework/MessageBox.h"
 #include "sqlite/SQLiteFunctions.h"

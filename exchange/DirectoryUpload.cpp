@@ -1,6 +1,6 @@
 #include "DirectoryUpload.h"
 
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "catalog/Directories.h"
 #include "catalog/DirectoryLineReader.h"
 #include "exchange/ExchangeCodes.h"

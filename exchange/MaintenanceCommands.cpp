@@ -1,6 +1,6 @@
 #include "MaintenanceCommands.h"
 
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/ReplyList.h"

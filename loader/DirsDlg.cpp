@@ -3,8 +3,8 @@
 #include "EditDirGridDlg.h"
 #include "RecvJournalDlg.h"
 #include "UploadingDirDlg.h"
-#include "app/Paths.h"
-#include "app/Settings.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
 #include "catalog/Directories.h"
 #include "config/KorvanetDlg.h"
 #include "config/PrintCommand.h"
@@ -294,7 +294,7 @@ void CDirsDlg::OnUpload()
         if (directory.HasLoaderRow() && SendDlgItemMessage(directory.loaderRow.check, BM_GETCHECK) == BST_CHECKED)
             selection.Set(directory.kind);
 
-    CUploadingDirDlg upload;
+    CUploadingDirDlg upload(GetDlgItemText(IDC_DIRS_PORT));
     upload.SetSelection(selection);
     const INT_PTR result = upload.DoModal();
     if (result == CUploadingDirDlg::kNothingSelected)
@@ -310,7 +310,7 @@ void CDirsDlg::OnDownloadJournal()
     if (!HasCurrentProject())
         return;
     SavePort();
-    CRecvJournalDlg download(*this);
+    CRecvJournalDlg download(*this, GetDlgItemText(IDC_DIRS_PORT));
     download.SetCaption(kCaptionDravlink);
     if (download.DoModal() == IDOK)
         framework::ShowMessageBox(nullptr, L"Журнал выгружен в " + Paths().journalPath + L"!", kCaptionDravlink,

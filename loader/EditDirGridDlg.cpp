@@ -1,6 +1,6 @@
 #include "EditDirGridDlg.h"
 
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "config/ConfigProject.h"
 #include "config/FileDialog.h"
 #include "config/OperationTypeCombo.h"

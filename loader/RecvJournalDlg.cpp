@@ -2,8 +2,6 @@
 
 #include "DirsDlg.h"
 #include "ProgressBars.h"
-#include "app/Paths.h"
-#include "app/Settings.h"
 #include "resource.h"
 #include "sqlite/SQLiteException.h"
 
@@ -14,7 +12,10 @@ const UINT kStartDelayMs = 100;
 
 }  // namespace
 
-CRecvJournalDlg::CRecvJournalDlg(CDirsDlg& loaderWindow) : CMapped(IDD_RECV_JOURNAL), m_loaderWindow(loaderWindow) {}
+CRecvJournalDlg::CRecvJournalDlg(CDirsDlg& loaderWindow, std::wstring port)
+    : CMapped(IDD_RECV_JOURNAL), m_loaderWindow(loaderWindow), m_port(std::move(port))
+{
+}
 
 const framework::CMessageMap<CRecvJournalDlg>& CRecvJournalDlg::GetMessageMap()
 {
@@ -40,13 +41,12 @@ LRESULT CRecvJournalDlg::OnTimer(WPARAM timer, LPARAM)
     if (timer != kStartTimer)
         return 0;
     ::KillTimer(m_hWnd, kStartTimer);
-    const std::wstring port = settings::ReadText(Paths().loaderSettingsFile, settings::kPort, settings::kDefaultPort);
     const bool withIds = JournalIdsEnabled();
 
     HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     m_exchange.SetProgressWindow(m_hWnd);
     const int result =
-        m_exchange.DownloadJournal(port, withIds, false, FilterSet(), m_loaderWindow.GetOverwriteJournal() != 0);
+        m_exchange.DownloadJournal(m_port, withIds, false, FilterSet(), m_loaderWindow.GetOverwriteJournal() != 0);
     ::SetCursor(previous);
     EndDialog(result == 0 ? IDOK : IDCANCEL);
     return 0;

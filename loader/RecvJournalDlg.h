@@ -11,8 +11,9 @@ class CDirsDlg;
 // lines received. Ends with IDOK when the download succeeded, IDCANCEL otherwise.
 class CRecvJournalDlg : public framework::CMapped<CRecvJournalDlg, framework::CDialog> {
 public:
-    // The loader window gives the project's journal option and the overwrite setting.
-    explicit CRecvJournalDlg(CDirsDlg& loaderWindow);
+    // The loader window gives the project's journal option and the overwrite setting; the
+    // journal comes from the terminal at this port.
+    CRecvJournalDlg(CDirsDlg& loaderWindow, std::wstring port);
 
     static const framework::CMessageMap<CRecvJournalDlg>& GetMessageMap();
 
@@ -31,6 +32,7 @@ private:
     bool JournalIdsEnabled();
 
     CDirsDlg& m_loaderWindow;
+    std::wstring m_port;
     std::wstring m_caption;
     JournalExchange m_exchange;
 };

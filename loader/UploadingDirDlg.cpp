@@ -1,14 +1,12 @@
 #include "UploadingDirDlg.h"
 
 #include "ProgressBars.h"
-#include "app/Paths.h"
-#include "app/Settings.h"
 #include "exchange/DirectoryUpload.h"
 #include "resource.h"
 
 #include <commctrl.h>
 
-CUploadingDirDlg::CUploadingDirDlg() : CMapped(IDD_UPLOADING_DIR) {}
+CUploadingDirDlg::CUploadingDirDlg(std::wstring port) : CMapped(IDD_UPLOADING_DIR), m_port(std::move(port)) {}
 
 const framework::CMessageMap<CUploadingDirDlg>& CUploadingDirDlg::GetMessageMap()
 {
@@ -48,9 +46,6 @@ DWORD WINAPI CUploadingDirDlg::WorkerThread(void* dialog)
 DWORD CUploadingDirDlg::RunUpload()
 {
     const HWND window = m_hWnd;
-    const std::wstring port =
-        m_port.empty() ? settings::ReadText(Paths().loaderSettingsFile, settings::kPort, settings::kDefaultPort)
-                       : m_port;
     DirectoryUpload upload;
     upload.SetCaption(L"Dravlink");
     upload.SetPendingUploads(m_selection);
@@ -67,7 +62,7 @@ DWORD CUploadingDirDlg::RunUpload()
     ::SendMessageW(overall, PBM_SETSTEP, 1, 0);
 
     upload.SetProgressWindow(window);
-    const int result = upload.UploadDirectories(port);
+    const int result = upload.UploadDirectories(m_port);
     ::PostMessageW(window, WM_UPLOAD_FINISHED, 0, result == 0 ? IDOK : IDCANCEL);
     return 0;
 }

@@ -11,13 +11,12 @@ class CUploadingDirDlg : public framework::CMapped<CUploadingDirDlg, framework::
 public:
     static constexpr INT_PTR kNothingSelected = 103;
 
-    CUploadingDirDlg();
+    // The upload goes to the terminal at this port.
+    explicit CUploadingDirDlg(std::wstring port);
 
     static const framework::CMessageMap<CUploadingDirDlg>& GetMessageMap();
 
     void SetSelection(const PendingUploadSet& selection) { m_selection = selection; }
-    // Empty: the "port" setting is read when the upload starts.
-    void SetPort(const std::wstring& port) { m_port = port; }
 
 protected:
     BOOL OnInitDialog() override;

@@ -2,7 +2,7 @@
 // with the whole tree build) and adding one type then rebuilding the tree, each against
 // the same tree walk that only reads (no FillMissingParams, no records), measured side by
 // side in one run on the window's own tree. Best of five each.
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "config/ConfigProject.h"
 #include "config/ConfigProjectView.h"
 #include "config/KorvanetDlg.h"

@@ -8,7 +8,7 @@
 // quarter each, so that all of them see the same load of the machine.
 #include <windows.h>
 
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "client/TelecomClient.h"
 #include "exchange/DirectoryUpload.h"
 #include "exchange/ExchangeCodes.h"

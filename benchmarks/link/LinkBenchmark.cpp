@@ -12,7 +12,7 @@
 // only them. Times are the link's (from the PC's connection to the end of the link), so
 // that starting a program under Wine does not count; the run's whole time is printed
 // beside it.
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "config/ConfigProject.h"
 #include "sqlite/SQLiteConnection.h"
 

@@ -1,7 +1,7 @@
 #include "FullDisk.h"
 #include "TempFolder.h"
 #include "app/CommandLine.h"
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "app/ResultReport.h"
 #include "framework/MessageBox.h"
 

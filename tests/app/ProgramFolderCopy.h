@@ -1,7 +1,7 @@
 #pragma once
 #include "Programs.h"
 #include "TempFolder.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "config/ConfigProject.h"
 
 #include <gtest/gtest.h>

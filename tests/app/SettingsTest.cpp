@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "util/AtomicFile.h"
 
 #include <windows.h>

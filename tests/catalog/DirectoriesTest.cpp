@@ -1,4 +1,4 @@
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "catalog/Directories.h"
 
 #include <gtest/gtest.h>

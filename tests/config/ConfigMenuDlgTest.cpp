@@ -3,7 +3,7 @@
 #include "ModalScript.h"
 #include "Layout.h"
 #include "Screenshot.h"
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "config/ConfigMenuDlg.h"
 #include "resource.h"
 #include "sqlite/SQLiteStatement.h"

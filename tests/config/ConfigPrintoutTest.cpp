@@ -1,7 +1,7 @@
 // The configuration printout against a small template of its own: the whole report byte
 // for byte, printing again, a locked report and a damaged template.
 #include "FullDisk.h"
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "config/Notepad.h"
 #include "config/PrintCommand.h"
 #include "sqlite/SQLiteStatement.h"

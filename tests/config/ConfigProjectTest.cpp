@@ -1,4 +1,4 @@
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"
 #include "util/CodePage.h"

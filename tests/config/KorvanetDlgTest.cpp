@@ -5,7 +5,7 @@
 #include "Layout.h"
 #include "MenuItems.h"
 #include "Screenshot.h"
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "config/KorvanetDlg.h"
 #include "config/ProjectCommands.h"
 #include "controls/StdInputDlg.h"

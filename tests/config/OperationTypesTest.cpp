@@ -1,6 +1,6 @@
 // Operation types added to the working copy, the operations choice list built from the
 // operations file, and the terminal path check: the parts that need no window.
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "config/OperationChoices.h"
 #include "config/TerminalPath.h"
 #include "sqlite/SQLiteStatement.h"

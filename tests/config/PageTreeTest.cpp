@@ -1,6 +1,6 @@
 // The view of the project's page tree and parameter list on real tree and list controls,
 // and the operation type commands that work on tree items.
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "config/ConfigProjectView.h"
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"

@@ -1,5 +1,5 @@
-#include "app/Paths.h"
-#include "app/Settings.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
 #include "config/ProjectCommands.h"
 #include "tests/config/ProjectTestSupport.h"
 #include "tests/support/RandomInput.h"

@@ -1,7 +1,7 @@
 #include "ProjectTestSupport.h"
 
-#include "app/Paths.h"
-#include "app/Settings.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
 #include "config/ProjectCommands.h"
 #include "sqlite/SQLiteStatement.h"
 

@@ -1,6 +1,6 @@
 // The project operations that touch windows: the operation type combo box and the
 // configurator's title after "Сохранить как".
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "config/OperationTypeCombo.h"
 #include "config/ProjectCommands.h"
 #include "sqlite/SQLiteStatement.h"

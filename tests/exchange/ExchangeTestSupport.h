@@ -1,7 +1,7 @@
 #pragma once
 // What the unit tests of the upload, journal and maintenance exchanges share: a fake
 // terminal, recorded message boxes and pauses, and path values in a folder of their own.
-#include "app/Paths.h"
+#include "settings/Paths.h"
 
 #include "FakeTelecom.h"
 #include "MessageBoxRecorder.h"

@@ -4,7 +4,7 @@
 #include "Layout.h"
 #include "Screenshot.h"
 #include "TempFolder.h"
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "config/ConfigProject.h"
 #include "config/FileDialog.h"
 #include "framework/MessageBox.h"

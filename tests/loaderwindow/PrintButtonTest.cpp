@@ -2,7 +2,7 @@
 // for a report that another program holds open.
 #include "ModalScript.h"
 #include "Screenshot.h"
-#include "app/Paths.h"
+#include "settings/Paths.h"
 #include "loader/DirsDlg.h"
 #include "resource.h"
 #include "tests/config/ProjectTestSupport.h"

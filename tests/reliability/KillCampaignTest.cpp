@@ -11,7 +11,7 @@
 #include "TempFolder.h"
 #include "util/CodePage.h"
 #include "TermSim.h"
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "config/ConfigProject.h"
 #include "resources/resource.h"
 #include "sqlite/SQLiteConnection.h"
