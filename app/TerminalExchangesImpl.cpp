@@ -8,13 +8,13 @@
 CTerminalExchanges::CTerminalExchanges()
 {
     m_journal.SetCaption(L"Dravlink");
-    m_journal.SetQuiet();
+    m_journal.SetObserver(SilentObserver());
 }
 
 int CTerminalExchanges::IdentifyTerminal(const std::wstring& port, std::wstring& identificationText)
 {
     TerminalIdentity identity;
-    identity.SetQuiet();
+    identity.SetObserver(SilentObserver());
     const int code = identity.IdentifyTerminal(port);
     if (code == kExchangeSuccess)
         identificationText = FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId);
@@ -26,7 +26,7 @@ int CTerminalExchanges::UploadDirectories(const std::wstring& port, const Pendin
 {
     DirectoryUpload upload;
     upload.SetCaption(L"Dravlink");
-    upload.SetQuiet();
+    upload.SetObserver(SilentObserver());
     upload.SetPendingUploads(pending);
     const int code = upload.UploadDirectories(port);
     diagnosticText = upload.DiagnosticText();

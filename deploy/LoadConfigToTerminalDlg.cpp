@@ -1,6 +1,7 @@
 #include "LoadConfigToTerminalDlg.h"
 
 #include "LoadingConfigToTerminalDlg.h"
+#include "MessageBoxObserver.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 #include "exchange/TerminalIdentity.h"
@@ -179,7 +180,9 @@ void CLoadConfigToTerminalDlg::OnLoad()
 void CLoadConfigToTerminalDlg::OnCheck()
 {
     const std::wstring port = PortForTelecom();
+    CMessageBoxObserver messages;
     TerminalIdentity identity;
+    identity.SetObserver(messages);
     if (identity.IdentifyTerminal(port) == 0)
         framework::ShowMessageBox(nullptr, FormatTerminalIdentity(identity, DeviceIdLabel::SerialNumber),
                                   L"Сведения о терминале", MB_OK | MB_ICONINFORMATION);

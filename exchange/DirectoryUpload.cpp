@@ -5,7 +5,6 @@
 #include "catalog/DirectoryLineReader.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
-#include "exchange/Progress.h"
 #include "exchange/TelecomConnection.h"
 #include "util/CodePage.h"
 
@@ -71,16 +70,16 @@ int DirectoryUpload::UploadDirectories(const std::wstring& port)
         return kTerminalNotAnswering;
     }
 
-    Progress(WM_PROGRESS_OVERALL_RANGE, 1);
-    Progress(WM_PROGRESS_OVERALL_STEP);
+    Observer().OverallRange(1);
+    Observer().OverallStep();
     const std::wstring stage = L"Синхронизация";
-    Progress(WM_PROGRESS_STAGE_TEXT, reinterpret_cast<LPARAM>(stage.c_str()));
+    Observer().Stage(stage);
     if (const int code = WaitForSynchronisation(link))
         return code;
 
     if (ShowsMessages()) {
-        Progress(WM_PROGRESS_CURRENT_RANGE, 1);
-        Progress(WM_PROGRESS_CURRENT_STEP);
+        Observer().CurrentRange(1);
+        Observer().CurrentStep();
         m_pause(kAfterSyncPauseMs);
     }
     link.SendCommand(L"004");
@@ -89,9 +88,9 @@ int DirectoryUpload::UploadDirectories(const std::wstring& port)
 
 int DirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, TelecomConnection& link)
 {
-    Progress(WM_PROGRESS_OVERALL_STEP);
+    Observer().OverallStep();
     const std::wstring stage = directory.upload.stageLabel;
-    Progress(WM_PROGRESS_STAGE_TEXT, reinterpret_cast<LPARAM>(stage.c_str()));
+    Observer().Stage(stage);
 
     CLineReader file;
     if (!file.Open(Paths().*directory.path)) {
@@ -104,10 +103,10 @@ int DirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, TelecomCo
         ShowError(directory.upload.commandNotTaken);
         return kTerminalNotAnswering;
     }
-    Progress(WM_PROGRESS_CURRENT_RANGE, 100);
+    Observer().CurrentRange(100);
 
     for (;;) {
-        Progress(WM_PROGRESS_CURRENT_STEP);
+        Observer().CurrentStep();
         std::string piece;
         if (!file.ReadPiece(piece)) {
             if (!file.Failed())
@@ -133,7 +132,7 @@ int DirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, TelecomCo
 int DirectoryUpload::SendInChunks(size_t chunkLength, const std::wstring& text, TelecomConnection& link, bool step)
 {
     if (step)
-        Progress(WM_PROGRESS_CURRENT_STEP);
+        Observer().CurrentStep();
     size_t position = 0;
     do {
         if (!link.SendData(text.substr(position, chunkLength)))
@@ -146,9 +145,9 @@ int DirectoryUpload::SendInChunks(size_t chunkLength, const std::wstring& text, 
 int DirectoryUpload::WaitForSynchronisation(TelecomConnection& link)
 {
     for (int cycle = 1; cycle <= kSyncCycles; ++cycle) {
-        Progress(WM_PROGRESS_CURRENT_RANGE, 100);
+        Observer().CurrentRange(100);
         for (int poll = 1; poll <= kPollsPerCycle; ++poll) {
-            Progress(WM_PROGRESS_CURRENT_STEP);
+            Observer().CurrentStep();
             if (cycle == kSyncCycles && poll == kPollsPerCycle)
                 break;
             m_pause(kPollPauseMs);
@@ -178,9 +177,4 @@ int DirectoryUpload::Refused(const std::wstring& reply)
     m_diagnosticText = tokens.size() > 2 ? tokens[2] : std::wstring();
     ShowWarning(m_diagnosticText + L"\nЗагрузка справочников отменена!");
     return kTerminalRefusalBase + terminalCode;
-}
-
-void DirectoryUpload::Progress(UINT message, LPARAM value) const
-{
-    SendProgress(*this, m_progressWindow, message, value);
 }

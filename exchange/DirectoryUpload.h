@@ -24,7 +24,6 @@ class DirectoryUpload : public ExchangeObject {
 public:
     DirectoryUpload() = default;
 
-    void SetProgressWindow(HWND window) { m_progressWindow = window; }
     void Select(DirectoryKind directory) { m_pending.Set(directory); }
     void SetPendingUploads(const PendingUploadSet& pending) { m_pending = pending; }
     const PendingUploadSet& PendingUploads() const { return m_pending; }
@@ -49,9 +48,7 @@ private:
     int SendDirectory(const DirectoryKindInfo& directory, TelecomConnection& link);
     int WaitForSynchronisation(TelecomConnection& link);
     int Refused(const std::wstring& reply);
-    void Progress(UINT message, LPARAM value = 0) const;
 
-    HWND m_progressWindow = nullptr;
     PendingUploadSet m_pending;
     std::wstring m_diagnosticText;
     PauseFunction m_pause = SleepPause;

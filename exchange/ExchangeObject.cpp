@@ -1,15 +1,34 @@
 #include "ExchangeObject.h"
 
-#include "framework/MessageBox.h"
+#include <windows.h>
+
+namespace {
+
+class Silence : public ExchangeObserver {
+public:
+    void CurrentRange(int) override {}
+    void CurrentStep() override {}
+    void OverallRange(int) override {}
+    void OverallStep() override {}
+    void Stage(const std::wstring&) override {}
+    void Message(const std::wstring&, const std::wstring&, unsigned) override {}
+    bool Watching() const override { return false; }
+};
+
+}  // namespace
+
+ExchangeObserver& SilentObserver()
+{
+    static Silence silence;
+    return silence;
+}
 
 void ExchangeObject::ShowError(const std::wstring& text) const
 {
-    if (m_showMessages)
-        framework::ShowMessageBox(nullptr, text, m_caption, MB_OK | MB_ICONERROR);
+    m_observer->Message(text, m_caption, MB_OK | MB_ICONERROR);
 }
 
 void ExchangeObject::ShowWarning(const std::wstring& text) const
 {
-    if (m_showMessages)
-        framework::ShowMessageBox(nullptr, text, m_caption, MB_OK | MB_ICONWARNING);
+    m_observer->Message(text, m_caption, MB_OK | MB_ICONWARNING);
 }

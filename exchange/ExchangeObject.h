@@ -1,16 +1,19 @@
 #pragma once
+#include "exchange/ExchangeObserver.h"
+
 #include <string>
 
-// The two members every exchange object begins with: whether its messages are shown,
-// and the caption of its message boxes.
+// The two members every exchange object begins with: who hears its progress and
+// messages, and the caption of its message boxes.
 class ExchangeObject {
 public:
-    bool ShowsMessages() const { return m_showMessages; }
-    void SetQuiet() { m_showMessages = false; }
+    bool ShowsMessages() const { return m_observer->Watching(); }
+    ExchangeObserver& Observer() const { return *m_observer; }
+    void SetObserver(ExchangeObserver& observer) { m_observer = &observer; }
     const std::wstring& Caption() const { return m_caption; }
     void SetCaption(const std::wstring& caption) { m_caption = caption; }
 
-    // Message boxes without owner, shown only while messages are shown.
+    // Told to the observer with the caption.
     void ShowError(const std::wstring& text) const;
     void ShowWarning(const std::wstring& text) const;
 
@@ -18,6 +21,6 @@ protected:
     explicit ExchangeObject(std::wstring caption = std::wstring()) : m_caption(std::move(caption)) {}
 
 private:
-    bool m_showMessages = true;
+    ExchangeObserver* m_observer = &SilentObserver();
     std::wstring m_caption;
 };

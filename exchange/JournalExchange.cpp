@@ -3,7 +3,6 @@
 #include "settings/Paths.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
-#include "exchange/Progress.h"
 #include "exchange/ReplyList.h"
 #include "exchange/SplitString.h"
 #include "exchange/TelecomConnection.h"
@@ -172,12 +171,12 @@ int JournalExchange::Download(TelecomConnection& link, bool withIds, bool countO
         ShowError(L"Ошибка обмена! Ошибка в отправлении команды 021!");
         return kTerminalNotAnswering;
     }
-    Progress(WM_PROGRESS_CURRENT_RANGE, announced);
+    Observer().CurrentRange(announced);
     int received = 0;
     const ReplyListEnd end = ReceiveReplyList(link, [&](const std::wstring& line) {
         if (!file.Write(Windows1251Line(line)))
             return false;
-        Progress(WM_PROGRESS_CURRENT_STEP);
+        Observer().CurrentStep();
         ++received;
         return true;
     });
@@ -253,9 +252,4 @@ int JournalExchange::AcceptProgramVersion(TelecomConnection& link)
         return kTerminalProgramTooOld;
     m_versionAccepted = true;
     return kExchangeSuccess;
-}
-
-void JournalExchange::Progress(UINT message, LPARAM value) const
-{
-    SendProgress(*this, m_progressWindow, message, value);
 }

@@ -25,7 +25,6 @@ class JournalExchange : public ExchangeObject {
 public:
     JournalExchange() = default;
 
-    void SetProgressWindow(HWND window) { m_progressWindow = window; }
     bool VersionAccepted() const { return m_versionAccepted; }
 
     // Into the journal path: the lines as received ("031" asks for them with their
@@ -48,9 +47,7 @@ public:
 private:
     int AcceptProgramVersion(TelecomConnection& link);
     int Download(TelecomConnection& link, bool withIds, bool countOnly, const FilterSet& filters, bool overwrite);
-    void Progress(UINT message, LPARAM value = 0) const;
 
-    HWND m_progressWindow = nullptr;
     bool m_versionAccepted = false;
     PauseFunction m_pause = SleepPause;
 };

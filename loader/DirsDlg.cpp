@@ -11,6 +11,7 @@
 #include "config/ProjectCommands.h"
 #include "deploy/ConfigurationExport.h"
 #include "deploy/LoadConfigToTerminalDlg.h"
+#include "deploy/MessageBoxObserver.h"
 #include "exchange/TerminalIdentity.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
@@ -320,7 +321,9 @@ void CDirsDlg::OnDownloadJournal()
 void CDirsDlg::OnCheckTerminal()
 {
     SavePort();
+    CMessageBoxObserver messages;
     TerminalIdentity identity;
+    identity.SetObserver(messages);
     if (identity.IdentifyTerminal(GetDlgItemText(IDC_DIRS_PORT)) == 0)
         framework::ShowMessageBox(nullptr, FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId),
                                   L"Сведения о терминале", MB_OK | MB_ICONINFORMATION);

@@ -108,9 +108,10 @@
 #define WM_PROGRESS_OVERALL_RANGE (WM_USER + 3)
 #define WM_PROGRESS_OVERALL_STEP (WM_USER + 4)
 #define WM_PROGRESS_STAGE_TEXT (WM_USER + 5)
+#define WM_PROGRESS_MESSAGE (WM_USER + 6)
 #define WM_DIRECTORY_FILES_CHANGED (WM_USER + 11)
 #define WM_GRID_DELETE_ROW (WM_USER + 0x220)
-#define WM_UPLOAD_FINISHED (WM_USER + 0x221)
+#define WM_PROGRESS_FINISHED (WM_USER + 0x221)
 
 // Shared controls: the text input dialog and the in-place editors' control ids
 #define IDD_STD_INPUT 138

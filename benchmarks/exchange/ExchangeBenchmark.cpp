@@ -132,7 +132,7 @@ bool Measure(const Setting& setting, Totals& totals)
     Paths().journalPath = folder.File(L"bench_journal.txt");
     WriteFileBytes(Paths().waresPath, WaresFile(records));
     DirectoryUpload upload;
-    upload.SetQuiet();
+    upload.SetObserver(SilentObserver());
     upload.SetPause(NoPause);
     upload.Select(DirectoryKind::Wares);
     auto start = std::chrono::steady_clock::now();
@@ -145,7 +145,7 @@ bool Measure(const Setting& setting, Totals& totals)
 
     WriteFileBytes(terminal.StateFile(L"journal.txt"), JournalState(records));
     JournalExchange journal;
-    journal.SetQuiet();
+    journal.SetObserver(SilentObserver());
     journal.SetPause(NoPause);
     start = std::chrono::steady_clock::now();
     code = journal.DownloadJournal(port, false, false, FilterSet(), true);

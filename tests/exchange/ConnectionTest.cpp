@@ -5,6 +5,7 @@
 
 #include "FakeTelecom.h"
 #include "MessageBoxRecorder.h"
+#include "ProgressRecorder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ TEST_P(PortTranslationTest, ReachesOpenPortAsExpected)
     FakeTelecom fake;
     ScopedTelecomFactory factory(fake);
     TestExchange exchange;
+    exchange.SetObserver(testing_support::ShownMessages());
     {
         TelecomConnection link;
         ASSERT_EQ(link.Open(exchange, c.port, c.kind), kExchangeSuccess);
@@ -71,6 +73,7 @@ TEST(Connection, OpensInAnApartmentAndGivesEverythingBack)
     FakeTelecom fake;
     ScopedTelecomFactory factory(fake);
     TestExchange exchange;
+    exchange.SetObserver(testing_support::ShownMessages());
     {
         TelecomConnection link;
         ASSERT_EQ(link.Open(exchange, L"COM1", ConnectionKind::Common), kExchangeSuccess);
@@ -93,6 +96,7 @@ TEST(Connection, ResultsAboveOneCountAsSuccessAndBelowOneAsFailure)
         ScopedTelecomFactory factory(fake);
         MessageBoxRecorder messages;
         TestExchange exchange;
+        exchange.SetObserver(testing_support::ShownMessages());
         TelecomConnection link;
         EXPECT_EQ(link.Open(exchange, L"COM1", ConnectionKind::Common), c.code) << c.result;
     }
@@ -124,8 +128,9 @@ TEST_P(ConnectionFailureTest, ReturnsItsCodeShowsItsMessageAndReleasesEverything
                               : std::make_unique<ScopedTelecomFactory>(fake);
         MessageBoxRecorder messages;
         TestExchange exchange;
+        exchange.SetObserver(testing_support::ShownMessages());
         if (quiet)
-            exchange.SetQuiet();
+            exchange.SetObserver(SilentObserver());
         {
             TelecomConnection link;
             EXPECT_EQ(link.Open(exchange, L"COM7", c.kind), c.code);
@@ -180,6 +185,7 @@ TEST(Connection, CloseRunsTheClosingSequenceOnce)
     FakeTelecom fake;
     ScopedTelecomFactory factory(fake);
     TestExchange exchange;
+    exchange.SetObserver(testing_support::ShownMessages());
     TelecomConnection link;
     ASSERT_EQ(link.Open(exchange, L"COM1", ConnectionKind::Common), kExchangeSuccess);
     link.Close();
@@ -198,6 +204,7 @@ TEST(Connection, CallsCarryTheirTextsAndReportResultsOfOneOrMore)
     fake.QueueReplies({L"Скан;\x04", L""});
     ScopedTelecomFactory factory(fake);
     TestExchange exchange;
+    exchange.SetObserver(testing_support::ShownMessages());
     TelecomConnection link;
     ASSERT_EQ(link.Open(exchange, L"COM1", ConnectionKind::Common), kExchangeSuccess);
 
@@ -220,9 +227,10 @@ TEST(ExchangeObject, ShowsErrorsAndWarningsOnlyWhileMessagesAreShown)
 {
     MessageBoxRecorder messages;
     TestExchange exchange;
+    exchange.SetObserver(testing_support::ShownMessages());
     exchange.ShowError(L"ошибка");
     exchange.ShowWarning(L"внимание");
-    exchange.SetQuiet();
+    exchange.SetObserver(SilentObserver());
     exchange.ShowError(L"not shown");
     exchange.ShowWarning(L"not shown");
 

@@ -78,6 +78,7 @@ protected:
     {
         ExchangeTest::SetUp();
         upload.SetCaption(L"Dravlink");
+        upload.SetObserver(testing_support::ShownMessages());
         upload.SetPause([this](unsigned long ms) { pauses.push_back(ms); });
         fake.RepliesAfter(L"SendCommand 003", {L"", L"", L"SYNC"});
     }
@@ -186,6 +187,7 @@ TEST_F(DirectoryUploadTest, SendsEachNonEmptyLineAsOneRecordInChunksOfTwoHundred
         ScopedTelecomFactory use(terminal);
         WriteDirectory(kRows[4], test.file);
         DirectoryUpload one;
+        one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
         one.Select(DirectoryKind::Wares);
 
@@ -210,6 +212,7 @@ TEST_F(DirectoryUploadTest, FileThatCannotBeOpenedSendsRolAndGivesItsRowsCode)
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
         DirectoryUpload one;
+        one.SetObserver(testing_support::ShownMessages());
         one.SetCaption(L"Dravlink");
         std::vector<std::wstring> expected = {L"OpenPort COM1", L"WaitReady 3000", L"SendCommand 303",
                                               L"SendData <time>", L"SendCommand 002"};
@@ -251,6 +254,7 @@ TEST_F(DirectoryUploadTest, CommandNotTakenSendsRolAndRecordNotTakenDoesNot)
             ScopedTelecomFactory use(terminal);
             testing_support::MessageBoxRecorder shown;
             DirectoryUpload one;
+            one.SetObserver(testing_support::ShownMessages());
             one.Select(row.kind);
 
             EXPECT_EQ(one.UploadDirectories(L"COM1"), kTerminalNotAnswering);
@@ -342,6 +346,7 @@ TEST_F(DirectoryUploadTest, LineThatCannotBeReadSendsRolAndGivesItsRowsReadCode)
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
         DirectoryUpload one;
+        one.SetObserver(testing_support::ShownMessages());
         one.Select(row.kind);
 
         EXPECT_EQ(one.UploadDirectories(L"COM1"), row.readFailureCode);
@@ -402,8 +407,9 @@ TEST_F(DirectoryUploadTest, EachFrameStepThatFailsEndsWithItsCodeAndMessage)
             ScopedTelecomFactory use(terminal);
             testing_support::MessageBoxRecorder shown;
             DirectoryUpload one;
+            one.SetObserver(testing_support::ShownMessages());
             if (quiet)
-                one.SetQuiet();
+                one.SetObserver(SilentObserver());
             one.SetPause([](unsigned long) {});
 
             EXPECT_EQ(one.UploadDirectories(L"COM7"), test.code);
@@ -427,6 +433,7 @@ TEST_F(DirectoryUploadTest, ComponentThatCannotBeFoundOrCreatedGivesOneOrTwo)
         ScopedTelecomFactory missing(failure);
         testing_support::MessageBoxRecorder shown;
         DirectoryUpload one;
+        one.SetObserver(testing_support::ShownMessages());
         EXPECT_EQ(one.UploadDirectories(L"COM1"), failure);
         ASSERT_EQ(shown.Messages().size(), 1u);
         EXPECT_EQ(shown.Messages()[0].text, failure == kComponentNotRegistered
@@ -465,6 +472,7 @@ TEST_F(DirectoryUploadTest, SynchronisationReplyDecidesTheResult)
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
         DirectoryUpload one;
+        one.SetObserver(testing_support::ShownMessages());
         one.SetCaption(L"Dravlink");
         one.SetPause([](unsigned long) {});
 
@@ -488,7 +496,7 @@ TEST_F(DirectoryUploadTest, SynchronisationReplyDecidesTheResult)
 TEST_F(DirectoryUploadTest, TerminalThatNeverConfirmsGivesFiveAfterThirtySevenCyclesOfPolls)
 {
     ProgressRecorder progress;
-    upload.SetProgressWindow(progress.Window());
+    upload.SetObserver(progress);
     fake.RepliesAfter(L"SendCommand 003", {});
 
     EXPECT_EQ(upload.UploadDirectories(L"COM1"), kSynchronisationTimedOut);
@@ -509,7 +517,7 @@ TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
 {
     WriteDirectory(kRows[1], "one\ntwo\n");
     ProgressRecorder progress;
-    upload.SetProgressWindow(progress.Window());
+    upload.SetObserver(progress);
     upload.Select(DirectoryKind::Employees);
     fake.RepliesAfter(L"SendCommand 003", {L"", L"SYNC"});
 
@@ -532,8 +540,7 @@ TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
     progress.Clear();
     pauses.clear();
     DirectoryUpload quiet;
-    quiet.SetQuiet();
-    quiet.SetProgressWindow(progress.Window());
+    quiet.SetObserver(SilentObserver());
     quiet.SetPause([this](unsigned long ms) { pauses.push_back(ms); });
     quiet.Select(DirectoryKind::Employees);
 
@@ -569,7 +576,7 @@ TEST_F(DirectoryUploadTest, SendInChunksEndsATextOfAnExactMultipleWithAnEmptyStr
         ScopedTelecomFactory use(terminal);
         ProgressRecorder progress;
         DirectoryUpload one;
-        one.SetProgressWindow(progress.Window());
+        one.SetObserver(progress);
         TelecomConnection link;
         ASSERT_EQ(link.Open(one, L"COM1", ConnectionKind::Upload), kExchangeSuccess);
 
@@ -590,6 +597,7 @@ TEST_F(DirectoryUploadTest, SendInChunksEndsATextOfAnExactMultipleWithAnEmptyStr
     refusing.SetResult(L"SendData", 0, 2);
     ScopedTelecomFactory use(refusing);
     DirectoryUpload one;
+    one.SetObserver(testing_support::ShownMessages());
     TelecomConnection link;
     ASSERT_EQ(link.Open(one, L"COM1", ConnectionKind::Upload), kExchangeSuccess);
     EXPECT_EQ(one.SendInChunks(2, L"aabbcc", link, false), kTerminalNotAnswering);

@@ -5,6 +5,7 @@
 
 #include "FakeTelecom.h"
 #include "MessageBoxRecorder.h"
+#include "ProgressRecorder.h"
 #include "TempFolder.h"
 
 #include <windows.h>

@@ -5,6 +5,7 @@
 #include "exchange/TerminalIdentity.h"
 
 #include "MessageBoxRecorder.h"
+#include "ProgressRecorder.h"
 #include "TempFolder.h"
 #include "TermSim.h"
 #include "WinsockSession.h"
@@ -152,6 +153,7 @@ TEST_F(IdentifyTerminalLink, ReadsAllSixShownTextsFromTheSimulator)
     TermSim terminal(folder, "program=Scan\nversion=4.3.5\nhardware=x\nterminal=T-100\ndevice=00123\n");
     ASSERT_TRUE(terminal.Listening());
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
 
     ASSERT_EQ(identity.IdentifyTerminal(terminal.PortText()), kExchangeSuccess);
 
@@ -173,6 +175,7 @@ TEST_F(IdentifyTerminalLink, AVersionOneTerminalShowsProtocolOne)
     TermSim terminal(folder, "program=Scan\n", L"--protocol 1");
     ASSERT_TRUE(terminal.Listening());
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
     ASSERT_EQ(identity.IdentifyTerminal(terminal.PortText()), kExchangeSuccess);
     EXPECT_EQ(identity.ProgramName(), L"Scan");
     EXPECT_EQ(identity.ProtocolVersion(), L"1");
@@ -184,6 +187,7 @@ TEST_F(IdentifyTerminalLink, UnregisteredProgIdGivesOne)
 {
     ScopedProgId progId(L"DravlinkTest.NotRegistered." + std::to_wstring(::GetTickCount64()));
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
     EXPECT_EQ(identity.IdentifyTerminal(L"tcp:127.0.0.1:1"), kComponentNotRegistered);
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Не могу найти компоненту Telecom"));
 }
@@ -193,6 +197,7 @@ TEST_F(IdentifyTerminalLink, ProgIdWhoseServerIsMissingGivesTwo)
     MissingServerRegistration registration;
     ScopedProgId progId(registration.ProgId());
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
     EXPECT_EQ(identity.IdentifyTerminal(L"tcp:127.0.0.1:1"), kComponentNotCreated);
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Не удается создать Telecom обьект!"));
 }
@@ -204,7 +209,7 @@ TEST_F(IdentifyTerminalLink, PortsThatCannotBeOpenedGiveThree)
     for (const std::wstring& port : {L"tcp:127.0.0.1:" + std::to_wstring(unused), std::wstring(L"ActiveSync"),
                                      std::wstring(), std::wstring(L"tcp:127.0.0.1")}) {
         TerminalIdentity identity;
-        identity.SetQuiet();
+        identity.SetObserver(SilentObserver());
         EXPECT_EQ(identity.IdentifyTerminal(port), kPortNotOpened) << ::testing::PrintToString(port);
     }
     EXPECT_TRUE(messages.Messages().empty());
@@ -215,6 +220,7 @@ TEST_F(IdentifyTerminalLink, SimulatorThatNeverAnswersPingGivesFourAfterThreeSec
     TermSim terminal(folder, "silent=PING\n");
     ASSERT_TRUE(terminal.Listening());
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
 
     const ULONGLONG start = ::GetTickCount64();
     EXPECT_EQ(identity.IdentifyTerminal(terminal.PortText()), kTerminalNotAnswering);
@@ -231,6 +237,7 @@ TEST_F(IdentifyTerminalLink, RefusedCommandGivesFourAndClosesTheLink)
     TermSim terminal(folder, "refuse=CMD --h\n");
     ASSERT_TRUE(terminal.Listening());
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
 
     EXPECT_EQ(identity.IdentifyTerminal(terminal.PortText()), kTerminalNotAnswering);
 
@@ -245,6 +252,7 @@ TEST_F(IdentifyTerminalLink, DroppedLinkFailsAtOnce)
     TermSim terminal(folder, "drop_after=2\n");
     ASSERT_TRUE(terminal.Listening());
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
 
     const ULONGLONG start = ::GetTickCount64();
     EXPECT_EQ(identity.IdentifyTerminal(terminal.PortText()), kTerminalNotAnswering);

@@ -4,6 +4,7 @@
 
 #include "FakeTelecom.h"
 #include "MessageBoxRecorder.h"
+#include "ProgressRecorder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ TEST(IdentifyTerminal, FillsTheTextsFromBothRepliesAndTheComponent)
     ScopedTelecomFactory factory(fake);
     MessageBoxRecorder messages;
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
 
     EXPECT_EQ(identity.IdentifyTerminal(L"USB"), kExchangeSuccess);
 
@@ -69,6 +71,7 @@ TEST(IdentifyTerminal, FillsTheTextsFromBothRepliesAndTheComponent)
 TEST(IdentifyTerminal, NewObjectHasTheLoaderCaptionShowsMessagesAndEmptyTexts)
 {
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
     EXPECT_EQ(identity.Caption(), L"Dravlink");
     EXPECT_TRUE(identity.ShowsMessages());
     EXPECT_EQ(TextsOf(identity), Texts{});
@@ -90,6 +93,7 @@ TEST_P(ShortRepliesTest, MissingFieldsGiveEmptyTexts)
     ScopedTelecomFactory factory(fake);
     MessageBoxRecorder messages;
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
 
     EXPECT_EQ(identity.IdentifyTerminal(L"COM1"), kExchangeSuccess);
     EXPECT_EQ(TextsOf(identity), c.expected);
@@ -118,6 +122,7 @@ TEST_P(IdentifyFailureTest, GivesFourClosesTheLinkAndKeepsTheTexts)
 {
     const ExchangeFailureCase& c = GetParam();
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
     {
         FakeTelecom earlier;
         AnswerIdentification(earlier, L"Scan;4.3.5", L"x;T-100;00123;");
@@ -134,7 +139,7 @@ TEST_P(IdentifyFailureTest, GivesFourClosesTheLinkAndKeepsTheTexts)
         ScopedTelecomFactory factory(fake);
         MessageBoxRecorder messages;
         if (quiet)
-            identity.SetQuiet();
+            identity.SetObserver(SilentObserver());
 
         EXPECT_EQ(identity.IdentifyTerminal(L"COM1"), kTerminalNotAnswering);
 
@@ -181,7 +186,7 @@ TEST(IdentifyTerminal, QuietWithAPortThatCannotBeOpenedGivesThreeAndShowsNothing
     ScopedTelecomFactory factory(fake);
     MessageBoxRecorder messages;
     TerminalIdentity identity;
-    identity.SetQuiet();
+    identity.SetObserver(SilentObserver());
 
     EXPECT_EQ(identity.IdentifyTerminal(L"COM9"), kPortNotOpened);
     EXPECT_TRUE(messages.Messages().empty());
@@ -194,6 +199,7 @@ TEST(FormatTerminalIdentity, ShowsTheSixTextsWithTheCallersLabel)
     AnswerIdentification(fake, L"Scan;4.3.5", L"x;T-100;00123;");
     ScopedTelecomFactory factory(fake);
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
     ASSERT_EQ(identity.IdentifyTerminal(L"COM1"), kExchangeSuccess);
 
     EXPECT_EQ(FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId),

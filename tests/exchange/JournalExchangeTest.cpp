@@ -50,6 +50,7 @@ protected:
     {
         ExchangeTest::SetUp();
         journal.SetCaption(L"Dravlink");
+        journal.SetObserver(testing_support::ShownMessages());
         journal.SetPause([this](unsigned long ms) { pauses.push_back(ms); });
         fake.RepliesAfter(L"SendCommand 998", {L"1;Готов"});
         fake.RepliesAfter(L"SendCommand --s", {L"Pelvor;4.3.5.0"});
@@ -75,7 +76,7 @@ TEST_F(JournalExchangeTest, WritesEveryLineInWindows1251WithItsLineBreak)
 {
     Journal(3, {L"4600001;1;5;3;12;7;A-7;20240115103000;", L"Молоко;2", L""});
     ProgressRecorder progress;
-    journal.SetProgressWindow(progress.Window());
+    journal.SetObserver(progress);
 
     EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kExchangeSuccess);
 
@@ -115,6 +116,7 @@ TEST_F(JournalExchangeTest, OverwriteTruncatesAndOtherwiseAppends)
             terminal.RepliesAfter(L"SendCommand 021", {L"new", kEnd});
             ScopedTelecomFactory use(terminal);
             JournalExchange one;
+            one.SetObserver(testing_support::ShownMessages());
             one.SetPause([](unsigned long) {});
             EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, overwrite), kExchangeSuccess);
             EXPECT_EQ(JournalFile(), overwrite ? "new\r\n" : earlier + "new\r\n");
@@ -132,6 +134,7 @@ TEST_F(JournalExchangeTest, CountOnlyWritesTheAnnouncedNumberWithoutLineBreak)
         terminal.RepliesAfter(L"SendCommand 020", {L"17"});
         ScopedTelecomFactory use(terminal);
         JournalExchange one;
+        one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
         EXPECT_EQ(one.DownloadJournal(L"COM3", false, true, noFilters, overwrite), kExchangeSuccess);
@@ -170,6 +173,7 @@ TEST_F(JournalExchangeTest, ReadinessStatusOtherThanOneGivesFiftyFiveWithTheTerm
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
         JournalExchange one;
+        one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
         const int code = one.DownloadJournal(L"COM3", false, false, noFilters, true);
@@ -207,7 +211,7 @@ TEST_F(JournalExchangeTest, EmptyJournalGivesFiftyAndLeavesTheFileAlone)
     terminal.RepliesAfter(L"SendCommand 020", {L"0"});
     ScopedTelecomFactory use(terminal);
     JournalExchange quiet;
-    quiet.SetQuiet();
+    quiet.SetObserver(SilentObserver());
     quiet.SetPause([](unsigned long) {});
     EXPECT_EQ(quiet.DownloadJournal(L"COM3", false, true, noFilters, false), kJournalEmpty);
     EXPECT_EQ(::GetFileAttributesW(Paths().journalPath.c_str()), INVALID_FILE_ATTRIBUTES) << "not created";
@@ -225,8 +229,9 @@ TEST_F(JournalExchangeTest, FewerLinesThanAnnouncedGiveTwelveAndLeaveTheEarlierF
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
         JournalExchange one;
+        one.SetObserver(testing_support::ShownMessages());
         if (quiet)
-            one.SetQuiet();
+            one.SetObserver(SilentObserver());
         one.SetPause([](unsigned long) {});
 
         EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, true), kJournalLinesMissing);
@@ -362,6 +367,7 @@ TEST_F(JournalExchangeTest, EachStepThatFailsGivesFourWithItsMessage)
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
         JournalExchange one;
+        one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
         EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, true), kTerminalNotAnswering);
@@ -403,7 +409,7 @@ TEST_F(JournalExchangeTest, FailureAtARandomLineLeavesTheEarlierFileByteForByteA
                 ScopedTelecomFactory use(terminal);
                 testing_support::MessageBoxRecorder shown;
                 JournalExchange one;
-                one.SetQuiet();
+                one.SetObserver(SilentObserver());
                 one.SetPause([](unsigned long) {});
 
                 const int code = one.DownloadJournal(L"COM3", false, false, noFilters, overwrite);
@@ -445,6 +451,7 @@ TEST_F(JournalExchangeTest, FiltersNeedTheTerminalProgram435OrLater)
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
         JournalExchange one;
+        one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
         const int code = one.DownloadJournal(L"COM3", false, false, wareOnly, true);
@@ -523,6 +530,7 @@ TEST_F(JournalExchangeTest, VersionIsCheckedOncePerObjectAsLongAsItPasses)
     old.RepliesAfter(L"SendCommand --s", {L"Pelvor;4.3.4"});
     ScopedTelecomFactory use(old);
     JournalExchange tooOld;
+    tooOld.SetObserver(testing_support::ShownMessages());
     EXPECT_EQ(tooOld.SetJournalFilters(L"COM1", inactive), kTerminalProgramTooOld);
     EXPECT_EQ(tooOld.SetJournalFilters(L"COM1", inactive), kTerminalProgramTooOld);
     EXPECT_EQ(std::count(old.Calls().begin(), old.Calls().end(), L"SendCommand --s"), 2) << "checked again";
@@ -567,6 +575,7 @@ TEST_F(JournalExchangeTest, FilterCommandOrValueNotTakenGivesFour)
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
         JournalExchange one;
+        one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
         const bool clearing = test.call == L"SendCommand 40R";

@@ -115,6 +115,7 @@ TEST_P(LinkFault, DirectoryUpload)
     };
     WalkThroughEveryStep(GetParam(), steps, [](const std::wstring& port) {
         DirectoryUpload upload;
+        upload.SetObserver(testing_support::ShownMessages());
         upload.SetPause([](unsigned long) {});
         upload.Select(DirectoryKind::Operations);
         return upload.UploadDirectories(port);
@@ -132,6 +133,7 @@ TEST_P(LinkFault, JournalDownload)
         GetParam(), steps,
         [](const std::wstring& port) {
             JournalExchange journal;
+            journal.SetObserver(testing_support::ShownMessages());
             journal.SetPause([](unsigned long) {});
             return journal.DownloadJournal(port, false, false, FilterSet(), true);
         },
@@ -149,6 +151,7 @@ TEST_P(LinkFault, JournalFilters)
     };
     WalkThroughEveryStep(GetParam(), steps, [](const std::wstring& port) {
         JournalExchange journal;
+        journal.SetObserver(testing_support::ShownMessages());
         FilterSet ware;
         ware.active = true;
         ware.ware = L"A-7";
@@ -159,6 +162,7 @@ TEST_P(LinkFault, JournalFilters)
 TEST_P(LinkFault, MaintenanceCommands)
 {
     DirectoryUpload exchange;
+    exchange.SetObserver(testing_support::ShownMessages());
     WalkThroughEveryStep(GetParam(), {{"PING 3", 4, 4}, {"CMD 001", 4, 4}},
                          [&exchange](const std::wstring& port) { return ClearJournal(exchange, port); });
 

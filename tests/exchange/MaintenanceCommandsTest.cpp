@@ -34,6 +34,7 @@ protected:
     {
         ExchangeTest::SetUp();
         exchange.SetCaption(L"Dravlink");
+        exchange.SetObserver(testing_support::ShownMessages());
     }
     JournalExchange exchange;
 };
@@ -51,7 +52,7 @@ TEST_F(MaintenanceTest, RejectedClearGivesFourAndShowsNothingWhenQuiet)
 {
     fake.SetResult(L"SendCommand 001", 0);
     DirectoryUpload quiet;  // any exchange object serves
-    quiet.SetQuiet();
+    quiet.SetObserver(SilentObserver());
     EXPECT_EQ(ClearJournal(quiet, L"COM2"), kTerminalNotAnswering);
     EXPECT_THAT(MessageTexts(), IsEmpty());
 

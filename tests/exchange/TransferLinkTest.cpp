@@ -99,6 +99,7 @@ TEST_F(TransferLink, UploadsEveryDirectoryIntoTheTerminal)
     TermSim terminal(folder);
     ASSERT_TRUE(terminal.Listening());
     DirectoryUpload upload;
+    upload.SetObserver(testing_support::ShownMessages());
     std::vector<std::string> expected = {"PING 3", "CMD 303", "DATA <time>", "CMD 002"};
     for (const DirectoryFile& file : kFiles) {
         WriteFileBytes(Paths().*file.path, FileBytes(file.records) + "\r\n");
@@ -130,6 +131,7 @@ TEST_F(TransferLink, LongRecordsAreJoinedAgainOnTheTerminal)
     WriteFileBytes(Paths().operationsPath, FileBytes({long450, exact200, L"10;3;x;1;2"}));
     WriteFileBytes(Paths().infoTablePath, std::string(1500, 'i') + "\n");
     DirectoryUpload upload;
+    upload.SetObserver(testing_support::ShownMessages());
     upload.Select(DirectoryKind::Operations);
     upload.Select(DirectoryKind::InfoTable);
 
@@ -147,6 +149,7 @@ TEST_F(TransferLink, MalformedDirectoryIsRefusedWithCodeTwoHundredAndNotTakenOve
     WriteFileBytes(terminal.StateFile(L"operations.txt"), "1;1;old;1;1\n");
     WriteFileBytes(Paths().operationsPath, FileBytes({L"5;3;Отгрузка;1;29", L"пять;3;Отгрузка;1;29"}));
     DirectoryUpload upload;
+    upload.SetObserver(testing_support::ShownMessages());
     upload.SetCaption(L"Dravlink");
     upload.Select(DirectoryKind::Operations);
 
@@ -181,7 +184,7 @@ TEST_F(TransferLink, TerminalsSynchronisationReplyGivesTheUploadsCode)
         ASSERT_TRUE(terminal.Listening());
         WriteFileBytes(Paths().employeesPath, FileBytes({L"1;Петров;21"}));
         DirectoryUpload upload;
-        upload.SetQuiet();
+        upload.SetObserver(SilentObserver());
         upload.Select(DirectoryKind::Employees);
 
         EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), test.code);
@@ -199,6 +202,7 @@ TEST_F(TransferLink, TerminalThatNeverConfirmsGivesFiveAfterTheLastPoll)
     TermSim terminal(folder, "sync_reply=\n");
     ASSERT_TRUE(terminal.Listening());
     DirectoryUpload upload;
+    upload.SetObserver(testing_support::ShownMessages());
     upload.SetPause([](unsigned long) {});  // the polls without their 50 ms: 3,736 round trips
 
     EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), kSynchronisationTimedOut);
@@ -214,6 +218,7 @@ TEST_F(TransferLink, TerminalThatStopsAnsweringThePollsGivesFourAfterTheComponen
     TermSim terminal(folder, "silent=RECV\n");
     ASSERT_TRUE(terminal.Listening());
     DirectoryUpload upload;
+    upload.SetObserver(testing_support::ShownMessages());
 
     const ULONGLONG start = ::GetTickCount64();
     EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), kTerminalNotAnswering);
@@ -278,17 +283,21 @@ TEST_F(TransferLink, EveryMixOfVersionsUploadsDownloadsAndShowsTheAgreedVersion)
 
         WriteFileBytes(Paths().waresPath, FileBytes(wares));
         DirectoryUpload upload;
+        upload.SetObserver(testing_support::ShownMessages());
         upload.Select(DirectoryKind::Wares);
         ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
         EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"wares.txt")), StateText(wares));
 
         WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(journalLines));
         JournalExchange journal;
+        journal.SetObserver(testing_support::ShownMessages());
         journal.SetPause([](unsigned long) {});
         ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);
         EXPECT_EQ(ReadFileBytes(Paths().journalPath), JournalBytes(journalLines));
 
         TerminalIdentity identity;
+
+        identity.SetObserver(testing_support::ShownMessages());
         ASSERT_EQ(identity.IdentifyTerminal(terminal.PortText()), kExchangeSuccess);
         EXPECT_EQ(identity.ProtocolVersion(), c.agreed);
         EXPECT_THAT(FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId),
@@ -309,6 +318,7 @@ TEST_F(TransferLink, DownloadsTheJournalInWindows1251)
     ASSERT_TRUE(terminal.Listening());
     WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
     JournalExchange journal;
+    journal.SetObserver(testing_support::ShownMessages());
 
     ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);
 
@@ -332,6 +342,7 @@ TEST_F(TransferLink, FiltersSelectTheLinesAndAreClearedAfterTheDownload)
     ASSERT_TRUE(terminal.Listening());
     WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
     JournalExchange journal;
+    journal.SetObserver(testing_support::ShownMessages());
     journal.SetPause([](unsigned long) {});
     FilterSet filters;
     filters.active = true;
@@ -364,6 +375,7 @@ TEST_F(TransferLink, OldTerminalProgramRefusesFilters)
     TermSim terminal(folder, "version=4.3.4.9\n");
     ASSERT_TRUE(terminal.Listening());
     JournalExchange journal;
+    journal.SetObserver(testing_support::ShownMessages());
     FilterSet filters;
     filters.active = true;
     filters.barcode = L"4600002";
@@ -400,6 +412,7 @@ TEST_F(TransferLink, JournalFailuresOfTheTerminal)
         WriteFileBytes(Paths().journalPath, "before");
         MessageBoxRecorder shown;
         JournalExchange journal;
+        journal.SetObserver(testing_support::ShownMessages());
         journal.SetPause([](unsigned long) {});
 
         EXPECT_EQ(journal.DownloadJournal(terminal.PortText(), false, test.countOnly, FilterSet(), false), test.code);
@@ -415,7 +428,7 @@ TEST_F(TransferLink, JournalFailuresOfTheTerminal)
     ASSERT_TRUE(empty.Listening());
     ::DeleteFileW(Paths().journalPath.c_str());
     JournalExchange journal;
-    journal.SetQuiet();
+    journal.SetObserver(SilentObserver());
     journal.SetPause([](unsigned long) {});
     EXPECT_EQ(journal.DownloadJournal(empty.PortText(), false, false, FilterSet(), true), kJournalEmpty);
     EXPECT_EQ(::GetFileAttributesW(Paths().journalPath.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -428,6 +441,7 @@ TEST_F(TransferLink, MaintenanceCommandsChangeTheTerminalsState)
     WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
     WriteFileBytes(terminal.StateFile(L"info.txt"), StateText({L"Смена 2", L"", L"конец"}));
     DirectoryUpload exchange;
+    exchange.SetObserver(testing_support::ShownMessages());
 
     EXPECT_EQ(ClearJournal(exchange, terminal.PortText()), kExchangeSuccess);
     EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"journal.txt")), "");
@@ -456,6 +470,7 @@ TEST_F(TransferLink, CyrillicRecordsComeBackUnchanged)
     WriteFileBytes(Paths().waresPath, original);
     WriteFileBytes(Paths().infoTablePath, original);
     DirectoryUpload upload;
+    upload.SetObserver(testing_support::ShownMessages());
     upload.Select(DirectoryKind::Wares);
     upload.Select(DirectoryKind::InfoTable);
     ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
@@ -463,6 +478,7 @@ TEST_F(TransferLink, CyrillicRecordsComeBackUnchanged)
     // The terminal scans what it was given: its journal holds the ware records.
     WriteFileBytes(terminal.StateFile(L"journal.txt"), ReadFileBytes(terminal.StateFile(L"wares.txt")));
     JournalExchange journal;
+    journal.SetObserver(testing_support::ShownMessages());
     journal.SetPause([](unsigned long) {});
     ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);
     EXPECT_EQ(ReadFileBytes(Paths().journalPath), original);

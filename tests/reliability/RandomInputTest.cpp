@@ -393,6 +393,7 @@ TEST(RandomDirectoryFiles, ReachTheTerminalWholeAndStayOnDisk)
         ScopedTelecomFactory factory(fake);
         fake.RepliesAfter(L"SendCommand 003", {L"SYNC"});
         DirectoryUpload upload;
+        upload.SetObserver(testing_support::ShownMessages());
         upload.SetPause([](unsigned long) {});
         std::vector<std::string> files;
         for (const auto& [kind, path] : kDirectories) {

@@ -1,31 +1,32 @@
 #pragma once
-#include <windows.h>
+#include "exchange/ExchangeObserver.h"
 
 #include <string>
 #include <vector>
 
 namespace testing_support {
 
-// A message-only window on the calling thread that records the progress messages an
-// exchange sends it, as "current 100", "current step", "overall 1", "overall step"
-// and "stage <text>"; anything else as "message <number>".
-class ProgressRecorder {
+// Records what an exchange tells its observer, as "current 100", "current step",
+// "overall 1", "overall step" and "stage <text>"; its messages are shown as message
+// boxes without owner, as a progress dialog shows them.
+class ProgressRecorder : public ExchangeObserver {
 public:
-    ProgressRecorder();
-    ~ProgressRecorder();
-    ProgressRecorder(const ProgressRecorder&) = delete;
-    ProgressRecorder& operator=(const ProgressRecorder&) = delete;
+    void CurrentRange(int range) override { m_messages.push_back(L"current " + std::to_wstring(range)); }
+    void CurrentStep() override { m_messages.push_back(L"current step"); }
+    void OverallRange(int range) override { m_messages.push_back(L"overall " + std::to_wstring(range)); }
+    void OverallStep() override { m_messages.push_back(L"overall step"); }
+    void Stage(const std::wstring& text) override { m_messages.push_back(L"stage " + text); }
+    void Message(const std::wstring& text, const std::wstring& caption, unsigned flags) override;
 
-    HWND Window() const { return m_window; }
     const std::vector<std::wstring>& Messages() const { return m_messages; }
     void Clear() { m_messages.clear(); }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    bool Record(UINT message, WPARAM wParam, LPARAM lParam);
-
-    HWND m_window = nullptr;
     std::vector<std::wstring> m_messages;
 };
+
+// An observer that shows the exchange's messages as message boxes without owner and
+// drops its progress.
+ExchangeObserver& ShownMessages();
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 
 #include "LinkSession.h"
 #include "MessageBoxRecorder.h"
+#include "ProgressRecorder.h"
 #include "SerialTransport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ TEST(SerialLink, IdentifiesTheTerminalThroughTheComponent)
     ASSERT_FALSE(SerialPort().empty()) << "run through serial-link.sh";
     testing_support::MessageBoxRecorder messages;
     TerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
 
     ASSERT_EQ(identity.IdentifyTerminal(SerialPort()), kExchangeSuccess);
 

@@ -1,0 +1,14 @@
+#pragma once
+#include "exchange/ExchangeObserver.h"
+
+// For an exchange run on a window's own thread without a progress window ("Проверка"):
+// its messages are message boxes without owner, its progress is not shown.
+class CMessageBoxObserver : public ExchangeObserver {
+public:
+    void CurrentRange(int) override {}
+    void CurrentStep() override {}
+    void OverallRange(int) override {}
+    void OverallStep() override {}
+    void Stage(const std::wstring&) override {}
+    void Message(const std::wstring& text, const std::wstring& caption, unsigned flags) override;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+// Whoever runs an exchange hears its progress and its messages here: a window turns them
+// into bars and message boxes, the command line hears nothing.
+class ExchangeObserver {
+public:
+    virtual ~ExchangeObserver() = default;
+
+    // The bar of the current stage, and the one over all stages: a range, then steps.
+    virtual void CurrentRange(int range) = 0;
+    virtual void CurrentStep() = 0;
+    virtual void OverallRange(int range) = 0;
+    virtual void OverallStep() = 0;
+    virtual void Stage(const std::wstring& text) = 0;
+
+    // A message for the operator, with the caption and message-box flags it is shown with.
+    virtual void Message(const std::wstring& text, const std::wstring& caption, unsigned flags) = 0;
+
+    // False when nobody watches: the exchange then spares the pauses that only let a
+    // window show its last step.
+    virtual bool Watching() const { return true; }
+};
+
+// Hears nothing; the default of every exchange.
+ExchangeObserver& SilentObserver();
