@@ -93,7 +93,7 @@ int DirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, TelecomCo
     const std::wstring stage = directory.upload.stageLabel;
     Progress(WM_PROGRESS_STAGE_TEXT, reinterpret_cast<LPARAM>(stage.c_str()));
 
-    CLineReader file;
+    CDirectoryLineReader file;
     if (!file.Open(Paths().*directory.path)) {
         link.SendCommand(L"ROL");
         ShowError(directory.upload.notOpened);
