@@ -64,7 +64,7 @@ private:
 // Round trips per second of bare PINGs on a link of its own; 0 when one fails.
 double PingsPerSecond(const std::wstring& port, int pings)
 {
-    TelecomClient telecom;
+    CTelecomClient telecom;
     telecom.Create();
     if (!telecom.OpenPort(port))
         return 0;
@@ -83,7 +83,7 @@ double PingsPerSecond(const std::wstring& port, int pings)
 double TransferSeconds(const std::wstring& port, const std::wstring& pcFile, int& code)
 {
     ITelecom* telecom = nullptr;
-    TelecomClient::CreateInstance(kTelecomProgId, &telecom);
+    CTelecomClient::CreateInstance(kTelecomProgId, &telecom);
     updater::CLink link(telecom);
     CNullOutput output;
     updater::CSystemClock clock;

@@ -6,15 +6,15 @@
 
 #include <cstdio>
 
-CLineReader::CLineReader(size_t bufferSize) : m_bufferSize(bufferSize < 2 ? 2 : bufferSize) {}
+CDirectoryLineReader::CDirectoryLineReader(size_t bufferSize) : m_bufferSize(bufferSize < 2 ? 2 : bufferSize) {}
 
-bool CLineReader::Open(const std::wstring& path)
+bool CDirectoryLineReader::Open(const std::wstring& path)
 {
-    m_file.reset(_wfopen(path.c_str(), L"rb"));
-    return m_file != nullptr;
+    m_file.Reset(_wfopen(path.c_str(), L"rb"));
+    return static_cast<bool>(m_file);
 }
 
-bool CLineReader::ReadPiece(std::string& piece)
+bool CDirectoryLineReader::ReadPiece(std::string& piece)
 {
     piece.clear();
     if (!m_file)
@@ -30,7 +30,7 @@ bool CLineReader::ReadPiece(std::string& piece)
     return !piece.empty();
 }
 
-bool CLineReader::ReadText(std::wstring& text)
+bool CDirectoryLineReader::ReadText(std::wstring& text)
 {
     std::string piece;
     if (!ReadPiece(piece)) {
@@ -43,23 +43,23 @@ bool CLineReader::ReadText(std::wstring& text)
     return true;
 }
 
-bool CLineReader::Failed() const
+bool CDirectoryLineReader::Failed() const
 {
-    return m_file && std::ferror(m_file.get()) != 0;
+    return m_file && std::ferror(m_file.Get()) != 0;
 }
 
 // One character of the text-mode stream: CR LF reads as LF, a lone CR stays. The file
 // belongs to this reader alone, so the stream's lock is not taken for every character
 // (a million-line file is some 70 million of them).
-int CLineReader::NextChar()
+int CDirectoryLineReader::NextChar()
 {
-    const int c = _getc_nolock(m_file.get());
+    const int c = _getc_nolock(m_file.Get());
     if (c != '\r')
         return c;
-    const int next = _getc_nolock(m_file.get());
+    const int next = _getc_nolock(m_file.Get());
     if (next == '\n')
         return '\n';
     if (next != EOF)
-        std::ungetc(next, m_file.get());
+        std::ungetc(next, m_file.Get());
     return c;
 }

@@ -1,17 +1,17 @@
 #pragma once
-#include <cstdio>
-#include <memory>
+#include "util/Handle.h"
+
 #include <string>
 #include <vector>
 
 // Reads a text file line by line as the C runtime's fgets does in text mode: CR LF becomes
 // LF, and a line longer than the buffer arrives in pieces of at most bufferSize - 1 bytes,
 // each of which the readers handle as a line of its own. The bytes are not converted.
-class CLineReader {
+class CDirectoryLineReader {
 public:
     static constexpr size_t kDefaultBufferSize = 1024;
 
-    explicit CLineReader(size_t bufferSize = kDefaultBufferSize);
+    explicit CDirectoryLineReader(size_t bufferSize = kDefaultBufferSize);
 
     bool Open(const std::wstring& path);
     // The next piece, with its line feed when the line ends in it; false at the end of the
@@ -25,14 +25,10 @@ public:
     bool Failed() const;
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     int NextChar();
 
     size_t m_bufferSize;
-    std::unique_ptr<std::FILE, FileCloser> m_file;
+    util::CStdFile m_file;
 };
 
 // Splits a line at every separator: empty fields count, the last one runs to the end.

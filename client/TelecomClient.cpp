@@ -9,7 +9,7 @@ bool Succeeded(long result)
 
 }  // namespace
 
-TelecomCreation TelecomClient::CreateInstance(const wchar_t* progId, ITelecom** telecom)
+TelecomCreation CTelecomClient::CreateInstance(const wchar_t* progId, ITelecom** telecom)
 {
     *telecom = nullptr;
     CLSID clsid;
@@ -22,13 +22,13 @@ TelecomCreation TelecomClient::CreateInstance(const wchar_t* progId, ITelecom** 
     return TelecomCreation::Created;
 }
 
-TelecomCreation TelecomClient::Create(const wchar_t* progId)
+TelecomCreation CTelecomClient::Create(const wchar_t* progId)
 {
     m_telecom.Reset();
     return CreateInstance(progId, m_telecom.Receive());
 }
 
-bool TelecomClient::OpenPort(const std::wstring& port)
+bool CTelecomClient::OpenPort(const std::wstring& port)
 {
     if (!m_telecom)
         return false;
@@ -38,7 +38,7 @@ bool TelecomClient::OpenPort(const std::wstring& port)
     return Succeeded(result);
 }
 
-bool TelecomClient::ClosePort()
+bool CTelecomClient::ClosePort()
 {
     if (!m_telecom)
         return false;
@@ -47,7 +47,7 @@ bool TelecomClient::ClosePort()
     return Succeeded(result);
 }
 
-bool TelecomClient::SendCommand(const std::wstring& command)
+bool CTelecomClient::SendCommand(const std::wstring& command)
 {
     if (!m_telecom)
         return false;
@@ -57,7 +57,7 @@ bool TelecomClient::SendCommand(const std::wstring& command)
     return Succeeded(result);
 }
 
-bool TelecomClient::SendData(const std::wstring& data)
+bool CTelecomClient::SendData(const std::wstring& data)
 {
     if (!m_telecom)
         return false;
@@ -67,7 +67,7 @@ bool TelecomClient::SendData(const std::wstring& data)
     return Succeeded(result);
 }
 
-bool TelecomClient::EndData()
+bool CTelecomClient::EndData()
 {
     if (!m_telecom)
         return false;
@@ -76,7 +76,7 @@ bool TelecomClient::EndData()
     return Succeeded(result);
 }
 
-bool TelecomClient::Receive(std::wstring& reply)
+bool CTelecomClient::Receive(std::wstring& reply)
 {
     if (!m_telecom)
         return false;
@@ -87,7 +87,7 @@ bool TelecomClient::Receive(std::wstring& reply)
     return Succeeded(result);
 }
 
-bool TelecomClient::WaitReady(long timeoutMs)
+bool CTelecomClient::WaitReady(long timeoutMs)
 {
     if (!m_telecom)
         return false;
@@ -96,7 +96,7 @@ bool TelecomClient::WaitReady(long timeoutMs)
     return Succeeded(result);
 }
 
-std::wstring TelecomClient::ComponentVersion()
+std::wstring CTelecomClient::ComponentVersion()
 {
     if (!m_telecom)
         return std::wstring();
@@ -105,7 +105,7 @@ std::wstring TelecomClient::ComponentVersion()
     return version.Text();
 }
 
-std::wstring TelecomClient::ProtocolVersion()
+std::wstring CTelecomClient::ProtocolVersion()
 {
     if (!m_telecom)
         return std::wstring();

@@ -10,11 +10,11 @@ enum class TelecomCreation { Created, NotRegistered, NotCreated };
 // component's result is 1 or more; without an instance every call fails and the
 // versions are empty. It keeps no state of the link: the callers know whether their
 // port is open.
-class TelecomClient {
+class CTelecomClient {
 public:
-    TelecomClient() = default;
+    CTelecomClient() = default;
     // Takes over one reference; null means no instance.
-    explicit TelecomClient(ITelecom* telecom) : m_telecom(telecom) {}
+    explicit CTelecomClient(ITelecom* telecom) : m_telecom(telecom) {}
 
     // Through COM: the ProgID resolved, the instance created in-process. COM must be
     // initialised on the calling thread. When Created, *telecom holds one reference.

@@ -30,7 +30,7 @@ bool CConfigProject::MakeTableComboSourceOperations(const std::wstring& operatio
         m_template.Exec(L"CREATE TABLE IF NOT EXISTS combosource_operations(id INTEGER, name VARCHAR(100))");
         m_template.Exec(L"INSERT INTO combosource_operations(id, name) VALUES('0', '')");
 
-        CLineReader reader(kLineBuffer);
+        CDirectoryLineReader reader(kLineBuffer);
         bool complete = reader.Open(operationsPath);
         if (complete) {
             CSQLiteStatement insert(m_template, L"INSERT INTO combosource_operations(id, name) VALUES(?1, ?2)");

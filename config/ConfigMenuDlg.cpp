@@ -29,13 +29,6 @@ CConfigMenuDlg::CConfigMenuDlg(CConfigProject& project, HFONT font, HWND parent)
 {
 }
 
-CConfigMenuDlg::~CConfigMenuDlg()
-{
-    for (HBITMAP picture : {m_upPicture, m_downPicture})
-        if (picture)
-            ::DeleteObject(picture);
-}
-
 const framework::CMessageMap<CConfigMenuDlg>& CConfigMenuDlg::GetMessageMap()
 {
     using Map = framework::CMessageMap<CConfigMenuDlg>;
@@ -80,10 +73,11 @@ bool CConfigMenuDlg::LoadMenuLists()
 
 BOOL CConfigMenuDlg::OnInitDialog()
 {
-    m_upPicture = LoadButtonPicture(IDB_ARROW_UP);
-    m_downPicture = LoadButtonPicture(IDB_ARROW_DOWN);
-    SendDlgItemMessage(IDC_CONFIG_MENU_UP, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_upPicture));
-    SendDlgItemMessage(IDC_CONFIG_MENU_DOWN, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_downPicture));
+    m_upPicture.Reset(LoadButtonPicture(IDB_ARROW_UP));
+    m_downPicture.Reset(LoadButtonPicture(IDB_ARROW_DOWN));
+    SendDlgItemMessage(IDC_CONFIG_MENU_UP, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_upPicture.Get()));
+    SendDlgItemMessage(IDC_CONFIG_MENU_DOWN, BM_SETIMAGE, IMAGE_BITMAP,
+                       reinterpret_cast<LPARAM>(m_downPicture.Get()));
     for (HWND list : {Available(), Menu()})
         ::SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
     // Without its lists the dialog could only store a menu that lost the project's points.

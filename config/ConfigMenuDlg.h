@@ -2,6 +2,7 @@
 #include "ConfigProject.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
+#include "util/Handle.h"
 
 // "Настройка меню терминала": which points the terminal's main menu shows, in which order.
 // Works on the project's working copy; stores the menu on "Сохранить" after a change.
@@ -9,7 +10,6 @@ class CConfigMenuDlg : public framework::CMapped<CConfigMenuDlg, framework::CDia
 public:
     // font: the configurator's font, used by both lists; it stays the caller's.
     CConfigMenuDlg(CConfigProject& project, HFONT font, HWND parent = nullptr);
-    ~CConfigMenuDlg() override;
 
     static const framework::CMessageMap<CConfigMenuDlg>& GetMessageMap();
 
@@ -36,8 +36,8 @@ private:
 
     CConfigProject& m_project;
     HFONT m_font;
-    HBITMAP m_upPicture = nullptr;
-    HBITMAP m_downPicture = nullptr;
+    util::CGdiObject<HBITMAP> m_upPicture;
+    util::CGdiObject<HBITMAP> m_downPicture;
     bool m_changed = false;
 };
 

@@ -25,10 +25,8 @@ constexpr int kValueColumnWidth = 261;
 
 int ScreenDpi()
 {
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-    return dpi;
+    const util::CWindowDC screen(nullptr);
+    return ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
 }
 
 int ScreenPixels(int pixelsAt96Dpi)
@@ -92,10 +90,10 @@ BOOL CKorvanetDlg::OnInitDialog()
     }
 
     const int height = -::MulDiv(kFontPoints, ScreenDpi(), 72);
-    m_font.reset(::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    m_font.Reset(::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
     for (int id : {IDC_KORVANET_TREE, IDC_KORVANET_LIST, IDC_KORVANET_NODE_HELP, IDC_KORVANET_PARAM_HELP})
-        SendDlgItemMessage(id, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), TRUE);
+        SendDlgItemMessage(id, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), TRUE);
 
     m_view.RefreshTree();
     m_list.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
@@ -113,11 +111,11 @@ void CKorvanetDlg::InitControls()
         ::AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, L"&О Korvanet...");
     }
     for (size_t i = 0; i < std::size(kPictureButtons); ++i) {
-        m_pictures[i].reset(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr),
+        m_pictures[i].Reset(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr),
                                                               MAKEINTRESOURCEW(kPictureButtons[i].bitmap), IMAGE_BITMAP,
                                                               0, 0, LR_LOADMAP3DCOLORS)));
         SendDlgItemMessage(kPictureButtons[i].id, BM_SETIMAGE, IMAGE_BITMAP,
-                           reinterpret_cast<LPARAM>(m_pictures[i].get()));
+                           reinterpret_cast<LPARAM>(m_pictures[i].Get()));
     }
     m_up.Attach(m_hWnd, IDC_KORVANET_UP, CUpDownButon4Tree::Direction::Up);
     m_down.Attach(m_hWnd, IDC_KORVANET_DOWN, CUpDownButon4Tree::Direction::Down);
@@ -226,7 +224,7 @@ LRESULT CKorvanetDlg::OnNotify(WPARAM code, LPARAM row)
         m_view.FillParamList(item);
         SetDlgItemText(IDC_KORVANET_PARAM_HELP, L"");
     } else if (code == KORVANET_NOTIFY_ROW_CLICKED) {
-        m_view.BeginEditParam(static_cast<int>(row), item, m_font.get(), GetDlgItem(IDC_KORVANET_PARAM_HELP));
+        m_view.BeginEditParam(static_cast<int>(row), item, m_font.Get(), GetDlgItem(IDC_KORVANET_PARAM_HELP));
     }
     return 0;
 }
@@ -341,7 +339,7 @@ void CKorvanetDlg::OnClose()
 
 void CKorvanetDlg::OnTerminalMenu()
 {
-    OnConfigMenu(m_project, m_font.get(), m_hWnd);
+    OnConfigMenu(m_project, m_font.Get(), m_hWnd);
 }
 
 void CKorvanetDlg::OnAbout()

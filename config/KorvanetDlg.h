@@ -6,9 +6,7 @@
 #include "controls/UpDownButon4Tree.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
-
-#include <memory>
-#include <type_traits>
+#include "util/Handle.h"
 
 // The configurator window: the pages of the current project as a tree, the parameters of
 // the selected page as a list edited in place, and the operation type commands. Every
@@ -59,10 +57,7 @@ private:
     CDoubleBufferListCtrl m_list;
     CUpDownButon4Tree m_up;
     CUpDownButon4Tree m_down;
-    struct GdiObjectDeleter {
-        void operator()(HGDIOBJ object) const { ::DeleteObject(object); }
-    };
     HWND m_status = nullptr;
-    std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter> m_font;
-    std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter> m_pictures[3];
+    util::CGdiObject<HFONT> m_font;
+    util::CGdiObject<HBITMAP> m_pictures[3];
 };

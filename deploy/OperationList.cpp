@@ -17,7 +17,7 @@ constexpr std::ptrdiff_t kRequiredSeparators = 4;
 OperationList ReadOperationList(const std::wstring& path)
 {
     OperationList list;
-    CLineReader reader;
+    CDirectoryLineReader reader;
     if (!reader.Open(path))
         return list;
 

@@ -52,7 +52,7 @@ void AddOperations(CSQLiteConnection& device, const std::wstring& operationsPath
     CSQLiteStatement insert(device, L"INSERT INTO operations(oper_id, opertype_id, oper_name, multiplier, "
                                     L"oper_barcode, popup_advinfo_mode) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
 
-    CLineReader reader;
+    CDirectoryLineReader reader;
     if (!reader.Open(operationsPath))
         return;
     std::wstring line;

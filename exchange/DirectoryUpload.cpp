@@ -92,7 +92,7 @@ int DirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, TelecomCo
     const std::wstring stage = directory.upload.stageLabel;
     Observer().Stage(stage);
 
-    CLineReader file;
+    CDirectoryLineReader file;
     if (!file.Open(Paths().*directory.path)) {
         link.SendCommand(L"ROL");
         ShowError(directory.upload.notOpened);

@@ -47,7 +47,7 @@ ConnectionMessages MessagesFor(ConnectionKind kind, const std::wstring& port)
 
 int CreateTelecom(const wchar_t* progId, ITelecom** telecom)
 {
-    switch (TelecomClient::CreateInstance(progId, telecom)) {
+    switch (CTelecomClient::CreateInstance(progId, telecom)) {
     case TelecomCreation::Created:
         return kExchangeSuccess;
     case TelecomCreation::NotRegistered:

@@ -57,6 +57,6 @@ public:
 private:
     // Declared in this order so that the instance goes before COM is uninitialised.
     std::optional<util::CComApartment> m_apartment;
-    TelecomClient m_client;
+    CTelecomClient m_client;
     bool m_linkOpen = false;
 };

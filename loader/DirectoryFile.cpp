@@ -126,7 +126,7 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
     m_highestId = 0;
     m_unwritableLine = 0;
 
-    CLineReader reader;
+    CDirectoryLineReader reader;
     if (!reader.Open(path))
         return DirectoryReadResult::NotOpened;
 

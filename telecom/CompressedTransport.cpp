@@ -21,20 +21,20 @@ constexpr int kFastLevel = 0;
 
 }  // namespace
 
-CompressedTransport::CompressedTransport(std::unique_ptr<LinkTransport> inner, const std::string& received)
+CCompressedTransport::CCompressedTransport(std::unique_ptr<ILinkTransport> inner, const std::string& received)
     : m_inner(std::move(inner)), m_level(kLineLevel)
 {
     m_inflater.Append(received.data(), received.size());
 }
 
-LinkTransport::ReadResult CompressedTransport::Read(std::string& received, unsigned long timeoutMs)
+ILinkTransport::ReadResult CCompressedTransport::Read(std::string& received, unsigned long timeoutMs)
 {
-    const Deadline deadline(timeoutMs);
+    const CDeadline deadline(timeoutMs);
     for (bool readOnce = false;; readOnce = true) {
         switch (m_inflater.Inflate(received, kInflatedBytesMax)) {
-        case RawInflater::Result::Data: return ReadResult::Data;
-        case RawInflater::Result::Broken: return ReadResult::Broken;
-        case RawInflater::Result::NeedMore: break;
+        case CRawInflater::Result::Data: return ReadResult::Data;
+        case CRawInflater::Result::Broken: return ReadResult::Broken;
+        case CRawInflater::Result::NeedMore: break;
         }
         // A piece of a block, or only flush markers: wait on for the rest, but a stream of
         // bytes that inflate to nothing must not stretch the wait.
@@ -48,7 +48,7 @@ LinkTransport::ReadResult CompressedTransport::Read(std::string& received, unsig
     }
 }
 
-void CompressedTransport::ChooseLevel(Clock::time_point now)
+void CCompressedTransport::ChooseLevel(Clock::time_point now)
 {
     if (m_stretchBytes == 0) {  // the link's first write
         m_stretchStart = now;
@@ -63,7 +63,7 @@ void CompressedTransport::ChooseLevel(Clock::time_point now)
     m_stretchBytes = 0;
 }
 
-bool CompressedTransport::Write(const std::string& bytes, unsigned long timeoutMs)
+bool CCompressedTransport::Write(const std::string& bytes, unsigned long timeoutMs)
 {
     ChooseLevel(Clock::now());
     std::string compressed;

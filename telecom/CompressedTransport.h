@@ -12,10 +12,10 @@
 // other end. Data that does not inflate breaks the link. It compresses hard while the
 // link carries few bytes a second (a serial line, where every byte saved is time saved)
 // and sends stored blocks where the link takes bytes faster than they can be compressed.
-class CompressedTransport final : public LinkTransport {
+class CCompressedTransport final : public ILinkTransport {
 public:
     // received: bytes of the inner stream that came before the switch was seen.
-    CompressedTransport(std::unique_ptr<LinkTransport> inner, const std::string& received);
+    CCompressedTransport(std::unique_ptr<ILinkTransport> inner, const std::string& received);
 
     ReadResult Read(std::string& received, unsigned long timeoutMs) override;
     bool Write(const std::string& bytes, unsigned long timeoutMs) override;
@@ -25,11 +25,11 @@ private:
     // Sets the level for the writes from now on by the rate of the stretch just ended.
     void ChooseLevel(Clock::time_point now);
 
-    std::unique_ptr<LinkTransport> m_inner;
+    std::unique_ptr<ILinkTransport> m_inner;
     int m_level;
     // The stretch of writes being timed: since when, and the compressed bytes written.
     Clock::time_point m_stretchStart;
     std::uint64_t m_stretchBytes = 0;
-    RawDeflater m_deflater;
-    RawInflater m_inflater;
+    CRawDeflater m_deflater;
+    CRawInflater m_inflater;
 };

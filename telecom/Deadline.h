@@ -2,9 +2,9 @@
 #include <windows.h>
 
 // A point in time some milliseconds ahead, for waits made of several steps.
-class Deadline {
+class CDeadline {
 public:
-    explicit Deadline(unsigned long timeoutMs) : m_end(::GetTickCount64() + timeoutMs) {}
+    explicit CDeadline(unsigned long timeoutMs) : m_end(::GetTickCount64() + timeoutMs) {}
 
     unsigned long RemainingMs() const
     {

@@ -12,12 +12,12 @@ constexpr std::size_t kQueuedBytesMax = 4096;
 
 }  // namespace
 
-bool FrameChannel::Send(const LinkFrame& frame, unsigned long timeoutMs)
+bool CFrameChannel::Send(const LinkFrame& frame, unsigned long timeoutMs)
 {
     return Send(std::vector<LinkFrame>{frame}, timeoutMs);
 }
 
-bool FrameChannel::Send(const std::vector<LinkFrame>& frames, unsigned long timeoutMs)
+bool CFrameChannel::Send(const std::vector<LinkFrame>& frames, unsigned long timeoutMs)
 {
     if (!m_transport)
         return false;
@@ -26,7 +26,7 @@ bool FrameChannel::Send(const std::vector<LinkFrame>& frames, unsigned long time
     return Flush(timeoutMs);
 }
 
-bool FrameChannel::Queue(const LinkFrame& frame, unsigned long timeoutMs)
+bool CFrameChannel::Queue(const LinkFrame& frame, unsigned long timeoutMs)
 {
     if (!m_transport)
         return false;
@@ -38,7 +38,7 @@ bool FrameChannel::Queue(const LinkFrame& frame, unsigned long timeoutMs)
     return Flush(timeoutMs);
 }
 
-bool FrameChannel::Flush(unsigned long timeoutMs)
+bool CFrameChannel::Flush(unsigned long timeoutMs)
 {
     if (!m_queued.empty() && !m_transport->Write(m_queued, timeoutMs)) {
         Close();
@@ -49,37 +49,37 @@ bool FrameChannel::Flush(unsigned long timeoutMs)
     return true;
 }
 
-bool FrameChannel::StartCompression(unsigned long timeoutMs)
+bool CFrameChannel::StartCompression(unsigned long timeoutMs)
 {
     if (!m_transport || !Flush(timeoutMs))
         return false;
-    m_transport = std::make_unique<CompressedTransport>(std::move(m_transport), m_reader.TakeUnread());
+    m_transport = std::make_unique<CCompressedTransport>(std::move(m_transport), m_reader.TakeUnread());
     return true;
 }
 
-void FrameChannel::Close()
+void CFrameChannel::Close()
 {
     m_transport.reset();
     m_queued.clear();
     m_queuedFrames = 0;
 }
 
-FrameChannel::Received FrameChannel::Receive(LinkFrame& frame, unsigned long timeoutMs)
+CFrameChannel::Received CFrameChannel::Receive(LinkFrame& frame, unsigned long timeoutMs)
 {
-    const Deadline deadline(timeoutMs);
+    const CDeadline deadline(timeoutMs);
     bool readOnce = false;
     while (m_transport) {
         std::string line;
         switch (m_reader.Next(line)) {
-        case FrameLineReader::Result::Line:
+        case CFrameLineReader::Result::Line:
             if (ParseFrame(line, frame))
                 return Received::Frame;
             Close();
             return Received::Broken;
-        case FrameLineReader::Result::TooLong:
+        case CFrameLineReader::Result::TooLong:
             Close();
             return Received::Broken;
-        case FrameLineReader::Result::NeedMore:
+        case CFrameLineReader::Result::NeedMore:
             break;
         }
         // Bytes that make no frame (a stream of empty lines) must not stretch the wait.
@@ -90,12 +90,12 @@ FrameChannel::Received FrameChannel::Receive(LinkFrame& frame, unsigned long tim
             return Received::Broken;
         std::string received;
         switch (m_transport->Read(received, deadline.RemainingMs())) {
-        case LinkTransport::ReadResult::Data:
+        case ILinkTransport::ReadResult::Data:
             m_reader.Append(received.data(), received.size());
             break;
-        case LinkTransport::ReadResult::Timeout:
+        case ILinkTransport::ReadResult::Timeout:
             return Received::Timeout;
-        case LinkTransport::ReadResult::Broken:
+        case ILinkTransport::ReadResult::Broken:
             Close();
             return Received::Broken;
         }

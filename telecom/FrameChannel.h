@@ -9,11 +9,11 @@
 // Frames over a transport, for both ends of the link. Anything that breaks the
 // link (a lost connection, a line that is no frame, an overlong line) closes the
 // channel; every later call fails at once.
-class FrameChannel {
+class CFrameChannel {
 public:
     enum class Received { Frame, Timeout, Broken };
 
-    explicit FrameChannel(std::unique_ptr<LinkTransport> transport) : m_transport(std::move(transport)) {}
+    explicit CFrameChannel(std::unique_ptr<ILinkTransport> transport) : m_transport(std::move(transport)) {}
 
     bool IsOpen() const { return m_transport != nullptr; }
     void Close();
@@ -32,8 +32,8 @@ public:
 private:
     bool Flush(unsigned long timeoutMs);
 
-    std::unique_ptr<LinkTransport> m_transport;
-    FrameLineReader m_reader;
+    std::unique_ptr<ILinkTransport> m_transport;
+    CFrameLineReader m_reader;
     std::string m_queued;
     std::size_t m_queuedFrames = 0;
     unsigned long m_queuedTimeoutMs = 0;  // the write limit the queued frames were given

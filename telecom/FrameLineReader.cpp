@@ -2,7 +2,7 @@
 
 #include "LinkFrame.h"
 
-void FrameLineReader::Append(const char* data, std::size_t size)
+void CFrameLineReader::Append(const char* data, std::size_t size)
 {
     // Dropping each line as it is taken would move the rest of a window per line.
     m_pending.erase(0, m_start);
@@ -10,7 +10,7 @@ void FrameLineReader::Append(const char* data, std::size_t size)
     m_pending.append(data, size);
 }
 
-FrameLineReader::Result FrameLineReader::Next(std::string& line)
+CFrameLineReader::Result CFrameLineReader::Next(std::string& line)
 {
     for (;;) {
         const std::size_t end = m_pending.find('\n', m_start);
@@ -27,7 +27,7 @@ FrameLineReader::Result FrameLineReader::Next(std::string& line)
     }
 }
 
-std::string FrameLineReader::TakeUnread()
+std::string CFrameLineReader::TakeUnread()
 {
     std::string unread = m_pending.substr(m_start);
     m_pending.clear();

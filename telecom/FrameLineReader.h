@@ -4,7 +4,7 @@
 
 // Cuts the received byte stream into lines: LF ends a line, a CR before it is
 // dropped, empty lines are skipped.
-class FrameLineReader {
+class CFrameLineReader {
 public:
     enum class Result { Line, NeedMore, TooLong };
 

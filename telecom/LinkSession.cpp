@@ -11,7 +11,7 @@ constexpr unsigned long kByeTimeoutMs = 1000;
 
 }  // namespace
 
-bool LinkSession::Send(const std::string& verb, const std::string& payload, unsigned long timeoutMs)
+bool CLinkSession::Send(const std::string& verb, const std::string& payload, unsigned long timeoutMs)
 {
     if (!m_channel.IsOpen())
         return false;
@@ -27,31 +27,31 @@ bool LinkSession::Send(const std::string& verb, const std::string& payload, unsi
     return true;
 }
 
-std::size_t LinkSession::Outstanding(const std::string& verb) const
+std::size_t CLinkSession::Outstanding(const std::string& verb) const
 {
     return std::count_if(m_outstanding.begin(), m_outstanding.end(),
                          [&](const Sent& sent) { return sent.verb == verb; });
 }
 
-std::string LinkSession::OldestVerb() const
+std::string CLinkSession::OldestVerb() const
 {
     return m_outstanding.empty() ? std::string() : m_outstanding.front().verb;
 }
 
-bool LinkSession::ReadResponse(unsigned long timeoutMs, LinkFrame& response)
+bool CLinkSession::ReadResponse(unsigned long timeoutMs, LinkFrame& response)
 {
     if (m_outstanding.empty())
         return false;
     const unsigned long expected = m_outstanding.front().seq;
-    const Deadline deadline(timeoutMs);
+    const CDeadline deadline(timeoutMs);
     for (;;) {
         switch (m_channel.Receive(response, deadline.RemainingMs())) {
-        case FrameChannel::Received::Frame:
+        case CFrameChannel::Received::Frame:
             break;
-        case FrameChannel::Received::Timeout:
+        case CFrameChannel::Received::Timeout:
             m_outstanding.pop_front();
             return false;
-        case FrameChannel::Received::Broken:
+        case CFrameChannel::Received::Broken:
             Break();
             return false;
         }
@@ -73,14 +73,14 @@ bool LinkSession::ReadResponse(unsigned long timeoutMs, LinkFrame& response)
     }
 }
 
-bool LinkSession::Request(const std::string& verb, const std::string& payload, unsigned long timeoutMs,
+bool CLinkSession::Request(const std::string& verb, const std::string& payload, unsigned long timeoutMs,
                           LinkFrame& response)
 {
-    const Deadline deadline(timeoutMs);
+    const CDeadline deadline(timeoutMs);
     return Send(verb, payload, timeoutMs) && ReadResponse(deadline.RemainingMs(), response);
 }
 
-bool LinkSession::StartCompression(unsigned long timeoutMs)
+bool CLinkSession::StartCompression(unsigned long timeoutMs)
 {
     if (m_channel.StartCompression(timeoutMs))
         return true;
@@ -88,7 +88,7 @@ bool LinkSession::StartCompression(unsigned long timeoutMs)
     return false;
 }
 
-void LinkSession::Close()
+void CLinkSession::Close()
 {
     if (!m_channel.IsOpen())
         return;
@@ -96,7 +96,7 @@ void LinkSession::Close()
     Break();
 }
 
-void LinkSession::Break()
+void CLinkSession::Break()
 {
     m_channel.Close();
     m_outstanding.clear();

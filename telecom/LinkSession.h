@@ -9,9 +9,9 @@
 // The PC end of the link at the level of frames: requests numbered from 1, each
 // answered by a response with the same SEQ, in the order sent. Answers to requests
 // that timed out earlier are dropped.
-class LinkSession {
+class CLinkSession {
 public:
-    explicit LinkSession(std::unique_ptr<LinkTransport> transport) : m_channel(std::move(transport)) {}
+    explicit CLinkSession(std::unique_ptr<ILinkTransport> transport) : m_channel(std::move(transport)) {}
 
     bool IsOpen() const { return m_channel.IsOpen(); }
 
@@ -50,7 +50,7 @@ private:
 
     void Break();
 
-    FrameChannel m_channel;
+    CFrameChannel m_channel;
     unsigned long m_lastSeq = 0;
     std::deque<Sent> m_outstanding;
 };

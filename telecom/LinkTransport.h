@@ -3,11 +3,11 @@
 
 // A byte stream to the other end of the link. Neither call waits longer than its
 // time limit.
-class LinkTransport {
+class ILinkTransport {
 public:
     enum class ReadResult { Data, Timeout, Broken };
 
-    virtual ~LinkTransport() = default;
+    virtual ~ILinkTransport() = default;
 
     // Appends what has arrived (at least one byte on Data).
     virtual ReadResult Read(std::string& received, unsigned long timeoutMs) = 0;

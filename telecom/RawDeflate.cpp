@@ -13,18 +13,18 @@ constexpr int kLevel = 6;
 
 }  // namespace
 
-RawDeflater::RawDeflater() : m_level(kLevel)
+CRawDeflater::CRawDeflater() : m_level(kLevel)
 {
     m_ready = ::deflateInit2(&m_stream, kLevel, Z_DEFLATED, kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
 }
 
-RawDeflater::~RawDeflater()
+CRawDeflater::~CRawDeflater()
 {
     if (m_ready)
         ::deflateEnd(&m_stream);
 }
 
-bool RawDeflater::Compress(const std::string& plain, std::string& out)
+bool CRawDeflater::Compress(const std::string& plain, std::string& out)
 {
     if (!m_ready)
         return false;
@@ -51,7 +51,7 @@ bool RawDeflater::Compress(const std::string& plain, std::string& out)
     }
 }
 
-bool RawDeflater::SetLevel(int level)
+bool CRawDeflater::SetLevel(int level)
 {
     if (!m_ready)
         return false;
@@ -69,25 +69,25 @@ bool RawDeflater::SetLevel(int level)
     return true;
 }
 
-RawInflater::RawInflater()
+CRawInflater::CRawInflater()
 {
     m_ready = ::inflateInit2(&m_stream, kWindowBits) == Z_OK;
 }
 
-RawInflater::~RawInflater()
+CRawInflater::~CRawInflater()
 {
     if (m_ready)
         ::inflateEnd(&m_stream);
 }
 
-void RawInflater::Append(const char* data, std::size_t size)
+void CRawInflater::Append(const char* data, std::size_t size)
 {
     m_input.erase(0, m_used);
     m_used = 0;
     m_input.append(data, size);
 }
 
-RawInflater::Result RawInflater::Inflate(std::string& out, std::size_t maxBytes)
+CRawInflater::Result CRawInflater::Inflate(std::string& out, std::size_t maxBytes)
 {
     if (!m_ready || m_broken)
         return Result::Broken;

@@ -9,12 +9,12 @@
 
 // The sending side: every call ends with a sync flush, so the peer can inflate all
 // that was handed in so far.
-class RawDeflater {
+class CRawDeflater {
 public:
-    RawDeflater();
-    ~RawDeflater();
-    RawDeflater(const RawDeflater&) = delete;
-    RawDeflater& operator=(const RawDeflater&) = delete;
+    CRawDeflater();
+    ~CRawDeflater();
+    CRawDeflater(const CRawDeflater&) = delete;
+    CRawDeflater& operator=(const CRawDeflater&) = delete;
 
     // Appends the compressed form of plain to out; false when zlib failed.
     bool Compress(const std::string& plain, std::string& out);
@@ -29,14 +29,14 @@ private:
 
 // The receiving side. Output is handed out in bounded pieces, so that a small input
 // that inflates to a great deal never lands in memory at once.
-class RawInflater {
+class CRawInflater {
 public:
     enum class Result { Data, NeedMore, Broken };
 
-    RawInflater();
-    ~RawInflater();
-    RawInflater(const RawInflater&) = delete;
-    RawInflater& operator=(const RawInflater&) = delete;
+    CRawInflater();
+    ~CRawInflater();
+    CRawInflater(const CRawInflater&) = delete;
+    CRawInflater& operator=(const CRawInflater&) = delete;
 
     void Append(const char* data, std::size_t size);
     // Appends at most maxBytes of inflated data (Data: at least one). NeedMore: all

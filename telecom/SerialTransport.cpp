@@ -43,7 +43,7 @@ bool SetTimeouts(HANDLE port, DWORD timeoutMs)
 
 }  // namespace
 
-std::unique_ptr<SerialTransport> SerialTransport::Open(const std::wstring& device)
+std::unique_ptr<CSerialTransport> CSerialTransport::Open(const std::wstring& device)
 {
     util::CFileHandle port(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_OVERLAPPED, nullptr));
@@ -52,10 +52,10 @@ std::unique_ptr<SerialTransport> SerialTransport::Open(const std::wstring& devic
     util::CHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event)
         return nullptr;
-    return std::unique_ptr<SerialTransport>(new SerialTransport(port.Release(), event.Release()));
+    return std::unique_ptr<CSerialTransport>(new CSerialTransport(port.Release(), event.Release()));
 }
 
-bool SerialTransport::Complete(OVERLAPPED& overlapped, BOOL started, unsigned long timeoutMs, DWORD& transferred)
+bool CSerialTransport::Complete(OVERLAPPED& overlapped, BOOL started, unsigned long timeoutMs, DWORD& transferred)
 {
     transferred = 0;
     if (!started && ::GetLastError() != ERROR_IO_PENDING)
@@ -69,7 +69,7 @@ bool SerialTransport::Complete(OVERLAPPED& overlapped, BOOL started, unsigned lo
     return transferred == 0 && (error == ERROR_TIMEOUT || error == ERROR_SEM_TIMEOUT || error == WAIT_TIMEOUT);
 }
 
-LinkTransport::ReadResult SerialTransport::Read(std::string& received, unsigned long timeoutMs)
+ILinkTransport::ReadResult CSerialTransport::Read(std::string& received, unsigned long timeoutMs)
 {
     if (!SetTimeouts(m_port.Get(), timeoutMs))
         return ReadResult::Broken;
@@ -87,7 +87,7 @@ LinkTransport::ReadResult SerialTransport::Read(std::string& received, unsigned 
     return ReadResult::Data;
 }
 
-bool SerialTransport::Write(const std::string& bytes, unsigned long timeoutMs)
+bool CSerialTransport::Write(const std::string& bytes, unsigned long timeoutMs)
 {
     if (!SetTimeouts(m_port.Get(), timeoutMs))
         return false;

@@ -8,16 +8,16 @@
 // The link over a serial port or a serial-style device (115200 baud, 8N1, no flow
 // control). Reads and writes are overlapped so that a stuck driver cannot hold a
 // call beyond its time limit.
-class SerialTransport : public LinkTransport {
+class CSerialTransport : public ILinkTransport {
 public:
     // Opens the device path (for example \\.\COM3); nothing when it cannot be used.
-    static std::unique_ptr<SerialTransport> Open(const std::wstring& device);
+    static std::unique_ptr<CSerialTransport> Open(const std::wstring& device);
 
     ReadResult Read(std::string& received, unsigned long timeoutMs) override;
     bool Write(const std::string& bytes, unsigned long timeoutMs) override;
 
 private:
-    SerialTransport(HANDLE port, HANDLE event) : m_port(port), m_event(event) {}
+    CSerialTransport(HANDLE port, HANDLE event) : m_port(port), m_event(event) {}
 
     // Waits for an overlapped call; cancels it when the time is up. False when it failed or was cancelled.
     bool Complete(OVERLAPPED& overlapped, BOOL started, unsigned long timeoutMs, DWORD& transferred);

@@ -1,6 +1,7 @@
 #include "TcpTransport.h"
 
 #include "Deadline.h"
+#include "util/Handle.h"
 
 #include <ws2tcpip.h>
 
@@ -9,14 +10,12 @@ namespace {
 // A whole window of answers in one call where it has come.
 constexpr std::size_t kReadBytes = 64 * 1024;
 
-struct AddressList {
-    addrinfo* first = nullptr;
-    ~AddressList()
-    {
-        if (first)
-            ::freeaddrinfo(first);
-    }
+struct AddressListTraits {
+    using Value = addrinfo*;
+    static addrinfo* Invalid() { return nullptr; }
+    static void Close(addrinfo* list) { ::freeaddrinfo(list); }
 };
+using CAddressList = util::CUniqueHandle<AddressListTraits>;
 
 bool SetNonBlocking(SOCKET socket)
 {
@@ -24,49 +23,49 @@ bool SetNonBlocking(SOCKET socket)
     return ::ioctlsocket(socket, FIONBIO, &nonBlocking) == 0;
 }
 
-ScopedSocket ConnectTo(const addrinfo& address, unsigned long timeoutMs)
+CScopedSocket ConnectTo(const addrinfo& address, unsigned long timeoutMs)
 {
-    ScopedSocket socket(::socket(address.ai_family, address.ai_socktype, address.ai_protocol));
+    CScopedSocket socket(::socket(address.ai_family, address.ai_socktype, address.ai_protocol));
     if (!socket.Valid() || !SetNonBlocking(socket.Get()))
-        return ScopedSocket();
+        return CScopedSocket();
     if (::connect(socket.Get(), address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0) {
         if (::WSAGetLastError() != WSAEWOULDBLOCK ||
             WaitForSocket(socket.Get(), true, timeoutMs) != SocketWait::Ready)
-            return ScopedSocket();
+            return CScopedSocket();
         int error = 0;
         int size = sizeof(error);
         if (::getsockopt(socket.Get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0 ||
             error != 0)
-            return ScopedSocket();
+            return CScopedSocket();
     }
     return socket;
 }
 
 }  // namespace
 
-std::unique_ptr<TcpTransport> TcpTransport::Connect(const std::string& host, const std::string& port,
+std::unique_ptr<CTcpTransport> CTcpTransport::Connect(const std::string& host, const std::string& port,
                                                     unsigned long timeoutMs)
 {
-    WinsockSession winsock;
+    CWinsockSession winsock;
     if (!winsock.Started())
         return nullptr;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
-    AddressList addresses;
-    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses.first) != 0)
+    CAddressList addresses;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, addresses.Receive()) != 0)
         return nullptr;
-    const Deadline deadline(timeoutMs);
-    for (const addrinfo* address = addresses.first; address; address = address->ai_next) {
-        ScopedSocket socket = ConnectTo(*address, deadline.RemainingMs());
+    const CDeadline deadline(timeoutMs);
+    for (const addrinfo* address = addresses.Get(); address; address = address->ai_next) {
+        CScopedSocket socket = ConnectTo(*address, deadline.RemainingMs());
         if (socket.Valid())
-            return std::make_unique<TcpTransport>(std::move(socket));
+            return std::make_unique<CTcpTransport>(std::move(socket));
     }
     return nullptr;
 }
 
-TcpTransport::TcpTransport(ScopedSocket socket) : m_socket(std::move(socket)), m_buffer(kReadBytes)
+CTcpTransport::CTcpTransport(CScopedSocket socket) : m_socket(std::move(socket)), m_buffer(kReadBytes)
 {
     SetNonBlocking(m_socket.Get());
     // Frames are short and someone waits for each: send them at once, on both ends.
@@ -76,7 +75,7 @@ TcpTransport::TcpTransport(ScopedSocket socket) : m_socket(std::move(socket)), m
                  sizeof(noDelay));
 }
 
-LinkTransport::ReadResult TcpTransport::Read(std::string& received, unsigned long timeoutMs)
+ILinkTransport::ReadResult CTcpTransport::Read(std::string& received, unsigned long timeoutMs)
 {
     // Answers sent ahead are mostly there already: try before waiting, a wait costs more.
     const ReadResult result = ReadArrived(received);
@@ -90,7 +89,7 @@ LinkTransport::ReadResult TcpTransport::Read(std::string& received, unsigned lon
     return ReadResult::Broken;
 }
 
-LinkTransport::ReadResult TcpTransport::ReadArrived(std::string& received)
+ILinkTransport::ReadResult CTcpTransport::ReadArrived(std::string& received)
 {
     const int count = ::recv(m_socket.Get(), m_buffer.data(), static_cast<int>(m_buffer.size()), 0);
     if (count > 0) {
@@ -102,9 +101,9 @@ LinkTransport::ReadResult TcpTransport::ReadArrived(std::string& received)
     return ReadResult::Broken;
 }
 
-bool TcpTransport::Write(const std::string& bytes, unsigned long timeoutMs)
+bool CTcpTransport::Write(const std::string& bytes, unsigned long timeoutMs)
 {
-    const Deadline deadline(timeoutMs);
+    const CDeadline deadline(timeoutMs);
     std::size_t written = 0;
     while (written < bytes.size()) {
         const int count = ::send(m_socket.Get(), bytes.data() + written, static_cast<int>(bytes.size() - written), 0);

@@ -196,20 +196,20 @@ bool CTelecom::Open(const std::wstring& port)
 {
     CloseLink();
     const PortTarget target = ParsePortText(port);
-    std::unique_ptr<LinkTransport> transport;
+    std::unique_ptr<ILinkTransport> transport;
     switch (target.kind) {
     case PortTarget::Kind::Serial:
-        transport = SerialTransport::Open(target.device);
+        transport = CSerialTransport::Open(target.device);
         break;
     case PortTarget::Kind::Tcp:
-        transport = TcpTransport::Connect(target.host, target.port, kConnectTimeoutMs);
+        transport = CTcpTransport::Connect(target.host, target.port, kConnectTimeoutMs);
         break;
     case PortTarget::Kind::Unsupported:
         break;
     }
     if (!transport)
         return false;
-    m_link = std::make_unique<TelecomLink>(std::move(transport), OfferedProtocol());
+    m_link = std::make_unique<CTelecomLink>(std::move(transport), OfferedProtocol());
     return true;
 }
 

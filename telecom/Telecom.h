@@ -47,6 +47,6 @@ private:
     void CloseLink();
 
     std::atomic<ULONG> m_references{1};
-    std::unique_ptr<TelecomLink> m_link;
+    std::unique_ptr<CTelecomLink> m_link;
     int m_lastVersion = 1;  // agreed on the link closed last
 };

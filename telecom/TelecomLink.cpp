@@ -17,14 +17,14 @@ bool ParseMore(const std::string& payload, std::size_t& queued, std::string& tex
     if (count.empty() || count.size() > 9 ||
         !std::all_of(count.begin(), count.end(), [](unsigned char c) { return std::isdigit(c); }))
         return false;
-    queued = std::min<std::size_t>(std::stoul(count), TelecomLink::kWindow);
+    queued = std::min<std::size_t>(std::stoul(count), CTelecomLink::kWindow);
     text = space == std::string::npos ? std::string() : payload.substr(space + 1);
     return true;
 }
 
 }  // namespace
 
-bool TelecomLink::WaitReady(unsigned long timeoutMs)
+bool CTelecomLink::WaitReady(unsigned long timeoutMs)
 {
     // A version 1 terminal ignores the payload of PING.
     const std::string offer = m_offered || m_offer < 2 ? std::string() : std::to_string(m_offer);
@@ -41,13 +41,13 @@ bool TelecomLink::WaitReady(unsigned long timeoutMs)
     return ready;
 }
 
-bool TelecomLink::Command(const std::string& text)
+bool CTelecomLink::Command(const std::string& text)
 {
     LinkFrame response;
     return Ask("CMD", text, kResponseTimeoutMs, "OK", response);
 }
 
-bool TelecomLink::Data(const std::string& text)
+bool CTelecomLink::Data(const std::string& text)
 {
     if (m_failed)
         return false;
@@ -61,13 +61,13 @@ bool TelecomLink::Data(const std::string& text)
     return m_version >= 2 || ReadOldest();
 }
 
-bool TelecomLink::EndData()
+bool CTelecomLink::EndData()
 {
     LinkFrame response;
     return Ask("END", std::string(), kResponseTimeoutMs, "OK", response);
 }
 
-bool TelecomLink::Receive(std::string& text)
+bool CTelecomLink::Receive(std::string& text)
 {
     text.clear();
     if (m_failed)
@@ -85,7 +85,7 @@ bool TelecomLink::Receive(std::string& text)
     return true;
 }
 
-void TelecomLink::Close()
+void CTelecomLink::Close()
 {
     // BYE ends the terminal's side at once: the answers on the way are read first.
     if (!m_failed)
@@ -93,14 +93,14 @@ void TelecomLink::Close()
     m_session.Close();
 }
 
-bool TelecomLink::Ask(const char* verb, const std::string& payload, unsigned long timeoutMs, const char* expected,
+bool CTelecomLink::Ask(const char* verb, const std::string& payload, unsigned long timeoutMs, const char* expected,
                       LinkFrame& response)
 {
     return !m_failed && ReadAll() && m_session.Request(verb, payload, timeoutMs, response) &&
            response.verb == expected;
 }
 
-bool TelecomLink::ReadAll()
+bool CTelecomLink::ReadAll()
 {
     while (m_session.Outstanding() > 0) {
         if (!ReadOldest())
@@ -109,7 +109,7 @@ bool TelecomLink::ReadAll()
     return true;
 }
 
-bool TelecomLink::ReadOldest()
+bool CTelecomLink::ReadOldest()
 {
     const std::string requestVerb = m_session.OldestVerb();
     LinkFrame response;
@@ -121,7 +121,7 @@ bool TelecomLink::ReadOldest()
     return false;
 }
 
-bool TelecomLink::Take(const std::string& requestVerb, const LinkFrame& response)
+bool CTelecomLink::Take(const std::string& requestVerb, const LinkFrame& response)
 {
     if (requestVerb != "RECV")
         return response.verb == "OK";
@@ -136,7 +136,7 @@ bool TelecomLink::Take(const std::string& requestVerb, const LinkFrame& response
     return true;
 }
 
-void TelecomLink::RequestAhead()
+void CTelecomLink::RequestAhead()
 {
     while (!m_failed && m_session.Outstanding("RECV") < m_queued && m_session.Outstanding() < kWindow &&
            m_session.Send("RECV", std::string(), kResponseTimeoutMs)) {

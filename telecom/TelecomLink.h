@@ -10,12 +10,12 @@
 // in a window, and the first failure among their responses is kept: every later call
 // fails and sends nothing. On a version 1 link every call waits for its own response.
 // Version 3 is version 2 compressed, from the PONG that agreed on it.
-class TelecomLink {
+class CTelecomLink {
 public:
     static constexpr std::size_t kWindow = 128;
 
     // offer: the highest version the first PING offers (1: it offers nothing).
-    explicit TelecomLink(std::unique_ptr<LinkTransport> transport, int offer = kHighestProtocolVersion)
+    explicit CTelecomLink(std::unique_ptr<ILinkTransport> transport, int offer = kHighestProtocolVersion)
         : m_session(std::move(transport)), m_offer(offer)
     {
     }
@@ -42,7 +42,7 @@ private:
     // Sends reply requests for the lines the terminal said are queued.
     void RequestAhead();
 
-    LinkSession m_session;
+    CLinkSession m_session;
     const int m_offer;
     int m_version = 1;
     bool m_offered = false;  // the first PING went out

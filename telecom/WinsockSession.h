@@ -2,20 +2,20 @@
 #include <winsock2.h>
 
 // Winsock stays started while one of these lives (Winsock counts the starts itself).
-class WinsockSession {
+class CWinsockSession {
 public:
-    WinsockSession()
+    CWinsockSession()
     {
         WSADATA data;
         m_started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
     }
-    ~WinsockSession()
+    ~CWinsockSession()
     {
         if (m_started)
             ::WSACleanup();
     }
-    WinsockSession(const WinsockSession&) = delete;
-    WinsockSession& operator=(const WinsockSession&) = delete;
+    CWinsockSession(const CWinsockSession&) = delete;
+    CWinsockSession& operator=(const CWinsockSession&) = delete;
 
     bool Started() const { return m_started; }
 
@@ -24,13 +24,13 @@ private:
 };
 
 // Owns one socket.
-class ScopedSocket {
+class CScopedSocket {
 public:
-    ScopedSocket() = default;
-    explicit ScopedSocket(SOCKET socket) : m_socket(socket) {}
-    ~ScopedSocket() { Reset(); }
-    ScopedSocket(ScopedSocket&& other) noexcept : m_socket(other.Release()) {}
-    ScopedSocket& operator=(ScopedSocket&& other) noexcept
+    CScopedSocket() = default;
+    explicit CScopedSocket(SOCKET socket) : m_socket(socket) {}
+    ~CScopedSocket() { Reset(); }
+    CScopedSocket(CScopedSocket&& other) noexcept : m_socket(other.Release()) {}
+    CScopedSocket& operator=(CScopedSocket&& other) noexcept
     {
         if (this != &other)
             Reset(other.Release());

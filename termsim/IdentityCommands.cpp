@@ -3,13 +3,13 @@
 
 void AddIdentityCommands(CommandTable& commands)
 {
-    commands["--s"] = [](Terminal& terminal) {
-        const TerminalState& state = terminal.State();
+    commands["--s"] = [](CTerminal& terminal) {
+        const CTerminalState& state = terminal.State();
         terminal.QueueReply(state.IdentityValue("program") + ';' + state.IdentityValue("version"));
         return true;
     };
-    commands["--h"] = [](Terminal& terminal) {
-        const TerminalState& state = terminal.State();
+    commands["--h"] = [](CTerminal& terminal) {
+        const CTerminalState& state = terminal.State();
         terminal.QueueReply(state.IdentityValue("hardware") + ';' + state.IdentityValue("terminal") + ';' +
                             state.IdentityValue("device"));
         return true;

@@ -38,7 +38,7 @@ bool Matches(const JournalFilter& filter, const std::string& wanted, const std::
 
 // The journal lines that pass every filter set, each with its identifier: its
 // number in the journal, from 1.
-std::vector<std::pair<std::size_t, std::string>> MatchingLines(const TerminalState& state)
+std::vector<std::pair<std::size_t, std::string>> MatchingLines(const CTerminalState& state)
 {
     std::vector<std::pair<const JournalFilter*, std::string>> active;
     for (const JournalFilter& filter : kFilters) {
@@ -59,7 +59,7 @@ std::vector<std::pair<std::size_t, std::string>> MatchingLines(const TerminalSta
     return matching;
 }
 
-void SendJournal(Terminal& terminal, bool withIds)
+void SendJournal(CTerminal& terminal, bool withIds)
 {
     std::vector<std::string> lines;
     for (const auto& [id, line] : MatchingLines(terminal.State()))
@@ -73,28 +73,28 @@ void SendJournal(Terminal& terminal, bool withIds)
 
 void AddJournalCommands(CommandTable& commands)
 {
-    commands["998"] = [](Terminal& terminal) {
+    commands["998"] = [](CTerminal& terminal) {
         terminal.QueueReply(terminal.CurrentScenario().readiness);
         return true;
     };
     for (const JournalFilter& filter : kFilters) {
-        commands[filter.command] = [&filter](Terminal& terminal) {
-            terminal.TakeData([&filter](Terminal& owner, const std::string& value) {
+        commands[filter.command] = [&filter](CTerminal& terminal) {
+            terminal.TakeData([&filter](CTerminal& owner, const std::string& value) {
                 return WriteStateValue(owner.State(), kFiltersFile, filter.key, value);
             });
             return true;
         };
     }
-    commands["40R"] = [](Terminal& terminal) { return WriteStateLines(terminal.State(), kFiltersFile, {}); };
-    commands["020"] = [](Terminal& terminal) {
+    commands["40R"] = [](CTerminal& terminal) { return WriteStateLines(terminal.State(), kFiltersFile, {}); };
+    commands["020"] = [](CTerminal& terminal) {
         terminal.QueueReply(std::to_string(MatchingLines(terminal.State()).size()));
         return true;
     };
-    commands["021"] = [](Terminal& terminal) {
+    commands["021"] = [](CTerminal& terminal) {
         SendJournal(terminal, false);
         return true;
     };
-    commands["031"] = [](Terminal& terminal) {
+    commands["031"] = [](CTerminal& terminal) {
         SendJournal(terminal, true);
         return true;
     };

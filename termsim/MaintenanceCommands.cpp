@@ -22,8 +22,8 @@ bool IsTimeStamp(const std::string& text)
 
 void AddSelection(CommandTable& commands, const char* command, const char* key)
 {
-    commands[command] = [key](Terminal& terminal) {
-        terminal.TakeData([key](Terminal& owner, const std::string& value) {
+    commands[command] = [key](CTerminal& terminal) {
+        terminal.TakeData([key](CTerminal& owner, const std::string& value) {
             return WriteStateValue(owner.State(), L"selection.txt", key, value);
         });
         return true;
@@ -34,18 +34,18 @@ void AddSelection(CommandTable& commands, const char* command, const char* key)
 
 void AddMaintenanceCommands(CommandTable& commands)
 {
-    commands["303"] = [](Terminal& terminal) {
-        terminal.TakeData([](Terminal& owner, const std::string& stamp) {
+    commands["303"] = [](CTerminal& terminal) {
+        terminal.TakeData([](CTerminal& owner, const std::string& stamp) {
             return IsTimeStamp(stamp) && WriteStateLines(owner.State(), L"time.txt", {stamp});
         });
         return true;
     };
-    commands["001"] = [](Terminal& terminal) { return WriteStateLines(terminal.State(), L"journal.txt", {}); };
+    commands["001"] = [](CTerminal& terminal) { return WriteStateLines(terminal.State(), L"journal.txt", {}); };
     AddSelection(commands, "881", "operation");
     AddSelection(commands, "883", "employee");
     AddSelection(commands, "885", "address");
     AddSelection(commands, "887", "document");
-    commands["1F2"] = [](Terminal& terminal) {
+    commands["1F2"] = [](CTerminal& terminal) {
         terminal.QueueReplyList(ReadStateLines(terminal.State(), L"info.txt"));
         return true;
     };

@@ -28,7 +28,7 @@ unsigned short LocalPort(SOCKET socket)
 
 }  // namespace
 
-bool Server::Listen(const std::string& host, const std::string& port, std::string& error)
+bool CServer::Listen(const std::string& host, const std::string& port, std::string& error)
 {
     if (!m_winsock.Started()) {
         error = "Winsock did not start";
@@ -44,7 +44,7 @@ bool Server::Listen(const std::string& host, const std::string& port, std::strin
         error = "cannot resolve " + host + ":" + port;
         return false;
     }
-    ScopedSocket listener(::socket(addresses->ai_family, addresses->ai_socktype, addresses->ai_protocol));
+    CScopedSocket listener(::socket(addresses->ai_family, addresses->ai_socktype, addresses->ai_protocol));
     const bool listening = listener.Valid() &&
                            ::bind(listener.Get(), addresses->ai_addr, static_cast<int>(addresses->ai_addrlen)) == 0 &&
                            ::listen(listener.Get(), SOMAXCONN) == 0;
@@ -60,23 +60,23 @@ bool Server::Listen(const std::string& host, const std::string& port, std::strin
     return true;
 }
 
-bool Server::Run(Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
+bool CServer::Run(CTerminal& terminal, CTranscript& transcript, unsigned long dropAfterFrames,
                  const std::atomic<bool>& stop)
 {
     while (!stop && m_listener.Valid()) {
         if (WaitForSocket(m_listener.Get(), false, kStopCheckMs) != SocketWait::Ready)
             continue;
-        ScopedSocket connection(::accept(m_listener.Get(), nullptr, nullptr));
+        CScopedSocket connection(::accept(m_listener.Get(), nullptr, nullptr));
         if (connection.Valid())
             Serve(std::move(connection), terminal, transcript, dropAfterFrames, stop);
     }
     return m_listener.Valid();
 }
 
-void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& transcript,
+void CServer::Serve(CScopedSocket connection, CTerminal& terminal, CTranscript& transcript,
                    unsigned long dropAfterFrames, const std::atomic<bool>& stop)
 {
-    FrameChannel channel(std::make_unique<TcpTransport>(std::move(connection)));
+    CFrameChannel channel(std::make_unique<CTcpTransport>(std::move(connection)));
     terminal.Connect();
     std::deque<Pending> pending;
     unsigned long frames = 0;
@@ -89,10 +89,10 @@ void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& tran
         if (waitMs > 0)
             transcript.Flush();
         LinkFrame request;
-        const FrameChannel::Received received = channel.Receive(request, waitMs);
-        if (received == FrameChannel::Received::Broken)
+        const CFrameChannel::Received received = channel.Receive(request, waitMs);
+        if (received == CFrameChannel::Received::Broken)
             break;
-        if (received == FrameChannel::Received::Timeout) {
+        if (received == CFrameChannel::Received::Timeout) {
             // Requests sent ahead are all read before their answers go, in one write.
             SendDue(channel, pending, transcript, false);
             continue;
@@ -102,18 +102,18 @@ void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& tran
             break;
 
         LinkFrame response;
-        const Terminal::Action action = terminal.Handle(request, response);
+        const CTerminal::Action action = terminal.Handle(request, response);
         switch (action) {
-        case Terminal::Action::Answer:
-        case Terminal::Action::AnswerThenCompress:
+        case CTerminal::Action::Answer:
+        case CTerminal::Action::AnswerThenCompress:
             pending.push_back(Pending{::GetTickCount64() + m_replyDelayMs, response,
-                                      action == Terminal::Action::AnswerThenCompress});
+                                      action == CTerminal::Action::AnswerThenCompress});
             if (pending.size() >= kMaxPending)
                 SendDue(channel, pending, transcript, true);
             break;
-        case Terminal::Action::Silent:
+        case CTerminal::Action::Silent:
             break;
-        case Terminal::Action::Hangup:
+        case CTerminal::Action::Hangup:
             SendDue(channel, pending, transcript, true);
             channel.Close();
             break;
@@ -129,7 +129,7 @@ void Server::Serve(ScopedSocket connection, Terminal& terminal, Transcript& tran
     transcript.Flush();
 }
 
-void Server::SendDue(FrameChannel& channel, std::deque<Pending>& pending, Transcript& transcript, bool all)
+void CServer::SendDue(CFrameChannel& channel, std::deque<Pending>& pending, CTranscript& transcript, bool all)
 {
     if (all && !pending.empty()) {
         const ULONGLONG now = ::GetTickCount64();
@@ -155,11 +155,11 @@ void Server::SendDue(FrameChannel& channel, std::deque<Pending>& pending, Transc
     }
 }
 
-void Server::Restart(unsigned long restartMs, const std::atomic<bool>& stop)
+void CServer::Restart(unsigned long restartMs, const std::atomic<bool>& stop)
 {
     m_listener.Reset();
     // The closed connection waits out its time on this port: allow the bind all the same.
-    ScopedSocket placeholder(::socket(m_address.ss_family, SOCK_STREAM, IPPROTO_TCP));
+    CScopedSocket placeholder(::socket(m_address.ss_family, SOCK_STREAM, IPPROTO_TCP));
     const BOOL reuse = TRUE;
     if (!placeholder.Valid() ||
         ::setsockopt(placeholder.Get(), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse),

@@ -9,7 +9,7 @@
 #include <string>
 
 // Listens on one TCP address and serves one connection at a time until told to stop.
-class Server {
+class CServer {
 public:
     // port "0" picks a free port.
     bool Listen(const std::string& host, const std::string& port, std::string& error);
@@ -20,7 +20,7 @@ public:
     void SetReplyDelay(unsigned long replyDelayMs) { m_replyDelayMs = replyDelayMs; }
 
     // False when it stopped because it could not listen any more.
-    bool Run(Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
+    bool Run(CTerminal& terminal, CTranscript& transcript, unsigned long dropAfterFrames,
              const std::atomic<bool>& stop);
 
 private:
@@ -30,17 +30,17 @@ private:
         bool compressAfter;  // the link is compressed from the next frame on (version 3)
     };
 
-    void Serve(ScopedSocket connection, Terminal& terminal, Transcript& transcript, unsigned long dropAfterFrames,
+    void Serve(CScopedSocket connection, CTerminal& terminal, CTranscript& transcript, unsigned long dropAfterFrames,
                const std::atomic<bool>& stop);
     // Sends the responses whose time has come, or all of them, in one write (two when
     // the link switches to compression among them).
-    void SendDue(FrameChannel& channel, std::deque<Pending>& pending, Transcript& transcript, bool all);
+    void SendDue(CFrameChannel& channel, std::deque<Pending>& pending, CTranscript& transcript, bool all);
     // A restarting terminal refuses connections: the port stays bound but does not
     // listen for restartMs. Without a listener afterwards it cannot go on.
     void Restart(unsigned long restartMs, const std::atomic<bool>& stop);
 
-    WinsockSession m_winsock;
-    ScopedSocket m_listener;
+    CWinsockSession m_winsock;
+    CScopedSocket m_listener;
     sockaddr_storage m_address{};  // where it listens, with the port picked
     int m_addressSize = 0;
     unsigned short m_port = 0;

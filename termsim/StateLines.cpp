@@ -2,7 +2,7 @@
 
 #include "KeyValueFile.h"
 
-std::vector<std::string> ReadStateLines(const TerminalState& state, const wchar_t* fileName)
+std::vector<std::string> ReadStateLines(const CTerminalState& state, const wchar_t* fileName)
 {
     std::vector<std::string> lines;
     std::string text;
@@ -21,7 +21,7 @@ std::vector<std::string> ReadStateLines(const TerminalState& state, const wchar_
     return lines;
 }
 
-bool WriteStateLines(const TerminalState& state, const wchar_t* fileName, const std::vector<std::string>& lines)
+bool WriteStateLines(const CTerminalState& state, const wchar_t* fileName, const std::vector<std::string>& lines)
 {
     std::string text;
     for (const std::string& line : lines)
@@ -29,7 +29,7 @@ bool WriteStateLines(const TerminalState& state, const wchar_t* fileName, const 
     return WriteTextFile(state.PathOf(fileName), text);
 }
 
-std::string ReadStateValue(const TerminalState& state, const wchar_t* fileName, const std::string& key)
+std::string ReadStateValue(const CTerminalState& state, const wchar_t* fileName, const std::string& key)
 {
     std::vector<KeyValue> entries;
     std::string error;
@@ -42,7 +42,7 @@ std::string ReadStateValue(const TerminalState& state, const wchar_t* fileName, 
     return std::string();
 }
 
-bool WriteStateValue(const TerminalState& state, const wchar_t* fileName, const std::string& key,
+bool WriteStateValue(const CTerminalState& state, const wchar_t* fileName, const std::string& key,
                      const std::string& value)
 {
     std::vector<KeyValue> entries;

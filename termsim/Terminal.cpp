@@ -15,7 +15,7 @@ bool MatchesAny(const std::vector<RequestPattern>& patterns, const LinkFrame& re
 
 }  // namespace
 
-Terminal::Terminal(const Scenario& scenario, TerminalState& state, int protocol)
+CTerminal::CTerminal(const Scenario& scenario, CTerminalState& state, int protocol)
     : m_scenario(scenario), m_state(state), m_updateProgram(scenario.update, state.PathOf(L"")),
       m_protocol(protocol)
 {
@@ -28,7 +28,7 @@ Terminal::Terminal(const Scenario& scenario, TerminalState& state, int protocol)
         m_updateProgram.Start();
 }
 
-void Terminal::Connect()
+void CTerminal::Connect()
 {
     m_replies.clear();
     TakeData(nullptr);
@@ -37,19 +37,19 @@ void Terminal::Connect()
     m_updateProgram.Connect();
 }
 
-void Terminal::QueueReplyList(const std::vector<std::string>& lines)
+void CTerminal::QueueReplyList(const std::vector<std::string>& lines)
 {
     for (std::size_t i = 0; i < lines.size(); ++i)
         m_replies.push_back(Reply{lines[i], lines.size() - i});
     m_replies.push_back(Reply{"\x04", 0});
 }
 
-void Terminal::RestartIntoUpdateProgram()
+void CTerminal::RestartIntoUpdateProgram()
 {
     m_restarting = true;
 }
 
-bool Terminal::TakeRestart(unsigned long& restartMs)
+bool CTerminal::TakeRestart(unsigned long& restartMs)
 {
     if (!m_restarting)
         return false;
@@ -59,7 +59,7 @@ bool Terminal::TakeRestart(unsigned long& restartMs)
     return true;
 }
 
-Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
+CTerminal::Action CTerminal::Handle(const LinkFrame& request, LinkFrame& response)
 {
     const bool refusedByNumber = ++m_requests == m_scenario.refuseRequest;
     if (MatchesAny(m_scenario.silent, request))
@@ -103,7 +103,7 @@ Terminal::Action Terminal::Handle(const LinkFrame& request, LinkFrame& response)
 // A PING offering version 2 or more makes the link speak the highest version both ends
 // know; from then on every PONG says so (the PC may have missed the first). The first
 // PONG 3 is the last frame sent uncompressed.
-bool Terminal::AnswerPing(const LinkFrame& request, LinkFrame& response)
+bool CTerminal::AnswerPing(const LinkFrame& request, LinkFrame& response)
 {
     const int before = m_linkProtocol;
     if (m_linkProtocol == 1 && OfferedVersion(request.payload) >= 2 && m_protocol >= 2)
@@ -115,7 +115,7 @@ bool Terminal::AnswerPing(const LinkFrame& request, LinkFrame& response)
 }
 
 // On a version 2 or 3 link a list line says how many lines of its list follow.
-void Terminal::AnswerReceive(LinkFrame& response)
+void CTerminal::AnswerReceive(LinkFrame& response)
 {
     response.verb = "LINE";
     if (m_replies.empty())
@@ -129,7 +129,7 @@ void Terminal::AnswerReceive(LinkFrame& response)
     }
 }
 
-bool Terminal::RunCommand(const std::string& command)
+bool CTerminal::RunCommand(const std::string& command)
 {
     const auto handler = m_commands.find(command);
     // A command the terminal does not know is taken all the same.

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-class Terminal;
+class CTerminal;
 
 // Handles one command ("CMD text"); true answers OK, false NO.
-using CommandHandler = std::function<bool(Terminal& terminal)>;
+using CommandHandler = std::function<bool(CTerminal& terminal)>;
 using CommandTable = std::map<std::string, CommandHandler>;
 // Takes one data string ("DATA text") or the end of a block ("END") after a command;
 // true answers OK, false NO.
-using DataHandler = std::function<bool(Terminal& terminal, const std::string& data)>;
-using EndHandler = std::function<bool(Terminal& terminal)>;
+using DataHandler = std::function<bool(CTerminal& terminal, const std::string& data)>;
+using EndHandler = std::function<bool(CTerminal& terminal)>;
 
 // The terminal program on the far end of the link: answers each request of the PC
 // as the scenario and the state say.
-class Terminal {
+class CTerminal {
 public:
     enum class Action {
         Answer,  // send the response
@@ -32,7 +32,7 @@ public:
     };
 
     // protocol: the highest link protocol version it agrees on (1 to 3).
-    Terminal(const Scenario& scenario, TerminalState& state, int protocol = kHighestProtocolVersion);
+    CTerminal(const Scenario& scenario, CTerminalState& state, int protocol = kHighestProtocolVersion);
 
     // A new connection starts with nothing queued, its requests counted from 1 and
     // link protocol version 1 until the PC offers more.
@@ -44,7 +44,7 @@ public:
     bool TakeRestart(unsigned long& restartMs);
 
     // For command handlers.
-    TerminalState& State() { return m_state; }
+    CTerminalState& State() { return m_state; }
     void QueueReply(const std::string& line) { m_replies.push_back(Reply{line, 0}); }
     // The lines and the U+0004 line that ends the list.
     void QueueReplyList(const std::vector<std::string>& lines);
@@ -70,10 +70,10 @@ private:
     void AnswerReceive(LinkFrame& response);
 
     const Scenario& m_scenario;
-    TerminalState& m_state;
+    CTerminalState& m_state;
     CommandTable m_commands;
     std::deque<Reply> m_replies;
-    UpdateProgram m_updateProgram;
+    CUpdateProgram m_updateProgram;
     bool m_restarting = false;
     DataHandler m_onData;
     EndHandler m_onEnd;

@@ -20,7 +20,7 @@ Identity BuiltInIdentity()
 
 }  // namespace
 
-bool TerminalState::Open(const std::wstring& folder, const Identity& overrides, std::string& error)
+bool CTerminalState::Open(const std::wstring& folder, const Identity& overrides, std::string& error)
 {
     std::error_code failure;
     std::filesystem::create_directories(std::filesystem::path(folder), failure);
@@ -59,7 +59,7 @@ bool TerminalState::Open(const std::wstring& folder, const Identity& overrides, 
     return true;
 }
 
-const std::string& TerminalState::IdentityValue(const std::string& key) const
+const std::string& CTerminalState::IdentityValue(const std::string& key) const
 {
     static const std::string none;
     const auto found = m_identity.find(key);

@@ -6,7 +6,7 @@
 // Everything the terminal holds lives in files of its state folder, so that a test
 // or a person can look at it:
 //   identity.txt  program, version, hardware, terminal, device (key=value)
-class TerminalState {
+class CTerminalState {
 public:
     // Creates the folder when needed, reads identity.txt over the built-in identity,
     // applies the scenario's identity keys and writes the result back.

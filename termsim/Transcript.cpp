@@ -10,14 +10,14 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 
 }  // namespace
 
-bool Transcript::Open(const std::wstring& path)
+bool CTranscript::Open(const std::wstring& path)
 {
     m_file.Reset(_wfopen(path.c_str(), L"wb"));
     // A window of requests logs in one write rather than one per line.
     return m_file && std::setvbuf(m_file.Get(), nullptr, _IOFBF, kBufferBytes) == 0;
 }
 
-void Transcript::Log(const char* direction, const LinkFrame& frame)
+void CTranscript::Log(const char* direction, const LinkFrame& frame)
 {
     if (!m_file)
         return;
@@ -31,13 +31,13 @@ void Transcript::Log(const char* direction, const LinkFrame& frame)
         Fail();
 }
 
-void Transcript::Flush()
+void CTranscript::Flush()
 {
     if (m_file && std::fflush(m_file.Get()) != 0)
         Fail();
 }
 
-void Transcript::Fail()
+void CTranscript::Fail()
 {
     std::fprintf(stderr, "termsim: the transcript cannot be written; it ends here\n");
     m_file.Reset();

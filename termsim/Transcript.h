@@ -8,7 +8,7 @@
 // PC sent and "T" for the terminal's answers, the payload escaped as on the link. Lines
 // are buffered: the server flushes before it answers and before it waits, so the file
 // is whole whenever the PC could look at it.
-class Transcript {
+class CTranscript {
 public:
     // Truncates the file; without a file nothing is logged.
     bool Open(const std::wstring& path);

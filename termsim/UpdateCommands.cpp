@@ -10,12 +10,12 @@ const char kListEnd[] = "\x04";
 
 void AddUpdateCommands(CommandTable& commands)
 {
-    commands["CFG"] = [](Terminal& terminal) {
+    commands["CFG"] = [](CTerminal& terminal) {
         terminal.QueueReply(kListEnd);
         return true;
     };
     // After its answer the terminal closes the link and restarts into the update program.
-    commands["UPD"] = [](Terminal& terminal) {
+    commands["UPD"] = [](CTerminal& terminal) {
         terminal.RestartIntoUpdateProgram();
         return true;
     };

@@ -86,12 +86,12 @@ bool ReplaceFile(const std::wstring& target, const std::string& bytes)
 
 }  // namespace
 
-UpdateProgram::UpdateProgram(const UpdateScenario& scenario, const std::wstring& stateFolder)
+CUpdateProgram::CUpdateProgram(const UpdateScenario& scenario, const std::wstring& stateFolder)
     : m_scenario(scenario), m_stateFolder(stateFolder)
 {
 }
 
-void UpdateProgram::Start()
+void CUpdateProgram::Start()
 {
     m_running = true;
     m_ended = false;
@@ -99,7 +99,7 @@ void UpdateProgram::Start()
     DropFile();
 }
 
-void UpdateProgram::Connect()
+void CUpdateProgram::Connect()
 {
     if (m_ended)
         m_running = false;
@@ -107,12 +107,12 @@ void UpdateProgram::Connect()
     DropFile();
 }
 
-bool UpdateProgram::Takes(const LinkFrame& request) const
+bool CUpdateProgram::Takes(const LinkFrame& request) const
 {
     return m_running && (request.verb == "CMD" || request.verb == "DATA" || request.verb == "END");
 }
 
-bool UpdateProgram::Handle(const LinkFrame& request, std::vector<std::string>& replies, std::string& reason)
+bool CUpdateProgram::Handle(const LinkFrame& request, std::vector<std::string>& replies, std::string& reason)
 {
     if (request.verb == "CMD")
         return Command(request.payload, replies, reason);
@@ -121,7 +121,7 @@ bool UpdateProgram::Handle(const LinkFrame& request, std::vector<std::string>& r
     return EndOfData(replies, reason);
 }
 
-bool UpdateProgram::Command(const std::string& command, std::vector<std::string>& replies, std::string& reason)
+bool CUpdateProgram::Command(const std::string& command, std::vector<std::string>& replies, std::string& reason)
 {
     if (command == "--s") {
         replies.push_back(m_scenario.program + ';' + m_scenario.version);
@@ -155,7 +155,7 @@ bool UpdateProgram::Command(const std::string& command, std::vector<std::string>
     return false;
 }
 
-bool UpdateProgram::Data(const std::string& text, std::string& reason)
+bool CUpdateProgram::Data(const std::string& text, std::string& reason)
 {
     switch (m_stage) {
     case Stage::Beginning:
@@ -182,7 +182,7 @@ bool UpdateProgram::Data(const std::string& text, std::string& reason)
     return false;
 }
 
-bool UpdateProgram::EndOfData(std::vector<std::string>& replies, std::string& reason)
+bool CUpdateProgram::EndOfData(std::vector<std::string>& replies, std::string& reason)
 {
     switch (m_stage) {
     case Stage::Beginning:
@@ -219,7 +219,7 @@ bool UpdateProgram::EndOfData(std::vector<std::string>& replies, std::string& re
     return true;
 }
 
-std::string UpdateProgram::Announce()
+std::string CUpdateProgram::Announce()
 {
     std::string path;
     if (m_announcement.size() != 1 || !ParseAnnouncement(m_announcement[0], path, m_chunks))
@@ -234,7 +234,7 @@ std::string UpdateProgram::Announce()
     return kAccepted;
 }
 
-bool UpdateProgram::SaveFile(std::string& reason)
+bool CUpdateProgram::SaveFile(std::string& reason)
 {
     if (m_received != m_chunks) {
         reason = std::to_string(m_received) + " of " + std::to_string(m_chunks) + " chunks";
@@ -247,7 +247,7 @@ bool UpdateProgram::SaveFile(std::string& reason)
     return true;
 }
 
-void UpdateProgram::DropFile()
+void CUpdateProgram::DropFile()
 {
     m_target.clear();
     m_chunks = 0;

@@ -13,9 +13,9 @@
 //   one data string per chunk (hex), end of data       the file is saved: status pairs
 //   "END"                                              ends it
 // Files land in the state folder at their terminal path (TerminalPath.h).
-class UpdateProgram {
+class CUpdateProgram {
 public:
-    UpdateProgram(const UpdateScenario& scenario, const std::wstring& stateFolder);
+    CUpdateProgram(const UpdateScenario& scenario, const std::wstring& stateFolder);
 
     bool Running() const { return m_running; }
     // The terminal restarted into the update program.

@@ -51,7 +51,7 @@ bool RecordSound(const DirectoryTable& table, const std::string& record)
     return fields.size() >= table.minimumFields && (!table.numericIdentifier || IsNumber(fields[0]));
 }
 
-class UploadSession {
+class CUploadSession {
 public:
     void Begin()
     {
@@ -102,7 +102,7 @@ public:
         return std::string();
     }
 
-    bool TakeOver(const TerminalState& state)
+    bool TakeOver(const CTerminalState& state)
     {
         bool written = true;
         for (const auto& [table, records] : m_taken)
@@ -118,7 +118,7 @@ private:
     bool m_continues = false;
 };
 
-void QueueSynchronisation(Terminal& terminal, const std::string& answer)
+void QueueSynchronisation(CTerminal& terminal, const std::string& answer)
 {
     for (unsigned long i = 0; i < terminal.CurrentScenario().syncPolls; ++i)
         terminal.QueueReply(std::string());
@@ -130,24 +130,24 @@ void QueueSynchronisation(Terminal& terminal, const std::string& answer)
 
 void AddUploadCommands(CommandTable& commands)
 {
-    const auto session = std::make_shared<UploadSession>();
-    commands["002"] = [session](Terminal&) {
+    const auto session = std::make_shared<CUploadSession>();
+    commands["002"] = [session](CTerminal&) {
         session->Begin();
         return true;
     };
     for (const DirectoryTable& table : kDirectories) {
-        commands[table.command] = [session, &table](Terminal& terminal) {
+        commands[table.command] = [session, &table](CTerminal& terminal) {
             session->BeginDirectory(table);
-            terminal.TakeData([session](Terminal&, const std::string& data) { return session->Data(data); },
-                              [session](Terminal&) { return session->End(); });
+            terminal.TakeData([session](CTerminal&, const std::string& data) { return session->Data(data); },
+                              [session](CTerminal&) { return session->End(); });
             return true;
         };
     }
-    commands["ROL"] = [session](Terminal&) {
+    commands["ROL"] = [session](CTerminal&) {
         session->RollBack();
         return true;
     };
-    commands["003"] = [session](Terminal& terminal) {
+    commands["003"] = [session](CTerminal& terminal) {
         const std::string fault = session->Check();
         if (!fault.empty()) {
             session->Begin();

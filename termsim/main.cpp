@@ -42,14 +42,14 @@ int wmain(int argc, wchar_t** argv)
     Scenario scenario;
     if (!options.scenarioFile.empty() && !LoadScenario(options.scenarioFile, scenario, error))
         return Fail("scenario " + ToUtf8(options.scenarioFile) + ": " + error);
-    TerminalState state;
+    CTerminalState state;
     if (!state.Open(options.stateFolder, scenario.identity, error))
         return Fail("state " + ToUtf8(options.stateFolder) + ": " + error);
-    Transcript transcript;
+    CTranscript transcript;
     if (!options.transcriptFile.empty() && !transcript.Open(options.transcriptFile))
         return Fail("cannot write the transcript " + ToUtf8(options.transcriptFile));
 
-    Server server;
+    CServer server;
     if (!server.Listen(options.host, options.port, error))
         return Fail(error);
     // Whoever started the simulator reads the port from the first line.
@@ -58,7 +58,7 @@ int wmain(int argc, wchar_t** argv)
 
     ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     server.SetReplyDelay(options.replyDelayMs);
-    Terminal terminal(scenario, state, options.protocol);
+    CTerminal terminal(scenario, state, options.protocol);
     if (!server.Run(terminal, transcript, scenario.dropAfterFrames, g_stop))
         return Fail("the port is lost");
     std::fputs("termsim: stopped\n", stderr);

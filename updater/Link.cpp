@@ -8,44 +8,44 @@ const long kReadyTimeoutMs = 3000;
 
 }  // namespace
 
-CLink::CLink(ITelecom* telecom) : telecom_(telecom) {}
+CLink::CLink(ITelecom* telecom) : m_telecom(telecom) {}
 
 CLink::~CLink()
 {
-    if (portOpen_)
-        telecom_.ClosePort();
+    if (m_portOpen)
+        m_telecom.ClosePort();
 }
 
 bool CLink::Open(const std::wstring& port)
 {
-    if (!telecom_.OpenPort(port))
+    if (!m_telecom.OpenPort(port))
         return false;
-    portOpen_ = true;
-    if (telecom_.WaitReady(kReadyTimeoutMs))
+    m_portOpen = true;
+    if (m_telecom.WaitReady(kReadyTimeoutMs))
         return true;
-    telecom_.ClosePort();
-    portOpen_ = false;
+    m_telecom.ClosePort();
+    m_portOpen = false;
     return false;
 }
 
 bool CLink::SendCommand(const std::wstring& command)
 {
-    return telecom_.SendCommand(command);
+    return m_telecom.SendCommand(command);
 }
 
 bool CLink::SendData(const std::wstring& data)
 {
-    return telecom_.SendData(data);
+    return m_telecom.SendData(data);
 }
 
 bool CLink::EndData()
 {
-    return telecom_.EndData();
+    return m_telecom.EndData();
 }
 
 bool CLink::Receive(std::wstring& reply)
 {
-    return telecom_.Receive(reply);
+    return m_telecom.Receive(reply);
 }
 
 }  // namespace updater

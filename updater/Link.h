@@ -17,8 +17,8 @@ public:
     CLink(const CLink&) = delete;
     CLink& operator=(const CLink&) = delete;
 
-    bool IsCreated() const { return telecom_.IsCreated(); }
-    bool IsPortOpen() const { return portOpen_; }
+    bool IsCreated() const { return m_telecom.IsCreated(); }
+    bool IsPortOpen() const { return m_portOpen; }
 
     // OpenPort, then WaitReady(3000); a terminal that does not answer closes the port again.
     bool Open(const std::wstring& port);
@@ -28,8 +28,8 @@ public:
     bool Receive(std::wstring& reply);
 
 private:
-    TelecomClient telecom_;
-    bool portOpen_ = false;
+    CTelecomClient m_telecom;
+    bool m_portOpen = false;
 };
 
 }  // namespace updater

@@ -28,14 +28,14 @@ bool IsBelowSwitchVersion(const std::wstring& version)
     return major < 4 || (major == 4 && minor < 3);
 }
 
-CUpdateRun::CUpdateRun(CLink& link, IOutput& out, IClock& clock) : link_(link), out_(out), clock_(clock) {}
+CUpdateRun::CUpdateRun(CLink& link, IOutput& out, IClock& clock) : m_link(link), m_out(out), m_clock(clock) {}
 
 int CUpdateRun::Run(std::vector<Command> commands)
 {
     const std::wstring port = TakePort(commands);
-    if (!link_.IsCreated())
+    if (!m_link.IsCreated())
         return kNoComponent;
-    if (!link_.Open(port))
+    if (!m_link.Open(port))
         return kPortNotOpened;
 
     Identity identity;
@@ -53,7 +53,7 @@ int CUpdateRun::Run(std::vector<Command> commands)
     if (!OpenSequence())
         return kExchangeFailed;
     for (const Command& command : commands) {
-        out_.Write(command.text + L"\n");
+        m_out.Write(command.text + L"\n");
         if (command.kind != Command::Kind::Update)
             continue;
         if (const int code = UpdateFile(command)) {
@@ -63,13 +63,13 @@ int CUpdateRun::Run(std::vector<Command> commands)
             return code;
         }
     }
-    return link_.SendCommand(L"END") ? kUpdateOk : kExchangeFailed;
+    return m_link.SendCommand(L"END") ? kUpdateOk : kExchangeFailed;
 }
 
 int CUpdateRun::Identify(Identity& identity)
 {
     std::wstring reply;
-    if (!link_.SendCommand(L"--s") || !link_.Receive(reply))
+    if (!m_link.SendCommand(L"--s") || !m_link.Receive(reply))
         return kIdentificationFailed;
     const std::vector<std::wstring> fields = Split(reply, L';');
     if (fields.size() < 2)
@@ -82,7 +82,7 @@ int CUpdateRun::Identify(Identity& identity)
 int CUpdateRun::SwitchToUpdateProgram(const std::wstring& port, Identity& identity)
 {
     std::wstring unused;
-    if (!link_.SendCommand(L"CFG") || !link_.Receive(unused) || !link_.SendCommand(L"UPD"))
+    if (!m_link.SendCommand(L"CFG") || !m_link.Receive(unused) || !m_link.SendCommand(L"UPD"))
         return kExchangeFailed;
     if (const int code = ReconnectAfterSwitch(port))
         return code;
@@ -91,26 +91,26 @@ int CUpdateRun::SwitchToUpdateProgram(const std::wstring& port, Identity& identi
 
 int CUpdateRun::ReconnectAfterSwitch(const std::wstring& port)
 {
-    clock_.Sleep(kRestartWaitMs);
-    const std::uint64_t deadline = clock_.NowMs() + kReconnectLimitMs;
+    m_clock.Sleep(kRestartWaitMs);
+    const std::uint64_t deadline = m_clock.NowMs() + kReconnectLimitMs;
     for (;;) {
-        if (clock_.NowMs() > deadline)
+        if (m_clock.NowMs() > deadline)
             return kTerminalNotBack;
-        if (link_.Open(port))
+        if (m_link.Open(port))
             return kUpdateOk;
-        clock_.Sleep(kReconnectIntervalMs);
+        m_clock.Sleep(kReconnectIntervalMs);
     }
 }
 
 bool CUpdateRun::OpenSequence()
 {
-    return link_.SendCommand(L"BEG") && link_.SendData(L"Идет обновление") && link_.EndData();
+    return m_link.SendCommand(L"BEG") && m_link.SendData(L"Идет обновление") && m_link.EndData();
 }
 
 void CUpdateRun::CloseSequence()
 {
-    link_.SendCommand(L"END");
-    link_.EndData();
+    m_link.SendCommand(L"END");
+    m_link.EndData();
 }
 
 int CUpdateRun::UpdateFile(const Command& command)
@@ -126,26 +126,26 @@ int CUpdateRun::UpdateFile(const Command& command)
 
 int CUpdateRun::TransferFile(const std::vector<std::wstring>& chunks, const std::wstring& terminalPath)
 {
-    if (!link_.SendCommand(L"SND") || !link_.SendData(terminalPath + L";" + std::to_wstring(chunks.size())))
+    if (!m_link.SendCommand(L"SND") || !m_link.SendData(terminalPath + L";" + std::to_wstring(chunks.size())))
         return kExchangeFailed;
-    link_.EndData();
+    m_link.EndData();
     std::wstring answer;
     std::wstring unused;
-    if (!link_.Receive(answer) || !link_.Receive(unused))
+    if (!m_link.Receive(answer) || !m_link.Receive(unused))
         return kExchangeFailed;
     if (answer != L"OK") {
         if (answer == L"DISC_FULL") {
-            out_.Write(L"Disc is full on device!\n");
+            m_out.Write(L"Disc is full on device!\n");
             return kDiscFull;
         }
-        out_.Write(L"Cannot save file on device!\n");
+        m_out.Write(L"Cannot save file on device!\n");
         return kFileRefused;
     }
     for (const std::wstring& chunk : chunks) {
-        if (!link_.SendData(chunk))
+        if (!m_link.SendData(chunk))
             return kExchangeFailed;
     }
-    if (!link_.EndData())
+    if (!m_link.EndData())
         return kExchangeFailed;
     return WaitUntilSaved();
 }
@@ -155,16 +155,16 @@ int CUpdateRun::WaitUntilSaved()
     // Statuses come in pairs: the status itself and one reply that is not used.
     std::wstring status;
     std::wstring unused;
-    if (!link_.Receive(status))
+    if (!m_link.Receive(status))
         return kExchangeFailed;
     for (;;) {
-        if (!link_.Receive(unused))
+        if (!m_link.Receive(unused))
             return kExchangeFailed;
         if (status == kSaving)
-            clock_.Sleep(kSavingPollMs);
+            m_clock.Sleep(kSavingPollMs);
         else if (status == kSaved)
             return kUpdateOk;
-        if (!link_.Receive(status))
+        if (!m_link.Receive(status))
             return kExchangeFailed;
     }
 }

@@ -49,9 +49,9 @@ private:
     int TransferFile(const std::vector<std::wstring>& chunks, const std::wstring& terminalPath);
     int WaitUntilSaved();
 
-    CLink& link_;
-    IOutput& out_;
-    IClock& clock_;
+    CLink& m_link;
+    IOutput& m_out;
+    IClock& m_clock;
 };
 
 // True for a "Pelvor" version below 4.3: major and minor from the leading digits of

@@ -16,7 +16,7 @@ namespace {
 ITelecom* CreateRegisteredTelecom()
 {
     ITelecom* telecom = nullptr;
-    TelecomClient::CreateInstance(kTelecomProgId, &telecom);
+    CTelecomClient::CreateInstance(kTelecomProgId, &telecom);
     return telecom;
 }
 

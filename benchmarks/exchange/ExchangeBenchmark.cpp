@@ -69,7 +69,7 @@ double PingSeconds(const std::wstring& port, int pings)
     const util::CComApartment com;
     if (!com.Ready())
         return 0;
-    TelecomClient telecom;
+    CTelecomClient telecom;
     if (telecom.Create() != TelecomCreation::Created || !telecom.OpenPort(port))
         return 0;
     const auto start = std::chrono::steady_clock::now();

@@ -28,7 +28,7 @@ TEST_P(LineReaderTest, ReadsPiecesLikeFgetsInTextMode)
 {
     const std::wstring path = Path(L"lines.txt");
     WriteBytes(path, GetParam().content);
-    CLineReader reader(GetParam().bufferSize);
+    CDirectoryLineReader reader(GetParam().bufferSize);
     ASSERT_TRUE(reader.Open(path));
     Pieces pieces;
     std::string piece;
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineReader, MissingFileDoesNotOpen)
 {
-    CLineReader reader;
+    CDirectoryLineReader reader;
     EXPECT_FALSE(reader.Open(L"Z:\\no\\such\\folder\\file.txt"));
     std::string piece;
     EXPECT_FALSE(reader.ReadPiece(piece));
@@ -63,7 +63,7 @@ TEST_F(TempFolderTest, TextPiecesComeFromTheAnsiCodePageWithoutTheirLineFeed)
     const std::wstring path = Path(L"lines.ux3");
     // "Молоко" in code page 1251, then a blank line, a 1500-byte line and a last line without its end.
     WriteBytes(path, "1;\xCC\xEE\xEB\xEE\xEA\xEE\r\n\r\n" + Repeat(1500) + "\nlast");
-    CLineReader reader;
+    CDirectoryLineReader reader;
     ASSERT_TRUE(reader.Open(path));
     std::vector<std::wstring> texts;
     std::wstring text;

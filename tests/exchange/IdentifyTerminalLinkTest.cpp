@@ -119,8 +119,8 @@ public:
 // A loopback port on which nothing listens.
 unsigned short UnusedPort()
 {
-    WinsockSession winsock;
-    ScopedSocket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    CWinsockSession winsock;
+    CScopedSocket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(UnescapePayload(escaped, payload) && payload == bytes);
 
     // The stream arrives in pieces whose sizes the first byte picks.
-    FrameLineReader reader;
+    CFrameLineReader reader;
     const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 64;
     for (std::size_t at = 0; at < size; at += piece) {
         reader.Append(bytes.data() + at, std::min(piece, size - at));
         std::string line;
-        for (FrameLineReader::Result result; (result = reader.Next(line)) != FrameLineReader::Result::NeedMore;) {
-            if (result == FrameLineReader::Result::TooLong)
+        for (CFrameLineReader::Result result; (result = reader.Next(line)) != CFrameLineReader::Result::NeedMore;) {
+            if (result == CFrameLineReader::Result::TooLong)
                 return 0;
             CheckFrame(line);
         }

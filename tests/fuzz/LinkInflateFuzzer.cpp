@@ -22,25 +22,25 @@ void Require(bool condition)
 // the stream breaks or a line is too long.
 void ReadCompressed(const std::string& bytes, std::size_t cut)
 {
-    RawInflater inflater;
-    FrameLineReader reader;
+    CRawInflater inflater;
+    CFrameLineReader reader;
     bool broken = false;
     for (std::size_t at = 0; at < bytes.size() && !broken; at += cut) {
         inflater.Append(bytes.data() + at, std::min(cut, bytes.size() - at));
         for (;;) {
             std::string plain;
-            const RawInflater::Result result = inflater.Inflate(plain, kPieceMax);
+            const CRawInflater::Result result = inflater.Inflate(plain, kPieceMax);
             Require(plain.size() <= kPieceMax);
-            Require((result == RawInflater::Result::Data) == !plain.empty());
-            if (result == RawInflater::Result::NeedMore)
+            Require((result == CRawInflater::Result::Data) == !plain.empty());
+            if (result == CRawInflater::Result::NeedMore)
                 break;
-            if (result == RawInflater::Result::Broken) {
+            if (result == CRawInflater::Result::Broken) {
                 broken = true;
                 break;
             }
             reader.Append(plain.data(), plain.size());
             std::string line;
-            for (FrameLineReader::Result next; (next = reader.Next(line)) == FrameLineReader::Result::Line;) {
+            for (CFrameLineReader::Result next; (next = reader.Next(line)) == CFrameLineReader::Result::Line;) {
                 Require(line.size() <= kMaxFrameBytes);
                 LinkFrame frame;
                 ParseFrame(line, frame);
@@ -49,29 +49,29 @@ void ReadCompressed(const std::string& bytes, std::size_t cut)
     }
     if (broken) {
         std::string plain;
-        Require(inflater.Inflate(plain, kPieceMax) == RawInflater::Result::Broken && plain.empty());
+        Require(inflater.Inflate(plain, kPieceMax) == CRawInflater::Result::Broken && plain.empty());
     }
 }
 
 // Compressed in two writes, each sync-flushed, then inflated: the very same bytes.
 void RoundTrip(const std::string& bytes, std::size_t cut)
 {
-    RawDeflater deflater;
+    CRawDeflater deflater;
     std::string compressed;
     const std::size_t half = bytes.size() / 2;
     Require(deflater.Compress(bytes.substr(0, half), compressed));
     const std::size_t firstWrite = compressed.size();
     Require(deflater.Compress(bytes.substr(half), compressed));
 
-    RawInflater inflater;
+    CRawInflater inflater;
     std::string plain;
     inflater.Append(compressed.data(), firstWrite);
-    while (inflater.Inflate(plain, cut) == RawInflater::Result::Data) {
+    while (inflater.Inflate(plain, cut) == CRawInflater::Result::Data) {
     }
     // A sync flush lets the receiver read all of the first write before the second comes.
     Require(plain == bytes.substr(0, half));
     inflater.Append(compressed.data() + firstWrite, compressed.size() - firstWrite);
-    while (inflater.Inflate(plain, cut) == RawInflater::Result::Data) {
+    while (inflater.Inflate(plain, cut) == CRawInflater::Result::Data) {
     }
     Require(plain == bytes);
 }

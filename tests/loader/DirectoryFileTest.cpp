@@ -401,7 +401,7 @@ TEST_F(TempFolderTest, RandomFilesAreReadWhollyOrNotAtAllAndSaveBack)
         }
         // A line longer than the reader's buffer comes back in pieces, as it was read.
         const std::string savedBytes = ReadBytes(saved);
-        if (LongestLine(savedBytes) >= CLineReader::kDefaultBufferSize - 1)
+        if (LongestLine(savedBytes) >= CDirectoryLineReader::kDefaultBufferSize - 1)
             continue;
         CDirectoryFile again(kind);
         ASSERT_EQ(again.Read(saved, ';', TypeNameOf), DirectoryReadResult::Read)

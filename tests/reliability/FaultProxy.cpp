@@ -37,10 +37,10 @@ public:
                 return true;
             }
             if (m_inflater) {
-                const RawInflater::Result result = m_inflater->Inflate(m_buffer, 64 * 1024);
-                if (result == RawInflater::Result::Broken)
+                const CRawInflater::Result result = m_inflater->Inflate(m_buffer, 64 * 1024);
+                if (result == CRawInflater::Result::Broken)
                     return false;
-                if (result == RawInflater::Result::Data)
+                if (result == CRawInflater::Result::Data)
                     continue;
             }
             char chunk[4096];
@@ -60,7 +60,7 @@ private:
     {
         if (!m_compressed || m_inflater)
             return;
-        m_inflater = std::make_unique<RawInflater>();
+        m_inflater = std::make_unique<CRawInflater>();
         m_inflater->Append(m_buffer.data(), m_buffer.size());
         m_buffer.clear();
     }
@@ -68,7 +68,7 @@ private:
     testing_support::RelayLink& m_link;
     const bool m_fromPc;
     const std::atomic<bool>& m_compressed;
-    std::unique_ptr<RawInflater> m_inflater;
+    std::unique_ptr<CRawInflater> m_inflater;
     std::string m_buffer;
 };
 
@@ -76,7 +76,7 @@ private:
 class FrameWriter {
 public:
     FrameWriter(testing_support::RelayLink& link, bool toPc) : m_link(link), m_toPc(toPc) {}
-    void Compress() { m_deflater = std::make_unique<RawDeflater>(); }
+    void Compress() { m_deflater = std::make_unique<CRawDeflater>(); }
     // The bytes as they go on the wire.
     std::string Encode(const std::string& lines)
     {
@@ -92,7 +92,7 @@ public:
 private:
     testing_support::RelayLink& m_link;
     const bool m_toPc;
-    std::unique_ptr<RawDeflater> m_deflater;
+    std::unique_ptr<CRawDeflater> m_deflater;
 };
 
 // "SEQ VERB[ PAYLOAD]" split after the SEQ.

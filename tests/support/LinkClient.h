@@ -13,7 +13,7 @@ namespace testing_support {
 class LinkClient {
 public:
     explicit LinkClient(const TermSim& terminal, unsigned long connectTimeoutMs = 5000)
-        : m_session(TcpTransport::Connect("127.0.0.1", std::to_string(terminal.Port()), connectTimeoutMs))
+        : m_session(CTcpTransport::Connect("127.0.0.1", std::to_string(terminal.Port()), connectTimeoutMs))
     {
     }
 
@@ -32,7 +32,7 @@ public:
     void Close() { m_session.Close(); }
 
 private:
-    LinkSession m_session;
+    CLinkSession m_session;
     bool m_compressed = false;
 };
 

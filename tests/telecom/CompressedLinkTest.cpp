@@ -32,7 +32,7 @@ const std::string kEmptyStoredBlock("\x00\x00\x00\xff\xff", 5);
 
 std::string Deflated(const std::string& plain)
 {
-    RawDeflater deflater;
+    CRawDeflater deflater;
     std::string compressed;
     EXPECT_TRUE(deflater.Compress(plain, compressed));
     return compressed;
@@ -40,7 +40,7 @@ std::string Deflated(const std::string& plain)
 
 // The bytes handed out by Read in turn; after them Read times out at once (or reports a
 // broken link), every write is kept.
-class ScriptedTransport final : public LinkTransport {
+class ScriptedTransport final : public ILinkTransport {
 public:
     ScriptedTransport(std::deque<std::string> reads, ReadResult atEnd) : m_reads(std::move(reads)), m_atEnd(atEnd) {}
 
@@ -60,7 +60,7 @@ private:
 };
 
 // Bytes that arrive for ever.
-class EndlessTransport final : public LinkTransport {
+class EndlessTransport final : public ILinkTransport {
 public:
     explicit EndlessTransport(std::string bytes) : m_bytes(std::move(bytes)) {}
     ReadResult Read(std::string& received, unsigned long) override
@@ -82,7 +82,7 @@ struct Wire {
 
 // A terminal in memory: answers each request line through the responder, uncompressed
 // up to and including its PONG 3, compressed after it.
-class TerminalTransport final : public LinkTransport {
+class TerminalTransport final : public ILinkTransport {
 public:
     using Responder = std::function<std::string(const std::string& request)>;
     TerminalTransport(Responder responder, Wire& wire) : m_responder(std::move(responder)), m_wire(wire) {}
@@ -103,7 +103,7 @@ public:
         if (m_compressed) {
             plain.clear();
             m_inflater.Append(bytes.data(), bytes.size());
-            while (m_inflater.Inflate(plain, 1 << 20) == RawInflater::Result::Data) {
+            while (m_inflater.Inflate(plain, 1 << 20) == CRawInflater::Result::Data) {
             }
         }
         for (std::size_t start = 0, end; (end = plain.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -126,8 +126,8 @@ private:
     Responder m_responder;
     Wire& m_wire;
     bool m_compressed = false;
-    RawDeflater m_deflater;
-    RawInflater m_inflater;
+    CRawDeflater m_deflater;
+    CRawInflater m_inflater;
     std::string m_answers;
 };
 
@@ -178,7 +178,7 @@ TEST(CompressedLink, EveryMixOfOfferAndTerminalAgreesOnTheLowerVersion)
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "offer " << c.offer << ", terminal " << c.terminal);
         Wire terminal;
-        TelecomLink link(std::make_unique<TerminalTransport>(Terminal(c.terminal), terminal), c.offer);
+        CTelecomLink link(std::make_unique<TerminalTransport>(Terminal(c.terminal), terminal), c.offer);
         ASSERT_TRUE(link.WaitReady(1000));
         EXPECT_EQ(link.Version(), c.agreed);
         EXPECT_TRUE(link.Command("021"));
@@ -212,19 +212,19 @@ TEST(CompressedLink, EveryMixOfOfferAndTerminalAgreesOnTheLowerVersion)
 
 TEST(CompressedLink, FramesThatCameWithPongThreeAreInflatedAfterTheSwitch)
 {
-    FrameChannel channel(std::make_unique<ScriptedTransport>(
+    CFrameChannel channel(std::make_unique<ScriptedTransport>(
         std::deque<std::string>{"1 PONG 3\n" + Deflated("2 OK\n3 LINE Молоко\n").substr(0, 5),
                                 Deflated("2 OK\n3 LINE Молоко\n").substr(5)},
-        LinkTransport::ReadResult::Timeout));
+        ILinkTransport::ReadResult::Timeout));
     LinkFrame frame;
-    ASSERT_EQ(channel.Receive(frame, 1000), FrameChannel::Received::Frame);
+    ASSERT_EQ(channel.Receive(frame, 1000), CFrameChannel::Received::Frame);
     EXPECT_EQ(frame.verb, "PONG");
     ASSERT_TRUE(channel.StartCompression(1000));
-    ASSERT_EQ(channel.Receive(frame, 1000), FrameChannel::Received::Frame);
+    ASSERT_EQ(channel.Receive(frame, 1000), CFrameChannel::Received::Frame);
     EXPECT_EQ(frame.verb, "OK");
-    ASSERT_EQ(channel.Receive(frame, 1000), FrameChannel::Received::Frame);
+    ASSERT_EQ(channel.Receive(frame, 1000), CFrameChannel::Received::Frame);
     EXPECT_EQ(frame.payload, "Молоко");
-    EXPECT_EQ(channel.Receive(frame, 50), FrameChannel::Received::Timeout);
+    EXPECT_EQ(channel.Receive(frame, 50), CFrameChannel::Received::Timeout);
 }
 
 // One bit that makes the first block's type the reserved one: data that cannot inflate.
@@ -257,33 +257,33 @@ TEST(CompressedLink, GarbageInsideTheStreamIsABrokenLink)
     const struct {
         const char* name;
         std::deque<std::string> reads;  // after the switch
-        LinkTransport::ReadResult atEnd;
-        FrameChannel::Received last;
+        ILinkTransport::ReadResult atEnd;
+        CFrameChannel::Received last;
     } cases[] = {
-        {"a flipped bit", {good, WithReservedBlockType(Deflated("3 OK\n"))}, LinkTransport::ReadResult::Timeout,
-         FrameChannel::Received::Broken},
-        {"no DEFLATE at all", {good, "\xff\xff\xff\xff"}, LinkTransport::ReadResult::Timeout,
-         FrameChannel::Received::Broken},
+        {"a flipped bit", {good, WithReservedBlockType(Deflated("3 OK\n"))}, ILinkTransport::ReadResult::Timeout,
+         CFrameChannel::Received::Broken},
+        {"no DEFLATE at all", {good, "\xff\xff\xff\xff"}, ILinkTransport::ReadResult::Timeout,
+         CFrameChannel::Received::Broken},
         {"a stream cut, then the link closed", {good, Deflated("3 LINE abcdefghijklmnopqrstuvwxyz\n").substr(0, 8)},
-         LinkTransport::ReadResult::Broken, FrameChannel::Received::Broken},
+         ILinkTransport::ReadResult::Broken, CFrameChannel::Received::Broken},
         {"a stream cut, then silence", {good, Deflated("3 LINE abcdefghijklmnopqrstuvwxyz\n").substr(0, 8)},
-         LinkTransport::ReadResult::Timeout, FrameChannel::Received::Timeout},
-        {"a frame that inflates past the limit", {good, longLine}, LinkTransport::ReadResult::Timeout,
-         FrameChannel::Received::Broken},
-        {"a line that never ends", {good, endless}, LinkTransport::ReadResult::Timeout,
-         FrameChannel::Received::Broken},
-        {"bytes after the final block", {WithFinalBlock("2 OK\n") + good}, LinkTransport::ReadResult::Timeout,
-         FrameChannel::Received::Broken},
+         ILinkTransport::ReadResult::Timeout, CFrameChannel::Received::Timeout},
+        {"a frame that inflates past the limit", {good, longLine}, ILinkTransport::ReadResult::Timeout,
+         CFrameChannel::Received::Broken},
+        {"a line that never ends", {good, endless}, ILinkTransport::ReadResult::Timeout,
+         CFrameChannel::Received::Broken},
+        {"bytes after the final block", {WithFinalBlock("2 OK\n") + good}, ILinkTransport::ReadResult::Timeout,
+         CFrameChannel::Received::Broken},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FrameChannel channel(std::make_unique<ScriptedTransport>(c.reads, c.atEnd));
+        CFrameChannel channel(std::make_unique<ScriptedTransport>(c.reads, c.atEnd));
         ASSERT_TRUE(channel.StartCompression(1000));
         LinkFrame frame;
-        ASSERT_EQ(channel.Receive(frame, 1000), FrameChannel::Received::Frame);
+        ASSERT_EQ(channel.Receive(frame, 1000), CFrameChannel::Received::Frame);
         EXPECT_EQ(frame.seq, 2u);
         EXPECT_EQ(channel.Receive(frame, 100), c.last);
-        EXPECT_EQ(channel.IsOpen(), c.last != FrameChannel::Received::Broken);
+        EXPECT_EQ(channel.IsOpen(), c.last != CFrameChannel::Received::Broken);
     }
 }
 
@@ -295,11 +295,11 @@ TEST(CompressedLink, BytesThatInflateToNothingDoNotStretchTheWait)
     } cases[] = {{"sync flushes", kEmptyStoredBlock}, {"empty lines", Deflated("\n\n\n\n")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FrameChannel channel(std::make_unique<EndlessTransport>(c.bytes));
+        CFrameChannel channel(std::make_unique<EndlessTransport>(c.bytes));
         ASSERT_TRUE(channel.StartCompression(1000));
         LinkFrame frame;
         const ULONGLONG start = ::GetTickCount64();
-        EXPECT_EQ(channel.Receive(frame, 200), FrameChannel::Received::Timeout);
+        EXPECT_EQ(channel.Receive(frame, 200), CFrameChannel::Received::Timeout);
         EXPECT_LT(::GetTickCount64() - start, 1500u);
     }
 }
@@ -324,8 +324,8 @@ TEST(CompressedLink, ALevelChangedBetweenWritesKeepsOneStream)
 {
     const std::string frames = WaresFrames(1, 400);
     const int levels[] = {6, 1, 0, 0, 6, 9, 0, 1, 6};
-    RawDeflater deflater;
-    RawInflater inflater;
+    CRawDeflater deflater;
+    CRawInflater inflater;
     std::size_t offset = 0;
     for (std::size_t i = 0; i < std::size(levels); ++i) {
         SCOPED_TRACE(i);
@@ -337,18 +337,18 @@ TEST(CompressedLink, ALevelChangedBetweenWritesKeepsOneStream)
         EXPECT_EQ(compressed.substr(compressed.size() - kSyncFlush.size()), kSyncFlush);
         inflater.Append(compressed.data(), compressed.size());
         std::string inflated;
-        while (inflater.Inflate(inflated, 1 << 20) == RawInflater::Result::Data) {
+        while (inflater.Inflate(inflated, 1 << 20) == CRawInflater::Result::Data) {
         }
         EXPECT_EQ(inflated, plain);
     }
 
     // The level does change what is sent; level 0 sends the frames as they are.
-    RawDeflater fast;
+    CRawDeflater fast;
     ASSERT_TRUE(fast.SetLevel(1));
     std::string fastBytes;
     ASSERT_TRUE(fast.Compress(frames, fastBytes));
     EXPECT_GT(fastBytes.size(), Deflated(frames).size());
-    RawDeflater stored;
+    CRawDeflater stored;
     ASSERT_TRUE(stored.SetLevel(0));
     std::string storedBytes;
     ASSERT_TRUE(stored.Compress(frames, storedBytes));
@@ -359,7 +359,7 @@ TEST(CompressedLink, ALevelChangedBetweenWritesKeepsOneStream)
 // at once), the writer waiting while more than `buffered` bytes are still to go (a
 // port's buffers, or the window of frames a sender may have out). What arrives is
 // inflated at once and kept beside the size it had on the line.
-class LineTransport final : public LinkTransport {
+class LineTransport final : public ILinkTransport {
 public:
     struct Written {
         std::size_t lineBytes;
@@ -377,7 +377,7 @@ public:
     {
         Written written{bytes.size(), std::string()};
         m_inflater.Append(bytes.data(), bytes.size());
-        while (m_inflater.Inflate(written.plain, 64 * 1024) == RawInflater::Result::Data) {
+        while (m_inflater.Inflate(written.plain, 64 * 1024) == CRawInflater::Result::Data) {
         }
         m_written.push_back(std::move(written));
         if (m_bytesPerSecond == 0)
@@ -399,7 +399,7 @@ private:
     const std::size_t m_buffered;
     std::vector<Written>& m_written;
     Clock::time_point m_freeAt;
-    RawInflater m_inflater;
+    CRawInflater m_inflater;
 };
 
 // Compressing costs time that only a slow line gives back: a serial line keeps level 6
@@ -421,12 +421,12 @@ TEST(CompressedLink, TheLevelFollowsTheSpeedOfTheLink)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<LineTransport::Written> written;
-        CompressedTransport link(std::make_unique<LineTransport>(c.bytesPerSecond, c.buffered, written),
+        CCompressedTransport link(std::make_unique<LineTransport>(c.bytesPerSecond, c.buffered, written),
                                  std::string());
         // A serial line is watched for a second; a fast link until its writes are stored
         // (5 s at most), and then for 50 writes more.
         const auto start = std::chrono::steady_clock::now();
-        RawDeflater atSix;  // the same writes, all at level 6
+        CRawDeflater atSix;  // the same writes, all at level 6
         std::vector<std::size_t> sizesAtSix;
         std::size_t storedFrom = 0;
         int seq = 1;

@@ -39,11 +39,11 @@ TEST(LinkFrame, EveryAllowedUtf16ValueRoundTripsThroughAFrame)
         ASSERT_EQ(line.find('\n'), std::string::npos);
         ASSERT_LE(line.size(), kMaxFrameBytes);
 
-        FrameLineReader reader;
+        CFrameLineReader reader;
         const std::string stream = line + "\r\n";
         reader.Append(stream.data(), stream.size());
         std::string received;
-        ASSERT_EQ(reader.Next(received), FrameLineReader::Result::Line);
+        ASSERT_EQ(reader.Next(received), CFrameLineReader::Result::Line);
         LinkFrame parsed;
         ASSERT_TRUE(ParseFrame(received, parsed)) << "frame " << seq;
         EXPECT_EQ(parsed.seq, seq);
@@ -113,47 +113,47 @@ TEST(LinkFrame, ANumberOfTwoOrMoreOffersThatVersionUpToTheHighest)
         EXPECT_EQ(OfferedVersion(c.payload), c.version) << '"' << c.payload << '"';
 }
 
-TEST(FrameLineReader, CutsLinesDropsCarriageReturnsAndSkipsEmptyLines)
+TEST(CFrameLineReader, CutsLinesDropsCarriageReturnsAndSkipsEmptyLines)
 {
-    FrameLineReader reader;
+    CFrameLineReader reader;
     const std::string stream = "1 PING\r\n\n\r\n2 CMD a\rb\n3 PA";
     reader.Append(stream.data(), stream.size());
     std::string line;
-    ASSERT_EQ(reader.Next(line), FrameLineReader::Result::Line);
+    ASSERT_EQ(reader.Next(line), CFrameLineReader::Result::Line);
     EXPECT_EQ(line, "1 PING");
-    ASSERT_EQ(reader.Next(line), FrameLineReader::Result::Line);
+    ASSERT_EQ(reader.Next(line), CFrameLineReader::Result::Line);
     EXPECT_EQ(line, "2 CMD a\rb");
-    EXPECT_EQ(reader.Next(line), FrameLineReader::Result::NeedMore);
+    EXPECT_EQ(reader.Next(line), CFrameLineReader::Result::NeedMore);
     reader.Append("RT\n", 3);
-    ASSERT_EQ(reader.Next(line), FrameLineReader::Result::Line);
+    ASSERT_EQ(reader.Next(line), CFrameLineReader::Result::Line);
     EXPECT_EQ(line, "3 PART");
 }
 
-TEST(FrameLineReader, AFrameOfMoreThan65536BytesBreaksTheLink)
+TEST(CFrameLineReader, AFrameOfMoreThan65536BytesBreaksTheLink)
 {
     const std::string longest = "1 DATA " + std::string(kMaxFrameBytes - 7, 'x');
     {
-        FrameLineReader reader;
+        CFrameLineReader reader;
         const std::string stream = longest + "\r\n";
         reader.Append(stream.data(), stream.size());
         std::string line;
-        ASSERT_EQ(reader.Next(line), FrameLineReader::Result::Line);
+        ASSERT_EQ(reader.Next(line), CFrameLineReader::Result::Line);
         EXPECT_EQ(line.size(), kMaxFrameBytes);
     }
     {
-        FrameLineReader reader;
+        CFrameLineReader reader;
         const std::string stream = longest + "y\n";
         reader.Append(stream.data(), stream.size());
         std::string line;
-        EXPECT_EQ(reader.Next(line), FrameLineReader::Result::TooLong);
+        EXPECT_EQ(reader.Next(line), CFrameLineReader::Result::TooLong);
     }
     {
         // Without any LF in sight the reader does not wait for more.
-        FrameLineReader reader;
+        CFrameLineReader reader;
         const std::string stream = longest + "yz";
         reader.Append(stream.data(), stream.size());
         std::string line;
-        EXPECT_EQ(reader.Next(line), FrameLineReader::Result::TooLong);
+        EXPECT_EQ(reader.Next(line), CFrameLineReader::Result::TooLong);
     }
 }
 

@@ -14,10 +14,10 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::unique_ptr<LinkSession> ConnectTo(const LoopbackPeer& peer)
+std::unique_ptr<CLinkSession> ConnectTo(const LoopbackPeer& peer)
 {
-    auto transport = TcpTransport::Connect("127.0.0.1", peer.Port(), 5000);
-    return transport ? std::make_unique<LinkSession>(std::move(transport)) : nullptr;
+    auto transport = CTcpTransport::Connect("127.0.0.1", peer.Port(), 5000);
+    return transport ? std::make_unique<CLinkSession>(std::move(transport)) : nullptr;
 }
 
 // The SEQ of a received line, as text.
@@ -34,7 +34,7 @@ std::string RepeatText(const std::string& text, int times)
     return repeated;
 }
 
-TEST(LinkSession, SilentPeerEndsTheRequestAtItsTimeLimitAndKeepsTheLink)
+TEST(CLinkSession, SilentPeerEndsTheRequestAtItsTimeLimitAndKeepsTheLink)
 {
     LoopbackPeer peer([](const std::string&) { return std::string(); });
     auto session = ConnectTo(peer);
@@ -49,7 +49,7 @@ TEST(LinkSession, SilentPeerEndsTheRequestAtItsTimeLimitAndKeepsTheLink)
     EXPECT_TRUE(session->IsOpen());
 }
 
-TEST(LinkSession, AStreamThatMakesNoAnswerEndsTheRequestAtItsTimeLimit)
+TEST(CLinkSession, AStreamThatMakesNoAnswerEndsTheRequestAtItsTimeLimit)
 {
     const struct {
         const char* name;
@@ -75,7 +75,7 @@ TEST(LinkSession, AStreamThatMakesNoAnswerEndsTheRequestAtItsTimeLimit)
 }
 
 // A transport that always has empty lines waiting, as a serial port can, for a few seconds.
-class EmptyLinesTransport : public LinkTransport {
+class EmptyLinesTransport : public ILinkTransport {
 public:
     ReadResult Read(std::string& received, unsigned long) override
     {
@@ -91,7 +91,7 @@ private:
 };
 
 // Records every write and every read, in order; a read finds nothing.
-class RecordingTransport : public LinkTransport {
+class RecordingTransport : public ILinkTransport {
 public:
     explicit RecordingTransport(std::vector<std::string>& calls) : m_calls(calls) {}
     ReadResult Read(std::string&, unsigned long) override
@@ -109,15 +109,15 @@ private:
     std::vector<std::string>& m_calls;
 };
 
-TEST(FrameChannel, FramesSentAheadGoOutTogetherAndAlwaysBeforeAWait)
+TEST(CFrameChannel, FramesSentAheadGoOutTogetherAndAlwaysBeforeAWait)
 {
     std::vector<std::string> calls;
-    FrameChannel channel(std::make_unique<RecordingTransport>(calls));
+    CFrameChannel channel(std::make_unique<RecordingTransport>(calls));
     ASSERT_TRUE(channel.Queue(LinkFrame{1, "DATA", "a"}, 1000));
     ASSERT_TRUE(channel.Queue(LinkFrame{2, "DATA", "b"}, 1000));
     EXPECT_TRUE(calls.empty());
     LinkFrame frame;
-    EXPECT_EQ(channel.Receive(frame, 0), FrameChannel::Received::Timeout);
+    EXPECT_EQ(channel.Receive(frame, 0), CFrameChannel::Received::Timeout);
     EXPECT_THAT(calls, ElementsAre("1 DATA a\n2 DATA b\n", "read"));
 
     calls.clear();
@@ -139,17 +139,17 @@ TEST(FrameChannel, FramesSentAheadGoOutTogetherAndAlwaysBeforeAWait)
     EXPECT_GT(written, 200u - 32u) << "frames held back";
 }
 
-TEST(FrameChannel, BytesAlwaysWaitingDoNotHoldAWaitPastItsTimeLimit)
+TEST(CFrameChannel, BytesAlwaysWaitingDoNotHoldAWaitPastItsTimeLimit)
 {
-    FrameChannel channel(std::make_unique<EmptyLinesTransport>());
+    CFrameChannel channel(std::make_unique<EmptyLinesTransport>());
     LinkFrame frame;
     const ULONGLONG start = ::GetTickCount64();
-    EXPECT_EQ(channel.Receive(frame, 300), FrameChannel::Received::Timeout);
+    EXPECT_EQ(channel.Receive(frame, 300), CFrameChannel::Received::Timeout);
     EXPECT_LT(::GetTickCount64() - start, 1000u);
     EXPECT_TRUE(channel.IsOpen());
 }
 
-TEST(LinkSession, AnswerToARequestNotYetMadeBreaksTheLink)
+TEST(CLinkSession, AnswerToARequestNotYetMadeBreaksTheLink)
 {
     LoopbackPeer peer([](const std::string& line) { return std::to_string(std::stoul(SeqOf(line)) + 1) + " OK\n"; });
     auto session = ConnectTo(peer);
@@ -159,7 +159,7 @@ TEST(LinkSession, AnswerToARequestNotYetMadeBreaksTheLink)
     EXPECT_FALSE(session->IsOpen());
 }
 
-TEST(LinkSession, BrokenLinksFailAtOnceAndStayBroken)
+TEST(CLinkSession, BrokenLinksFailAtOnceAndStayBroken)
 {
     const struct {
         const char* name;
@@ -184,7 +184,7 @@ TEST(LinkSession, BrokenLinksFailAtOnceAndStayBroken)
     }
 }
 
-TEST(LinkSession, RequestTooLongForAFrameIsNotSent)
+TEST(CLinkSession, RequestTooLongForAFrameIsNotSent)
 {
     LoopbackPeer peer([](const std::string& line) { return SeqOf(line) + " OK\n"; });
     auto session = ConnectTo(peer);

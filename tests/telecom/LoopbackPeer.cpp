@@ -54,7 +54,7 @@ bool LoopbackPeer::WaitForLines(std::size_t count, unsigned long timeoutMs) cons
 
 void LoopbackPeer::Serve()
 {
-    ScopedSocket connection;
+    CScopedSocket connection;
     while (!m_stop && !connection.Valid()) {
         if (WaitForSocket(m_listener.Get(), false, 50) == SocketWait::Ready)
             connection.Reset(::accept(m_listener.Get(), nullptr, nullptr));

@@ -39,8 +39,8 @@ public:
 private:
     void Serve();
 
-    WinsockSession m_winsock;
-    ScopedSocket m_listener;
+    CWinsockSession m_winsock;
+    CScopedSocket m_listener;
     unsigned short m_port = 0;
     Responder m_responder;
     Stream m_idle;

@@ -40,9 +40,9 @@ TEST(SerialLink, IdentifiesTheTerminalThroughTheComponent)
 TEST(SerialLink, ARequestThatTimesOutLeavesTheLinkUsable)
 {
     ASSERT_FALSE(SerialPort().empty()) << "run through serial-link.sh";
-    auto transport = SerialTransport::Open(L"\\\\.\\" + SerialPort());
+    auto transport = CSerialTransport::Open(L"\\\\.\\" + SerialPort());
     ASSERT_TRUE(transport);
-    LinkSession session(std::move(transport));
+    CLinkSession session(std::move(transport));
     LinkFrame response;
 
     ASSERT_TRUE(session.Request("PING", "", 3000, response));
@@ -66,9 +66,9 @@ TEST(SerialLink, ARequestThatTimesOutLeavesTheLinkUsable)
 TEST(SerialLink, EmptyLinesWithoutEndDoNotHoldARequestPastItsTimeLimit)
 {
     ASSERT_FALSE(SerialPort().empty()) << "run through serial-link.sh";
-    auto transport = SerialTransport::Open(L"\\\\.\\" + SerialPort());
+    auto transport = CSerialTransport::Open(L"\\\\.\\" + SerialPort());
     ASSERT_TRUE(transport);
-    LinkSession session(std::move(transport));
+    CLinkSession session(std::move(transport));
     LinkFrame response;
     ASSERT_TRUE(session.Request("CMD", "quiet", 3000, response));
     ASSERT_TRUE(session.Request("CMD", "flood", 3000, response));

@@ -177,7 +177,7 @@ TEST_F(TermSimTest, ReplyDelayHoldsBackNoLaterRequest)
 {
     TermSim terminal(folder, std::string(), L"--reply-delay-ms 300");
     ASSERT_TRUE(terminal.Listening());
-    LinkSession session(TcpTransport::Connect("127.0.0.1", std::to_string(terminal.Port()), 5000));
+    CLinkSession session(CTcpTransport::Connect("127.0.0.1", std::to_string(terminal.Port()), 5000));
     LinkFrame response;
     ASSERT_TRUE(session.Request("PING", "2", 5000, response));
 
