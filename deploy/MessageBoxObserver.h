@@ -5,10 +5,5 @@
 // its messages are message boxes without owner, its progress is not shown.
 class CMessageBoxObserver : public ExchangeObserver {
 public:
-    void CurrentRange(int) override {}
-    void CurrentStep() override {}
-    void OverallRange(int) override {}
-    void OverallStep() override {}
-    void Stage(const std::wstring&) override {}
     void Message(const std::wstring& text, const std::wstring& caption, unsigned flags) override;
 };

@@ -6,12 +6,6 @@ namespace {
 
 class Silence : public ExchangeObserver {
 public:
-    void CurrentRange(int) override {}
-    void CurrentStep() override {}
-    void OverallRange(int) override {}
-    void OverallStep() override {}
-    void Stage(const std::wstring&) override {}
-    void Message(const std::wstring&, const std::wstring&, unsigned) override {}
     bool Watching() const override { return false; }
 };
 

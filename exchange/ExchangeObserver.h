@@ -2,20 +2,21 @@
 #include <string>
 
 // Whoever runs an exchange hears its progress and its messages here: a window turns them
-// into bars and message boxes, the command line hears nothing.
+// into bars and message boxes, the command line hears nothing. What an observer does not
+// take up it ignores.
 class ExchangeObserver {
 public:
     virtual ~ExchangeObserver() = default;
 
     // The bar of the current stage, and the one over all stages: a range, then steps.
-    virtual void CurrentRange(int range) = 0;
-    virtual void CurrentStep() = 0;
-    virtual void OverallRange(int range) = 0;
-    virtual void OverallStep() = 0;
-    virtual void Stage(const std::wstring& text) = 0;
+    virtual void CurrentRange(int) {}
+    virtual void CurrentStep() {}
+    virtual void OverallRange(int) {}
+    virtual void OverallStep() {}
+    virtual void Stage(const std::wstring&) {}
 
     // A message for the operator, with the caption and message-box flags it is shown with.
-    virtual void Message(const std::wstring& text, const std::wstring& caption, unsigned flags) = 0;
+    virtual void Message(const std::wstring&, const std::wstring&, unsigned) {}
 
     // False when nobody watches: the exchange then spares the pauses that only let a
     // window show its last step.

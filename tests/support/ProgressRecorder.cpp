@@ -11,13 +11,12 @@ void ProgressRecorder::Message(const std::wstring& text, const std::wstring& cap
 
 namespace {
 
-class MessagesOnly : public ProgressRecorder {
+class MessagesOnly : public ExchangeObserver {
 public:
-    void CurrentRange(int) override {}
-    void CurrentStep() override {}
-    void OverallRange(int) override {}
-    void OverallStep() override {}
-    void Stage(const std::wstring&) override {}
+    void Message(const std::wstring& text, const std::wstring& caption, unsigned flags) override
+    {
+        framework::ShowMessageBox(nullptr, text, caption, flags);
+    }
 };
 
 }  // namespace
