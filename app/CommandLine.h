@@ -54,7 +54,7 @@ private:
     ITerminalExchanges& m_exchanges;
     size_t m_index = 1;
     int m_result = 0;
-    PendingUploadSet m_pending;
+    CPendingUploadSet m_pending;
     std::wstring m_reportPath;
     std::wstring m_diagnosticText;
 };

@@ -12,7 +12,7 @@ public:
 
     // On success the identification as it is written to the identification file.
     virtual int IdentifyTerminal(const std::wstring& port, std::wstring& identificationText) = 0;
-    virtual int UploadDirectories(const std::wstring& port, const PendingUploadSet& pending,
+    virtual int UploadDirectories(const std::wstring& port, const CPendingUploadSet& pending,
                                   std::wstring& diagnosticText) = 0;
     virtual int DownloadJournal(const std::wstring& port, bool withIds, bool countOnly, const FilterSet& filters,
                                 int overwrite) = 0;

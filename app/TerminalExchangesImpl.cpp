@@ -13,7 +13,7 @@ CTerminalExchanges::CTerminalExchanges()
 
 int CTerminalExchanges::IdentifyTerminal(const std::wstring& port, std::wstring& identificationText)
 {
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(SilentObserver());
     const int code = identity.IdentifyTerminal(port);
     if (code == kExchangeSuccess)
@@ -21,10 +21,10 @@ int CTerminalExchanges::IdentifyTerminal(const std::wstring& port, std::wstring&
     return code;
 }
 
-int CTerminalExchanges::UploadDirectories(const std::wstring& port, const PendingUploadSet& pending,
+int CTerminalExchanges::UploadDirectories(const std::wstring& port, const CPendingUploadSet& pending,
                                           std::wstring& diagnosticText)
 {
-    DirectoryUpload upload;
+    CDirectoryUpload upload;
     upload.SetCaption(L"Dravlink");
     upload.SetObserver(SilentObserver());
     upload.SetPendingUploads(pending);

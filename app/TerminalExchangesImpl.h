@@ -10,7 +10,7 @@ public:
     CTerminalExchanges();
 
     int IdentifyTerminal(const std::wstring& port, std::wstring& identificationText) override;
-    int UploadDirectories(const std::wstring& port, const PendingUploadSet& pending,
+    int UploadDirectories(const std::wstring& port, const CPendingUploadSet& pending,
                           std::wstring& diagnosticText) override;
     int DownloadJournal(const std::wstring& port, bool withIds, bool countOnly, const FilterSet& filters,
                         int overwrite) override;
@@ -20,5 +20,5 @@ public:
     int DownloadInfoTable(const std::wstring& port) override;
 
 private:
-    JournalExchange m_journal;
+    CJournalExchange m_journal;
 };

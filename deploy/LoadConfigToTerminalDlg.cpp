@@ -181,7 +181,7 @@ void CLoadConfigToTerminalDlg::OnCheck()
 {
     const std::wstring port = PortForTelecom();
     CMessageBoxObserver messages;
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(messages);
     if (identity.IdentifyTerminal(port) == 0)
         framework::ShowMessageBox(nullptr, FormatTerminalIdentity(identity, DeviceIdLabel::SerialNumber),

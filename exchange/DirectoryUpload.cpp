@@ -40,9 +40,9 @@ std::vector<std::wstring> RefusalTokens(const std::wstring& reply)
 
 }  // namespace
 
-int DirectoryUpload::UploadDirectories(const std::wstring& port)
+int CDirectoryUpload::UploadDirectories(const std::wstring& port)
 {
-    TelecomConnection link;
+    CTelecomConnection link;
     if (const int code = link.Open(*this, port, ConnectionKind::Upload))
         return code;
 
@@ -86,7 +86,7 @@ int DirectoryUpload::UploadDirectories(const std::wstring& port)
     return kExchangeSuccess;
 }
 
-int DirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, TelecomConnection& link)
+int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, CTelecomConnection& link)
 {
     Observer().OverallStep();
     const std::wstring stage = directory.upload.stageLabel;
@@ -129,7 +129,7 @@ int DirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, TelecomCo
     return kExchangeSuccess;
 }
 
-int DirectoryUpload::SendInChunks(size_t chunkLength, const std::wstring& text, TelecomConnection& link, bool step)
+int CDirectoryUpload::SendInChunks(size_t chunkLength, const std::wstring& text, CTelecomConnection& link, bool step)
 {
     if (step)
         Observer().CurrentStep();
@@ -142,7 +142,7 @@ int DirectoryUpload::SendInChunks(size_t chunkLength, const std::wstring& text, 
     return kExchangeSuccess;
 }
 
-int DirectoryUpload::WaitForSynchronisation(TelecomConnection& link)
+int CDirectoryUpload::WaitForSynchronisation(CTelecomConnection& link)
 {
     for (int cycle = 1; cycle <= kSyncCycles; ++cycle) {
         Observer().CurrentRange(100);
@@ -167,7 +167,7 @@ int DirectoryUpload::WaitForSynchronisation(TelecomConnection& link)
     return kSynchronisationTimedOut;
 }
 
-int DirectoryUpload::Refused(const std::wstring& reply)
+int CDirectoryUpload::Refused(const std::wstring& reply)
 {
     const std::vector<std::wstring> tokens = RefusalTokens(reply);
     if (tokens.size() < 2)

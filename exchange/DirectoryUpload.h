@@ -7,7 +7,7 @@
 
 #include <string>
 
-class TelecomConnection;
+class CTelecomConnection;
 struct DirectoryKindInfo;
 
 // Result codes of the upload besides the shared ones and the per-directory open and
@@ -20,13 +20,13 @@ enum UploadCode : int {
 
 // Sends the ticked directory files to the terminal in one exchange and waits until
 // the terminal has taken them over.
-class DirectoryUpload : public ExchangeObject {
+class CDirectoryUpload : public CExchangeObject {
 public:
-    DirectoryUpload() = default;
+    CDirectoryUpload() = default;
 
     void Select(DirectoryKind directory) { m_pending.Set(directory); }
-    void SetPendingUploads(const PendingUploadSet& pending) { m_pending = pending; }
-    const PendingUploadSet& PendingUploads() const { return m_pending; }
+    void SetPendingUploads(const CPendingUploadSet& pending) { m_pending = pending; }
+    const CPendingUploadSet& PendingUploads() const { return m_pending; }
     bool AnySelected() const { return m_pending.AnySelected(); }
 
     // The whole exchange for the pending directories; the port text reaches the
@@ -36,7 +36,7 @@ public:
     // One text as consecutive data strings of at most chunkLength characters; a text
     // whose length is a multiple of chunkLength ends with an empty string. Returns 0,
     // or 4 at the first string not taken.
-    int SendInChunks(size_t chunkLength, const std::wstring& text, TelecomConnection& link, bool step);
+    int SendInChunks(size_t chunkLength, const std::wstring& text, CTelecomConnection& link, bool step);
 
     // The terminal's text when it refused the take-over; empty otherwise.
     const std::wstring& DiagnosticText() const { return m_diagnosticText; }
@@ -45,11 +45,11 @@ public:
     void SetPause(PauseFunction pause) { m_pause = std::move(pause); }
 
 private:
-    int SendDirectory(const DirectoryKindInfo& directory, TelecomConnection& link);
-    int WaitForSynchronisation(TelecomConnection& link);
+    int SendDirectory(const DirectoryKindInfo& directory, CTelecomConnection& link);
+    int WaitForSynchronisation(CTelecomConnection& link);
     int Refused(const std::wstring& reply);
 
-    PendingUploadSet m_pending;
+    CPendingUploadSet m_pending;
     std::wstring m_diagnosticText;
     PauseFunction m_pause = SleepPause;
 };

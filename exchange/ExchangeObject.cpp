@@ -4,25 +4,25 @@
 
 namespace {
 
-class Silence : public ExchangeObserver {
+class CSilence : public IExchangeObserver {
 public:
     bool Watching() const override { return false; }
 };
 
 }  // namespace
 
-ExchangeObserver& SilentObserver()
+IExchangeObserver& SilentObserver()
 {
-    static Silence silence;
+    static CSilence silence;
     return silence;
 }
 
-void ExchangeObject::ShowError(const std::wstring& text) const
+void CExchangeObject::ShowError(const std::wstring& text) const
 {
     m_observer->Message(text, m_caption, MB_OK | MB_ICONERROR);
 }
 
-void ExchangeObject::ShowWarning(const std::wstring& text) const
+void CExchangeObject::ShowWarning(const std::wstring& text) const
 {
     m_observer->Message(text, m_caption, MB_OK | MB_ICONWARNING);
 }

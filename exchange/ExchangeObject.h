@@ -5,11 +5,11 @@
 
 // The two members every exchange object begins with: who hears its progress and
 // messages, and the caption of its message boxes.
-class ExchangeObject {
+class CExchangeObject {
 public:
     bool ShowsMessages() const { return m_observer->Watching(); }
-    ExchangeObserver& Observer() const { return *m_observer; }
-    void SetObserver(ExchangeObserver& observer) { m_observer = &observer; }
+    IExchangeObserver& Observer() const { return *m_observer; }
+    void SetObserver(IExchangeObserver& observer) { m_observer = &observer; }
     const std::wstring& Caption() const { return m_caption; }
     void SetCaption(const std::wstring& caption) { m_caption = caption; }
 
@@ -18,9 +18,9 @@ public:
     void ShowWarning(const std::wstring& text) const;
 
 protected:
-    explicit ExchangeObject(std::wstring caption = std::wstring()) : m_caption(std::move(caption)) {}
+    explicit CExchangeObject(std::wstring caption = std::wstring()) : m_caption(std::move(caption)) {}
 
 private:
-    ExchangeObserver* m_observer = &SilentObserver();
+    IExchangeObserver* m_observer = &SilentObserver();
     std::wstring m_caption;
 };

@@ -4,9 +4,9 @@
 // Whoever runs an exchange hears its progress and its messages here: a window turns them
 // into bars and message boxes, the command line hears nothing. What an observer does not
 // take up it ignores.
-class ExchangeObserver {
+class IExchangeObserver {
 public:
-    virtual ~ExchangeObserver() = default;
+    virtual ~IExchangeObserver() = default;
 
     // The bar of the current stage, and the one over all stages: a range, then steps.
     virtual void CurrentRange(int) {}
@@ -24,4 +24,4 @@ public:
 };
 
 // Hears nothing; the default of every exchange.
-ExchangeObserver& SilentObserver();
+IExchangeObserver& SilentObserver();

@@ -86,16 +86,16 @@ bool TerminalReady(const std::wstring& reply, std::wstring& text)
 
 }  // namespace
 
-int JournalExchange::DownloadJournal(const std::wstring& port, bool withIds, bool countOnly,
+int CJournalExchange::DownloadJournal(const std::wstring& port, bool withIds, bool countOnly,
                                      const FilterSet& filters, bool overwrite)
 {
-    TelecomConnection link;
+    CTelecomConnection link;
     if (const int code = link.Open(*this, port, ConnectionKind::Common))
         return code;
     return Download(link, withIds, countOnly, filters, overwrite);
 }
 
-int JournalExchange::Download(TelecomConnection& link, bool withIds, bool countOnly, const FilterSet& filters,
+int CJournalExchange::Download(CTelecomConnection& link, bool withIds, bool countOnly, const FilterSet& filters,
                               bool overwrite)
 {
     if (!link.SendCommand(L"998")) {
@@ -200,15 +200,15 @@ int JournalExchange::Download(TelecomConnection& link, bool withIds, bool countO
     return code;
 }
 
-int JournalExchange::SetJournalFilters(const std::wstring& port, const FilterSet& filters)
+int CJournalExchange::SetJournalFilters(const std::wstring& port, const FilterSet& filters)
 {
-    TelecomConnection link;
+    CTelecomConnection link;
     if (const int code = link.Open(*this, port, ConnectionKind::Common))
         return code;
     return SendFilters(link, &filters);
 }
 
-int JournalExchange::SendFilters(TelecomConnection& link, const FilterSet* filters)
+int CJournalExchange::SendFilters(CTelecomConnection& link, const FilterSet* filters)
 {
     if (const int code = AcceptProgramVersion(link))
         return code;
@@ -241,7 +241,7 @@ int JournalExchange::SendFilters(TelecomConnection& link, const FilterSet* filte
     return kExchangeSuccess;
 }
 
-int JournalExchange::AcceptProgramVersion(TelecomConnection& link)
+int CJournalExchange::AcceptProgramVersion(CTelecomConnection& link)
 {
     if (m_versionAccepted)
         return kExchangeSuccess;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-class TelecomConnection;
+class CTelecomConnection;
 
 // Result codes of the journal exchanges besides the shared ones.
 enum JournalCode : int {
@@ -21,9 +21,9 @@ enum JournalCode : int {
 // Fetches the terminal's scan journal, or only the number of its lines, and sets or
 // clears the terminal's journal filters. One object may serve several exchanges: the
 // terminal program's version is checked once, the first time filters are sent.
-class JournalExchange : public ExchangeObject {
+class CJournalExchange : public CExchangeObject {
 public:
-    JournalExchange() = default;
+    CJournalExchange() = default;
 
     bool VersionAccepted() const { return m_versionAccepted; }
 
@@ -39,14 +39,14 @@ public:
 
     // The filter commands on an open link; no set, or an inactive one, clears the
     // terminal's filters. The link stays open.
-    int SendFilters(TelecomConnection& link, const FilterSet* filters);
+    int SendFilters(CTelecomConnection& link, const FilterSet* filters);
 
     // Tests make the waits instant; the program keeps the wall clock.
     void SetPause(PauseFunction pause) { m_pause = std::move(pause); }
 
 private:
-    int AcceptProgramVersion(TelecomConnection& link);
-    int Download(TelecomConnection& link, bool withIds, bool countOnly, const FilterSet& filters, bool overwrite);
+    int AcceptProgramVersion(CTelecomConnection& link);
+    int Download(CTelecomConnection& link, bool withIds, bool countOnly, const FilterSet& filters, bool overwrite);
 
     bool m_versionAccepted = false;
     PauseFunction m_pause = SleepPause;

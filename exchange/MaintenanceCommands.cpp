@@ -13,9 +13,9 @@ namespace {
 const wchar_t kNotAnswering[] = L"Ошибка обмена! Терминал не отвечает!";
 }  // namespace
 
-int ClearJournal(const ExchangeObject& exchange, const std::wstring& port)
+int ClearJournal(const CExchangeObject& exchange, const std::wstring& port)
 {
-    TelecomConnection link;
+    CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))
         return code;
     if (!link.SendCommand(L"001")) {
@@ -25,9 +25,9 @@ int ClearJournal(const ExchangeObject& exchange, const std::wstring& port)
     return kExchangeSuccess;
 }
 
-int SetCurrentSelection(const ExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection)
+int SetCurrentSelection(const CExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection)
 {
-    TelecomConnection link;
+    CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))
         return code;
     const std::pair<const wchar_t*, const SelectionSet::Value*> entries[] = {
@@ -53,9 +53,9 @@ int SetCurrentSelection(const ExchangeObject& exchange, const std::wstring& port
     return kExchangeSuccess;
 }
 
-int DownloadInfoTable(const ExchangeObject& exchange, const std::wstring& port)
+int DownloadInfoTable(const CExchangeObject& exchange, const std::wstring& port)
 {
-    TelecomConnection link;
+    CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))
         return code;
     if (!link.SendCommand(L"303")) {

@@ -4,7 +4,7 @@
 #include <set>
 
 // The files of one upload; they go in the catalogue's order of sending.
-class PendingUploadSet {
+class CPendingUploadSet {
 public:
     void Set(DirectoryKind directory, bool pending = true)
     {

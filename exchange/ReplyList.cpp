@@ -3,7 +3,7 @@
 #include "exchange/ExchangeText.h"
 #include "exchange/TelecomConnection.h"
 
-ReplyListEnd ReceiveReplyList(TelecomConnection& link, const std::function<bool(const std::wstring&)>& onLine)
+ReplyListEnd ReceiveReplyList(CTelecomConnection& link, const std::function<bool(const std::wstring&)>& onLine)
 {
     int emptyReplies = 0;
     for (;;) {

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-class TelecomConnection;
+class CTelecomConnection;
 
 enum class ReplyListEnd {
     Complete,       // the end line came
@@ -16,6 +16,6 @@ enum class ReplyListEnd {
 // is handed on as empty lines only once a further line of the list follows; after
 // kMaxEmptyReplies of them in a row the list is given up. onLine returns false when it
 // could not keep the line.
-ReplyListEnd ReceiveReplyList(TelecomConnection& link, const std::function<bool(const std::wstring&)>& onLine);
+ReplyListEnd ReceiveReplyList(CTelecomConnection& link, const std::function<bool(const std::wstring&)>& onLine);
 
 constexpr int kMaxEmptyReplies = 1000;

@@ -64,7 +64,7 @@ void SetTelecomFactory(TelecomFactory factory)
     g_factory = std::move(factory);
 }
 
-int TelecomConnection::Open(const ExchangeObject& exchange, const std::wstring& port, ConnectionKind kind)
+int CTelecomConnection::Open(const CExchangeObject& exchange, const std::wstring& port, ConnectionKind kind)
 {
     Close();
     const ConnectionMessages messages = MessagesFor(kind, port);
@@ -95,7 +95,7 @@ int TelecomConnection::Open(const ExchangeObject& exchange, const std::wstring& 
     return kExchangeSuccess;
 }
 
-void TelecomConnection::Close()
+void CTelecomConnection::Close()
 {
     if (m_linkOpen) {
         m_client.ClosePort();
@@ -105,44 +105,44 @@ void TelecomConnection::Close()
     m_apartment.reset();
 }
 
-bool TelecomConnection::SendCommand(const std::wstring& command)
+bool CTelecomConnection::SendCommand(const std::wstring& command)
 {
     return m_client.SendCommand(command);
 }
 
-bool TelecomConnection::SendData(const std::wstring& data)
+bool CTelecomConnection::SendData(const std::wstring& data)
 {
     return m_client.SendData(data);
 }
 
-bool TelecomConnection::EndData()
+bool CTelecomConnection::EndData()
 {
     return m_client.EndData();
 }
 
-bool TelecomConnection::Receive(std::wstring& reply)
+bool CTelecomConnection::Receive(std::wstring& reply)
 {
     reply.clear();
     return m_client.Receive(reply);
 }
 
-bool TelecomConnection::WaitReady(long timeoutMs)
+bool CTelecomConnection::WaitReady(long timeoutMs)
 {
     return m_client.WaitReady(timeoutMs);
 }
 
-std::wstring TelecomConnection::ComponentVersion()
+std::wstring CTelecomConnection::ComponentVersion()
 {
     return m_client.ComponentVersion();
 }
 
-bool TelecomConnection::SendsAhead()
+bool CTelecomConnection::SendsAhead()
 {
     const std::wstring version = ProtocolVersion();
     return version.size() == 1 && version[0] >= L'2' && version[0] <= L'9';
 }
 
-std::wstring TelecomConnection::ProtocolVersion()
+std::wstring CTelecomConnection::ProtocolVersion()
 {
     return m_client.ProtocolVersion();
 }

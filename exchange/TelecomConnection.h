@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-class ExchangeObject;
+class CExchangeObject;
 
 // Creates a component instance: kExchangeSuccess with *telecom set (the caller owns
 // one reference), kComponentNotRegistered or kComponentNotCreated.
@@ -28,17 +28,17 @@ enum class ConnectionKind { Identification, Common, Upload };
 // The connection sequence shared by every exchange and, on destruction or Close,
 // its closing sequence. Nothing throws: Open returns a result code and the calls
 // report success as true.
-class TelecomConnection {
+class CTelecomConnection {
 public:
-    TelecomConnection() = default;
-    ~TelecomConnection() { Close(); }
-    TelecomConnection(const TelecomConnection&) = delete;
-    TelecomConnection& operator=(const TelecomConnection&) = delete;
+    CTelecomConnection() = default;
+    ~CTelecomConnection() { Close(); }
+    CTelecomConnection(const CTelecomConnection&) = delete;
+    CTelecomConnection& operator=(const CTelecomConnection&) = delete;
 
     // COM, instance, OpenPort, WaitReady(3000). Returns 0, or 1 to 4 after the message
     // of the failed step (shown when the exchange shows messages) with everything
     // acquired so far released again.
-    int Open(const ExchangeObject& exchange, const std::wstring& port, ConnectionKind kind);
+    int Open(const CExchangeObject& exchange, const std::wstring& port, ConnectionKind kind);
 
     // ClosePort (once the link is open), Release, CoUninitialize. Safe to repeat.
     void Close();

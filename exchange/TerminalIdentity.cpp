@@ -15,7 +15,7 @@ std::wstring Field(const std::vector<std::wstring>& fields, size_t index)
 }
 
 // Sends one identification command and splits its reply at ';'.
-int Ask(TelecomConnection& link, const ExchangeObject& exchange, const wchar_t* command,
+int Ask(CTelecomConnection& link, const CExchangeObject& exchange, const wchar_t* command,
         std::vector<std::wstring>& fields)
 {
     if (!link.SendCommand(command)) {
@@ -33,9 +33,9 @@ int Ask(TelecomConnection& link, const ExchangeObject& exchange, const wchar_t* 
 
 }  // namespace
 
-int TerminalIdentity::IdentifyTerminal(const std::wstring& port)
+int CTerminalIdentity::IdentifyTerminal(const std::wstring& port)
 {
-    TelecomConnection link;
+    CTelecomConnection link;
     const int code = link.Open(*this, port, ConnectionKind::Identification);
     if (code != kExchangeSuccess)
         return code;
@@ -57,7 +57,7 @@ int TerminalIdentity::IdentifyTerminal(const std::wstring& port)
     return kExchangeSuccess;
 }
 
-std::wstring FormatTerminalIdentity(const TerminalIdentity& identity, DeviceIdLabel label)
+std::wstring FormatTerminalIdentity(const CTerminalIdentity& identity, DeviceIdLabel label)
 {
     const wchar_t* deviceLabel = label == DeviceIdLabel::SerialNumber ? L"Серийный номер: " : L"DeviceID: ";
     return L"Программа: " + identity.ProgramName() + L"\nВерсия программы: " + identity.ProgramVersion() +

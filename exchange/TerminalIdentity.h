@@ -5,9 +5,9 @@
 
 // Reads who is on the other end of the link: the terminal program, the terminal
 // hardware and the link component. The texts stay empty until an identification succeeds.
-class TerminalIdentity : public ExchangeObject {
+class CTerminalIdentity : public CExchangeObject {
 public:
-    TerminalIdentity() : ExchangeObject(L"Dravlink") {}
+    CTerminalIdentity() : CExchangeObject(L"Dravlink") {}
 
     // Returns an exchange result code; on 0 all seven texts are filled, otherwise
     // they keep what they held before.
@@ -35,4 +35,4 @@ private:
 enum class DeviceIdLabel { DeviceId, SerialNumber };
 
 // The six shown texts as the windows and the command line present them.
-std::wstring FormatTerminalIdentity(const TerminalIdentity& identity, DeviceIdLabel label);
+std::wstring FormatTerminalIdentity(const CTerminalIdentity& identity, DeviceIdLabel label);

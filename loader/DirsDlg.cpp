@@ -290,7 +290,7 @@ void CDirsDlg::OnUpload()
     if (!HasCurrentProject())
         return;
     SavePort();
-    PendingUploadSet selection;
+    CPendingUploadSet selection;
     for (const DirectoryKindInfo& directory : Directories())
         if (directory.HasLoaderRow() && SendDlgItemMessage(directory.loaderRow.check, BM_GETCHECK) == BST_CHECKED)
             selection.Set(directory.kind);
@@ -322,7 +322,7 @@ void CDirsDlg::OnCheckTerminal()
 {
     SavePort();
     CMessageBoxObserver messages;
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(messages);
     if (identity.IdentifyTerminal(GetDlgItemText(IDC_DIRS_PORT)) == 0)
         framework::ShowMessageBox(nullptr, FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId),

@@ -9,7 +9,7 @@
 // observer's calls reach the window as its progress messages, sent so that a text
 // handed over stays valid, and its message boxes are shown on the window's thread.
 // Nothing but the end of the exchange ends it.
-class CProgressDialog : public framework::CMapped<CProgressDialog, framework::CDialog>, public ExchangeObserver {
+class CProgressDialog : public framework::CMapped<CProgressDialog, framework::CDialog>, public IExchangeObserver {
 public:
     static const framework::CMessageMap<CProgressDialog>& GetMessageMap();
 

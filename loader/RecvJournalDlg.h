@@ -29,5 +29,5 @@ private:
     std::wstring m_caption;
     bool m_withIds = false;
     bool m_overwrite = false;
-    JournalExchange m_exchange;
+    CJournalExchange m_exchange;
 };

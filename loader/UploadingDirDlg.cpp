@@ -13,7 +13,7 @@ CUploadingDirDlg::CUploadingDirDlg(std::wstring port)
 
 INT_PTR CUploadingDirDlg::RunExchange()
 {
-    DirectoryUpload upload;
+    CDirectoryUpload upload;
     upload.SetCaption(L"Dravlink");
     upload.SetObserver(*this);
     upload.SetPendingUploads(m_selection);

@@ -13,12 +13,12 @@ public:
     // The upload goes to the terminal at this port.
     explicit CUploadingDirDlg(std::wstring port);
 
-    void SetSelection(const PendingUploadSet& selection) { m_selection = selection; }
+    void SetSelection(const CPendingUploadSet& selection) { m_selection = selection; }
 
 protected:
     INT_PTR RunExchange() override;
 
 private:
-    PendingUploadSet m_selection;
+    CPendingUploadSet m_selection;
     std::wstring m_port;
 };

@@ -131,7 +131,7 @@ bool Measure(const Setting& setting, Totals& totals)
     Paths().waresPath = folder.File(L"bench_wares.ux7");
     Paths().journalPath = folder.File(L"bench_journal.txt");
     WriteFileBytes(Paths().waresPath, WaresFile(records));
-    DirectoryUpload upload;
+    CDirectoryUpload upload;
     upload.SetObserver(SilentObserver());
     upload.SetPause(NoPause);
     upload.Select(DirectoryKind::Wares);
@@ -144,7 +144,7 @@ bool Measure(const Setting& setting, Totals& totals)
     }
 
     WriteFileBytes(terminal.StateFile(L"journal.txt"), JournalState(records));
-    JournalExchange journal;
+    CJournalExchange journal;
     journal.SetObserver(SilentObserver());
     journal.SetPause(NoPause);
     start = std::chrono::steady_clock::now();

@@ -59,7 +59,7 @@ public:
         identificationText = identity;
         return Record(L"identify", port);
     }
-    int UploadDirectories(const std::wstring& port, const PendingUploadSet& pending, std::wstring& diagnostic) override
+    int UploadDirectories(const std::wstring& port, const CPendingUploadSet& pending, std::wstring& diagnostic) override
     {
         const PathValues& p = Paths();
         const std::pair<DirectoryKind, const std::wstring*> rows[] = {

@@ -17,9 +17,9 @@ using testing_support::MessageBoxRecorder;
 using testing_support::ScopedTelecomFactory;
 using ::testing::ElementsAre;
 
-class TestExchange : public ExchangeObject {
+class TestExchange : public CExchangeObject {
 public:
-    TestExchange() : ExchangeObject(L"Проверка") {}
+    TestExchange() : CExchangeObject(L"Проверка") {}
 };
 
 // The exchange left no COM initialisation behind on this thread.
@@ -52,7 +52,7 @@ TEST_P(PortTranslationTest, ReachesOpenPortAsExpected)
     TestExchange exchange;
     exchange.SetObserver(testing_support::ShownMessages());
     {
-        TelecomConnection link;
+        CTelecomConnection link;
         ASSERT_EQ(link.Open(exchange, c.port, c.kind), kExchangeSuccess);
     }
     EXPECT_THAT(fake.Calls(), ElementsAre(std::wstring(L"OpenPort ") + c.opened, L"WaitReady 3000", L"ClosePort"));
@@ -75,7 +75,7 @@ TEST(Connection, OpensInAnApartmentAndGivesEverythingBack)
     TestExchange exchange;
     exchange.SetObserver(testing_support::ShownMessages());
     {
-        TelecomConnection link;
+        CTelecomConnection link;
         ASSERT_EQ(link.Open(exchange, L"COM1", ConnectionKind::Common), kExchangeSuccess);
         EXPECT_EQ(fake.ApartmentAtOpen(), S_FALSE) << "COM is initialised apartment-threaded before OpenPort";
         EXPECT_EQ(fake.References(), 2u);
@@ -97,7 +97,7 @@ TEST(Connection, ResultsAboveOneCountAsSuccessAndBelowOneAsFailure)
         MessageBoxRecorder messages;
         TestExchange exchange;
         exchange.SetObserver(testing_support::ShownMessages());
-        TelecomConnection link;
+        CTelecomConnection link;
         EXPECT_EQ(link.Open(exchange, L"COM1", ConnectionKind::Common), c.code) << c.result;
     }
 }
@@ -132,7 +132,7 @@ TEST_P(ConnectionFailureTest, ReturnsItsCodeShowsItsMessageAndReleasesEverything
         if (quiet)
             exchange.SetObserver(SilentObserver());
         {
-            TelecomConnection link;
+            CTelecomConnection link;
             EXPECT_EQ(link.Open(exchange, L"COM7", c.kind), c.code);
             EXPECT_EQ(fake.References(), 1u) << "released at once on failure";
         }
@@ -186,7 +186,7 @@ TEST(Connection, CloseRunsTheClosingSequenceOnce)
     ScopedTelecomFactory factory(fake);
     TestExchange exchange;
     exchange.SetObserver(testing_support::ShownMessages());
-    TelecomConnection link;
+    CTelecomConnection link;
     ASSERT_EQ(link.Open(exchange, L"COM1", ConnectionKind::Common), kExchangeSuccess);
     link.Close();
     EXPECT_EQ(fake.References(), 1u);
@@ -205,7 +205,7 @@ TEST(Connection, CallsCarryTheirTextsAndReportResultsOfOneOrMore)
     ScopedTelecomFactory factory(fake);
     TestExchange exchange;
     exchange.SetObserver(testing_support::ShownMessages());
-    TelecomConnection link;
+    CTelecomConnection link;
     ASSERT_EQ(link.Open(exchange, L"COM1", ConnectionKind::Common), kExchangeSuccess);
 
     EXPECT_TRUE(link.SendData(L"a;b"));

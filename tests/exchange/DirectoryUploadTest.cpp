@@ -99,7 +99,7 @@ protected:
         return calls;
     }
 
-    DirectoryUpload upload;
+    CDirectoryUpload upload;
 };
 
 TEST_F(DirectoryUploadTest, WithNothingSelectedStillRunsTheFrameAndPassesUsbUnchanged)
@@ -186,7 +186,7 @@ TEST_F(DirectoryUploadTest, SendsEachNonEmptyLineAsOneRecordInChunksOfTwoHundred
         terminal.RepliesAfter(L"SendCommand 003", {L"SYNC"});
         ScopedTelecomFactory use(terminal);
         WriteDirectory(kRows[4], test.file);
-        DirectoryUpload one;
+        CDirectoryUpload one;
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
         one.Select(DirectoryKind::Wares);
@@ -211,7 +211,7 @@ TEST_F(DirectoryUploadTest, FileThatCannotBeOpenedSendsRolAndGivesItsRowsCode)
         testing_support::FakeTelecom terminal;
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
-        DirectoryUpload one;
+        CDirectoryUpload one;
         one.SetObserver(testing_support::ShownMessages());
         one.SetCaption(L"Dravlink");
         std::vector<std::wstring> expected = {L"OpenPort COM1", L"WaitReady 3000", L"SendCommand 303",
@@ -253,7 +253,7 @@ TEST_F(DirectoryUploadTest, CommandNotTakenSendsRolAndRecordNotTakenDoesNot)
                 terminal.SetResult(L"SendData second", 0);
             ScopedTelecomFactory use(terminal);
             testing_support::MessageBoxRecorder shown;
-            DirectoryUpload one;
+            CDirectoryUpload one;
             one.SetObserver(testing_support::ShownMessages());
             one.Select(row.kind);
 
@@ -345,7 +345,7 @@ TEST_F(DirectoryUploadTest, LineThatCannotBeReadSendsRolAndGivesItsRowsReadCode)
         testing_support::FakeTelecom terminal;
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
-        DirectoryUpload one;
+        CDirectoryUpload one;
         one.SetObserver(testing_support::ShownMessages());
         one.Select(row.kind);
 
@@ -406,7 +406,7 @@ TEST_F(DirectoryUploadTest, EachFrameStepThatFailsEndsWithItsCodeAndMessage)
             terminal.RepliesAfter(L"SendCommand 003", {L"SYNC"});
             ScopedTelecomFactory use(terminal);
             testing_support::MessageBoxRecorder shown;
-            DirectoryUpload one;
+            CDirectoryUpload one;
             one.SetObserver(testing_support::ShownMessages());
             if (quiet)
                 one.SetObserver(SilentObserver());
@@ -432,7 +432,7 @@ TEST_F(DirectoryUploadTest, ComponentThatCannotBeFoundOrCreatedGivesOneOrTwo)
     for (const int failure : {kComponentNotRegistered, kComponentNotCreated}) {
         ScopedTelecomFactory missing(failure);
         testing_support::MessageBoxRecorder shown;
-        DirectoryUpload one;
+        CDirectoryUpload one;
         one.SetObserver(testing_support::ShownMessages());
         EXPECT_EQ(one.UploadDirectories(L"COM1"), failure);
         ASSERT_EQ(shown.Messages().size(), 1u);
@@ -471,7 +471,7 @@ TEST_F(DirectoryUploadTest, SynchronisationReplyDecidesTheResult)
         terminal.RepliesAfter(L"SendCommand 003", test.replies);
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
-        DirectoryUpload one;
+        CDirectoryUpload one;
         one.SetObserver(testing_support::ShownMessages());
         one.SetCaption(L"Dravlink");
         one.SetPause([](unsigned long) {});
@@ -539,7 +539,7 @@ TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
     ScopedTelecomFactory use(terminal);
     progress.Clear();
     pauses.clear();
-    DirectoryUpload quiet;
+    CDirectoryUpload quiet;
     quiet.SetObserver(SilentObserver());
     quiet.SetPause([this](unsigned long ms) { pauses.push_back(ms); });
     quiet.Select(DirectoryKind::Employees);
@@ -575,9 +575,9 @@ TEST_F(DirectoryUploadTest, SendInChunksEndsATextOfAnExactMultipleWithAnEmptyStr
         testing_support::FakeTelecom terminal;
         ScopedTelecomFactory use(terminal);
         ProgressRecorder progress;
-        DirectoryUpload one;
+        CDirectoryUpload one;
         one.SetObserver(progress);
-        TelecomConnection link;
+        CTelecomConnection link;
         ASSERT_EQ(link.Open(one, L"COM1", ConnectionKind::Upload), kExchangeSuccess);
 
         EXPECT_EQ(one.SendInChunks(test.length, test.text, link, true), kExchangeSuccess);
@@ -596,9 +596,9 @@ TEST_F(DirectoryUploadTest, SendInChunksEndsATextOfAnExactMultipleWithAnEmptyStr
     testing_support::FakeTelecom refusing;
     refusing.SetResult(L"SendData", 0, 2);
     ScopedTelecomFactory use(refusing);
-    DirectoryUpload one;
+    CDirectoryUpload one;
     one.SetObserver(testing_support::ShownMessages());
-    TelecomConnection link;
+    CTelecomConnection link;
     ASSERT_EQ(link.Open(one, L"COM1", ConnectionKind::Upload), kExchangeSuccess);
     EXPECT_EQ(one.SendInChunks(2, L"aabbcc", link, false), kTerminalNotAnswering);
     EXPECT_THAT(std::vector<std::wstring>(refusing.Calls().begin() + 2, refusing.Calls().end()),

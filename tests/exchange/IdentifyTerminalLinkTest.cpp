@@ -152,7 +152,7 @@ TEST_F(IdentifyTerminalLink, ReadsAllSixShownTextsFromTheSimulator)
 {
     TermSim terminal(folder, "program=Scan\nversion=4.3.5\nhardware=x\nterminal=T-100\ndevice=00123\n");
     ASSERT_TRUE(terminal.Listening());
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
 
     ASSERT_EQ(identity.IdentifyTerminal(terminal.PortText()), kExchangeSuccess);
@@ -174,7 +174,7 @@ TEST_F(IdentifyTerminalLink, AVersionOneTerminalShowsProtocolOne)
 {
     TermSim terminal(folder, "program=Scan\n", L"--protocol 1");
     ASSERT_TRUE(terminal.Listening());
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
     ASSERT_EQ(identity.IdentifyTerminal(terminal.PortText()), kExchangeSuccess);
     EXPECT_EQ(identity.ProgramName(), L"Scan");
@@ -186,7 +186,7 @@ TEST_F(IdentifyTerminalLink, AVersionOneTerminalShowsProtocolOne)
 TEST_F(IdentifyTerminalLink, UnregisteredProgIdGivesOne)
 {
     ScopedProgId progId(L"DravlinkTest.NotRegistered." + std::to_wstring(::GetTickCount64()));
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
     EXPECT_EQ(identity.IdentifyTerminal(L"tcp:127.0.0.1:1"), kComponentNotRegistered);
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Не могу найти компоненту Telecom"));
@@ -196,7 +196,7 @@ TEST_F(IdentifyTerminalLink, ProgIdWhoseServerIsMissingGivesTwo)
 {
     MissingServerRegistration registration;
     ScopedProgId progId(registration.ProgId());
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
     EXPECT_EQ(identity.IdentifyTerminal(L"tcp:127.0.0.1:1"), kComponentNotCreated);
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Не удается создать Telecom обьект!"));
@@ -208,7 +208,7 @@ TEST_F(IdentifyTerminalLink, PortsThatCannotBeOpenedGiveThree)
     ASSERT_NE(unused, 0);
     for (const std::wstring& port : {L"tcp:127.0.0.1:" + std::to_wstring(unused), std::wstring(L"ActiveSync"),
                                      std::wstring(), std::wstring(L"tcp:127.0.0.1")}) {
-        TerminalIdentity identity;
+        CTerminalIdentity identity;
         identity.SetObserver(SilentObserver());
         EXPECT_EQ(identity.IdentifyTerminal(port), kPortNotOpened) << ::testing::PrintToString(port);
     }
@@ -219,7 +219,7 @@ TEST_F(IdentifyTerminalLink, SimulatorThatNeverAnswersPingGivesFourAfterThreeSec
 {
     TermSim terminal(folder, "silent=PING\n");
     ASSERT_TRUE(terminal.Listening());
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
 
     const ULONGLONG start = ::GetTickCount64();
@@ -236,7 +236,7 @@ TEST_F(IdentifyTerminalLink, RefusedCommandGivesFourAndClosesTheLink)
 {
     TermSim terminal(folder, "refuse=CMD --h\n");
     ASSERT_TRUE(terminal.Listening());
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
 
     EXPECT_EQ(identity.IdentifyTerminal(terminal.PortText()), kTerminalNotAnswering);
@@ -251,7 +251,7 @@ TEST_F(IdentifyTerminalLink, DroppedLinkFailsAtOnce)
 {
     TermSim terminal(folder, "drop_after=2\n");
     ASSERT_TRUE(terminal.Listening());
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
 
     const ULONGLONG start = ::GetTickCount64();

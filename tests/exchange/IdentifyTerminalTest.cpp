@@ -34,7 +34,7 @@ void PrintTo(const Texts& t, std::ostream* out)
                                                                t.protocolVersion});
 }
 
-Texts TextsOf(const TerminalIdentity& identity)
+Texts TextsOf(const CTerminalIdentity& identity)
 {
     return {identity.ProgramName(), identity.ProgramVersion(), identity.HardwareField0(), identity.Terminal(),
             identity.DeviceId(),    identity.ComponentVersion(), identity.ProtocolVersion()};
@@ -55,7 +55,7 @@ TEST(IdentifyTerminal, FillsTheTextsFromBothRepliesAndTheComponent)
     AnswerIdentification(fake, L"Scan;4.3.5", L"x;T-100;00123;");
     ScopedTelecomFactory factory(fake);
     MessageBoxRecorder messages;
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
 
     EXPECT_EQ(identity.IdentifyTerminal(L"USB"), kExchangeSuccess);
@@ -70,7 +70,7 @@ TEST(IdentifyTerminal, FillsTheTextsFromBothRepliesAndTheComponent)
 
 TEST(IdentifyTerminal, NewObjectHasTheLoaderCaptionShowsMessagesAndEmptyTexts)
 {
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
     EXPECT_EQ(identity.Caption(), L"Dravlink");
     EXPECT_TRUE(identity.ShowsMessages());
@@ -92,7 +92,7 @@ TEST_P(ShortRepliesTest, MissingFieldsGiveEmptyTexts)
     AnswerIdentification(fake, c.program, c.hardware);
     ScopedTelecomFactory factory(fake);
     MessageBoxRecorder messages;
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
 
     EXPECT_EQ(identity.IdentifyTerminal(L"COM1"), kExchangeSuccess);
@@ -121,7 +121,7 @@ class IdentifyFailureTest : public ::testing::TestWithParam<ExchangeFailureCase>
 TEST_P(IdentifyFailureTest, GivesFourClosesTheLinkAndKeepsTheTexts)
 {
     const ExchangeFailureCase& c = GetParam();
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
     {
         FakeTelecom earlier;
@@ -185,7 +185,7 @@ TEST(IdentifyTerminal, QuietWithAPortThatCannotBeOpenedGivesThreeAndShowsNothing
     fake.SetResult(L"OpenPort", 0);
     ScopedTelecomFactory factory(fake);
     MessageBoxRecorder messages;
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(SilentObserver());
 
     EXPECT_EQ(identity.IdentifyTerminal(L"COM9"), kPortNotOpened);
@@ -198,7 +198,7 @@ TEST(FormatTerminalIdentity, ShowsTheSixTextsWithTheCallersLabel)
     FakeTelecom fake;
     AnswerIdentification(fake, L"Scan;4.3.5", L"x;T-100;00123;");
     ScopedTelecomFactory factory(fake);
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
     ASSERT_EQ(identity.IdentifyTerminal(L"COM1"), kExchangeSuccess);
 

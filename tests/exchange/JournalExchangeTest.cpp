@@ -68,7 +68,7 @@ protected:
     // Nothing but the journal file is left in the folder.
     void ExpectOnlyTheJournalFile() const { EXPECT_THAT(FilesIn(folder.Path()), ElementsAre(L"p_journal.txt")); }
 
-    JournalExchange journal;
+    CJournalExchange journal;
     FilterSet noFilters;
 };
 
@@ -115,7 +115,7 @@ TEST_F(JournalExchangeTest, OverwriteTruncatesAndOtherwiseAppends)
             terminal.RepliesAfter(L"SendCommand 020", {L"1"});
             terminal.RepliesAfter(L"SendCommand 021", {L"new", kEnd});
             ScopedTelecomFactory use(terminal);
-            JournalExchange one;
+            CJournalExchange one;
             one.SetObserver(testing_support::ShownMessages());
             one.SetPause([](unsigned long) {});
             EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, overwrite), kExchangeSuccess);
@@ -133,7 +133,7 @@ TEST_F(JournalExchangeTest, CountOnlyWritesTheAnnouncedNumberWithoutLineBreak)
         terminal.RepliesAfter(L"SendCommand 998", {L"1;"});
         terminal.RepliesAfter(L"SendCommand 020", {L"17"});
         ScopedTelecomFactory use(terminal);
-        JournalExchange one;
+        CJournalExchange one;
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
@@ -172,7 +172,7 @@ TEST_F(JournalExchangeTest, ReadinessStatusOtherThanOneGivesFiftyFiveWithTheTerm
         terminal.RepliesAfter(L"SendCommand 021", {L"line", kEnd});
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
-        JournalExchange one;
+        CJournalExchange one;
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
@@ -210,7 +210,7 @@ TEST_F(JournalExchangeTest, EmptyJournalGivesFiftyAndLeavesTheFileAlone)
     terminal.RepliesAfter(L"SendCommand 998", {L"1"});
     terminal.RepliesAfter(L"SendCommand 020", {L"0"});
     ScopedTelecomFactory use(terminal);
-    JournalExchange quiet;
+    CJournalExchange quiet;
     quiet.SetObserver(SilentObserver());
     quiet.SetPause([](unsigned long) {});
     EXPECT_EQ(quiet.DownloadJournal(L"COM3", false, true, noFilters, false), kJournalEmpty);
@@ -228,7 +228,7 @@ TEST_F(JournalExchangeTest, FewerLinesThanAnnouncedGiveTwelveAndLeaveTheEarlierF
         terminal.RepliesAfter(L"SendCommand 021", {L"a", L"b", L"c", kEnd});
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
-        JournalExchange one;
+        CJournalExchange one;
         one.SetObserver(testing_support::ShownMessages());
         if (quiet)
             one.SetObserver(SilentObserver());
@@ -366,7 +366,7 @@ TEST_F(JournalExchangeTest, EachStepThatFailsGivesFourWithItsMessage)
         terminal.SetResult(test.call, 0, test.occurrence);
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
-        JournalExchange one;
+        CJournalExchange one;
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
@@ -408,7 +408,7 @@ TEST_F(JournalExchangeTest, FailureAtARandomLineLeavesTheEarlierFileByteForByteA
                 exchange_tests::FailListAt(terminal, L"SendCommand 021", lines, failAt, failure.failure, 2);
                 ScopedTelecomFactory use(terminal);
                 testing_support::MessageBoxRecorder shown;
-                JournalExchange one;
+                CJournalExchange one;
                 one.SetObserver(SilentObserver());
                 one.SetPause([](unsigned long) {});
 
@@ -450,7 +450,7 @@ TEST_F(JournalExchangeTest, FiltersNeedTheTerminalProgram435OrLater)
         terminal.RepliesAfter(L"SendCommand 021", {L"x", kEnd});
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
-        JournalExchange one;
+        CJournalExchange one;
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
@@ -529,7 +529,7 @@ TEST_F(JournalExchangeTest, VersionIsCheckedOncePerObjectAsLongAsItPasses)
     FakeTelecom old;
     old.RepliesAfter(L"SendCommand --s", {L"Pelvor;4.3.4"});
     ScopedTelecomFactory use(old);
-    JournalExchange tooOld;
+    CJournalExchange tooOld;
     tooOld.SetObserver(testing_support::ShownMessages());
     EXPECT_EQ(tooOld.SetJournalFilters(L"COM1", inactive), kTerminalProgramTooOld);
     EXPECT_EQ(tooOld.SetJournalFilters(L"COM1", inactive), kTerminalProgramTooOld);
@@ -574,7 +574,7 @@ TEST_F(JournalExchangeTest, FilterCommandOrValueNotTakenGivesFour)
         terminal.SetResult(test.call, 0);
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
-        JournalExchange one;
+        CJournalExchange one;
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 

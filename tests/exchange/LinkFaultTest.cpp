@@ -104,7 +104,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Protocol, LinkFault, ::testing::Values(1, 2, 3));
 
-TEST_P(LinkFault, DirectoryUpload)
+TEST_P(LinkFault, CDirectoryUpload)
 {
     WriteFileBytes(Paths().operationsPath, "5;3;Shipping;1;29\r\n");
     const std::vector<Step> steps = {
@@ -114,7 +114,7 @@ TEST_P(LinkFault, DirectoryUpload)
         {"RECV", 4, 4},    {"CMD 004", 0, 0},
     };
     WalkThroughEveryStep(GetParam(), steps, [](const std::wstring& port) {
-        DirectoryUpload upload;
+        CDirectoryUpload upload;
         upload.SetObserver(testing_support::ShownMessages());
         upload.SetPause([](unsigned long) {});
         upload.Select(DirectoryKind::Operations);
@@ -132,7 +132,7 @@ TEST_P(LinkFault, JournalDownload)
     WalkThroughEveryStep(
         GetParam(), steps,
         [](const std::wstring& port) {
-            JournalExchange journal;
+            CJournalExchange journal;
             journal.SetObserver(testing_support::ShownMessages());
             journal.SetPause([](unsigned long) {});
             return journal.DownloadJournal(port, false, false, FilterSet(), true);
@@ -150,7 +150,7 @@ TEST_P(LinkFault, JournalFilters)
         {"PING", 0, 0, 4, 4},
     };
     WalkThroughEveryStep(GetParam(), steps, [](const std::wstring& port) {
-        JournalExchange journal;
+        CJournalExchange journal;
         journal.SetObserver(testing_support::ShownMessages());
         FilterSet ware;
         ware.active = true;
@@ -161,7 +161,7 @@ TEST_P(LinkFault, JournalFilters)
 
 TEST_P(LinkFault, MaintenanceCommands)
 {
-    DirectoryUpload exchange;
+    CDirectoryUpload exchange;
     exchange.SetObserver(testing_support::ShownMessages());
     WalkThroughEveryStep(GetParam(), {{"PING 3", 4, 4}, {"CMD 001", 4, 4}},
                          [&exchange](const std::wstring& port) { return ClearJournal(exchange, port); });

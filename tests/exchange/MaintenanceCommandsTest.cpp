@@ -36,7 +36,7 @@ protected:
         exchange.SetCaption(L"Dravlink");
         exchange.SetObserver(testing_support::ShownMessages());
     }
-    JournalExchange exchange;
+    CJournalExchange exchange;
 };
 
 TEST_F(MaintenanceTest, ClearJournalSendsOneCommandOnTheTranslatedPort)
@@ -51,7 +51,7 @@ TEST_F(MaintenanceTest, ClearJournalSendsOneCommandOnTheTranslatedPort)
 TEST_F(MaintenanceTest, RejectedClearGivesFourAndShowsNothingWhenQuiet)
 {
     fake.SetResult(L"SendCommand 001", 0);
-    DirectoryUpload quiet;  // any exchange object serves
+    CDirectoryUpload quiet;  // any exchange object serves
     quiet.SetObserver(SilentObserver());
     EXPECT_EQ(ClearJournal(quiet, L"COM2"), kTerminalNotAnswering);
     EXPECT_THAT(MessageTexts(), IsEmpty());

@@ -26,7 +26,7 @@ TEST_F(CommandLineExchanges, EveryExchangeIsSilent)
     fake.SetResult(L"OpenPort", 0);
     std::wstring identification;
     std::wstring diagnosticText;
-    PendingUploadSet pending;
+    CPendingUploadSet pending;
     pending.Set(DirectoryKind::Operations);
     FilterSet filters;
     SelectionSet selection;
@@ -47,7 +47,7 @@ TEST_F(CommandLineExchanges, UploadSendsThePendingSetAndHandsBackTheRefusalText)
 {
     WriteFileBytes(Paths().waresPath, "A-7;Молоко;46\n");
     fake.RepliesAfter(L"SendCommand 003", {L"ERR;3;Нет данных"});
-    PendingUploadSet pending;
+    CPendingUploadSet pending;
     pending.Set(DirectoryKind::Wares);
     std::wstring diagnosticText;
 

@@ -98,7 +98,7 @@ TEST_F(TransferLink, UploadsEveryDirectoryIntoTheTerminal)
 {
     TermSim terminal(folder);
     ASSERT_TRUE(terminal.Listening());
-    DirectoryUpload upload;
+    CDirectoryUpload upload;
     upload.SetObserver(testing_support::ShownMessages());
     std::vector<std::string> expected = {"PING 3", "CMD 303", "DATA <time>", "CMD 002"};
     for (const DirectoryFile& file : kFiles) {
@@ -130,7 +130,7 @@ TEST_F(TransferLink, LongRecordsAreJoinedAgainOnTheTerminal)
     ASSERT_EQ(exact200.size(), 200u);
     WriteFileBytes(Paths().operationsPath, FileBytes({long450, exact200, L"10;3;x;1;2"}));
     WriteFileBytes(Paths().infoTablePath, std::string(1500, 'i') + "\n");
-    DirectoryUpload upload;
+    CDirectoryUpload upload;
     upload.SetObserver(testing_support::ShownMessages());
     upload.Select(DirectoryKind::Operations);
     upload.Select(DirectoryKind::InfoTable);
@@ -148,7 +148,7 @@ TEST_F(TransferLink, MalformedDirectoryIsRefusedWithCodeTwoHundredAndNotTakenOve
     ASSERT_TRUE(terminal.Listening());
     WriteFileBytes(terminal.StateFile(L"operations.txt"), "1;1;old;1;1\n");
     WriteFileBytes(Paths().operationsPath, FileBytes({L"5;3;Отгрузка;1;29", L"пять;3;Отгрузка;1;29"}));
-    DirectoryUpload upload;
+    CDirectoryUpload upload;
     upload.SetObserver(testing_support::ShownMessages());
     upload.SetCaption(L"Dravlink");
     upload.Select(DirectoryKind::Operations);
@@ -183,7 +183,7 @@ TEST_F(TransferLink, TerminalsSynchronisationReplyGivesTheUploadsCode)
         TermSim terminal(own, test.scenario);
         ASSERT_TRUE(terminal.Listening());
         WriteFileBytes(Paths().employeesPath, FileBytes({L"1;Петров;21"}));
-        DirectoryUpload upload;
+        CDirectoryUpload upload;
         upload.SetObserver(SilentObserver());
         upload.Select(DirectoryKind::Employees);
 
@@ -201,7 +201,7 @@ TEST_F(TransferLink, TerminalThatNeverConfirmsGivesFiveAfterTheLastPoll)
 {
     TermSim terminal(folder, "sync_reply=\n");
     ASSERT_TRUE(terminal.Listening());
-    DirectoryUpload upload;
+    CDirectoryUpload upload;
     upload.SetObserver(testing_support::ShownMessages());
     upload.SetPause([](unsigned long) {});  // the polls without their 50 ms: 3,736 round trips
 
@@ -217,7 +217,7 @@ TEST_F(TransferLink, TerminalThatStopsAnsweringThePollsGivesFourAfterTheComponen
 {
     TermSim terminal(folder, "silent=RECV\n");
     ASSERT_TRUE(terminal.Listening());
-    DirectoryUpload upload;
+    CDirectoryUpload upload;
     upload.SetObserver(testing_support::ShownMessages());
 
     const ULONGLONG start = ::GetTickCount64();
@@ -282,20 +282,20 @@ TEST_F(TransferLink, EveryMixOfVersionsUploadsDownloadsAndShowsTheAgreedVersion)
         ASSERT_TRUE(terminal.Listening());
 
         WriteFileBytes(Paths().waresPath, FileBytes(wares));
-        DirectoryUpload upload;
+        CDirectoryUpload upload;
         upload.SetObserver(testing_support::ShownMessages());
         upload.Select(DirectoryKind::Wares);
         ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
         EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"wares.txt")), StateText(wares));
 
         WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(journalLines));
-        JournalExchange journal;
+        CJournalExchange journal;
         journal.SetObserver(testing_support::ShownMessages());
         journal.SetPause([](unsigned long) {});
         ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);
         EXPECT_EQ(ReadFileBytes(Paths().journalPath), JournalBytes(journalLines));
 
-        TerminalIdentity identity;
+        CTerminalIdentity identity;
 
         identity.SetObserver(testing_support::ShownMessages());
         ASSERT_EQ(identity.IdentifyTerminal(terminal.PortText()), kExchangeSuccess);
@@ -317,7 +317,7 @@ TEST_F(TransferLink, DownloadsTheJournalInWindows1251)
     TermSim terminal(folder);
     ASSERT_TRUE(terminal.Listening());
     WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
-    JournalExchange journal;
+    CJournalExchange journal;
     journal.SetObserver(testing_support::ShownMessages());
 
     ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);
@@ -341,7 +341,7 @@ TEST_F(TransferLink, FiltersSelectTheLinesAndAreClearedAfterTheDownload)
     TermSim terminal(folder);
     ASSERT_TRUE(terminal.Listening());
     WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
-    JournalExchange journal;
+    CJournalExchange journal;
     journal.SetObserver(testing_support::ShownMessages());
     journal.SetPause([](unsigned long) {});
     FilterSet filters;
@@ -374,7 +374,7 @@ TEST_F(TransferLink, OldTerminalProgramRefusesFilters)
 {
     TermSim terminal(folder, "version=4.3.4.9\n");
     ASSERT_TRUE(terminal.Listening());
-    JournalExchange journal;
+    CJournalExchange journal;
     journal.SetObserver(testing_support::ShownMessages());
     FilterSet filters;
     filters.active = true;
@@ -411,7 +411,7 @@ TEST_F(TransferLink, JournalFailuresOfTheTerminal)
         WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
         WriteFileBytes(Paths().journalPath, "before");
         MessageBoxRecorder shown;
-        JournalExchange journal;
+        CJournalExchange journal;
         journal.SetObserver(testing_support::ShownMessages());
         journal.SetPause([](unsigned long) {});
 
@@ -427,7 +427,7 @@ TEST_F(TransferLink, JournalFailuresOfTheTerminal)
     TermSim empty(folder);
     ASSERT_TRUE(empty.Listening());
     ::DeleteFileW(Paths().journalPath.c_str());
-    JournalExchange journal;
+    CJournalExchange journal;
     journal.SetObserver(SilentObserver());
     journal.SetPause([](unsigned long) {});
     EXPECT_EQ(journal.DownloadJournal(empty.PortText(), false, false, FilterSet(), true), kJournalEmpty);
@@ -440,7 +440,7 @@ TEST_F(TransferLink, MaintenanceCommandsChangeTheTerminalsState)
     ASSERT_TRUE(terminal.Listening());
     WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
     WriteFileBytes(terminal.StateFile(L"info.txt"), StateText({L"Смена 2", L"", L"конец"}));
-    DirectoryUpload exchange;
+    CDirectoryUpload exchange;
     exchange.SetObserver(testing_support::ShownMessages());
 
     EXPECT_EQ(ClearJournal(exchange, terminal.PortText()), kExchangeSuccess);
@@ -469,7 +469,7 @@ TEST_F(TransferLink, CyrillicRecordsComeBackUnchanged)
     const std::string original = FileBytes(wares);
     WriteFileBytes(Paths().waresPath, original);
     WriteFileBytes(Paths().infoTablePath, original);
-    DirectoryUpload upload;
+    CDirectoryUpload upload;
     upload.SetObserver(testing_support::ShownMessages());
     upload.Select(DirectoryKind::Wares);
     upload.Select(DirectoryKind::InfoTable);
@@ -477,7 +477,7 @@ TEST_F(TransferLink, CyrillicRecordsComeBackUnchanged)
 
     // The terminal scans what it was given: its journal holds the ware records.
     WriteFileBytes(terminal.StateFile(L"journal.txt"), ReadFileBytes(terminal.StateFile(L"wares.txt")));
-    JournalExchange journal;
+    CJournalExchange journal;
     journal.SetObserver(testing_support::ShownMessages());
     journal.SetPause([](unsigned long) {});
     ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);

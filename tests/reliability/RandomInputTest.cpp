@@ -392,7 +392,7 @@ TEST(RandomDirectoryFiles, ReachTheTerminalWholeAndStayOnDisk)
         FakeTelecom fake;
         ScopedTelecomFactory factory(fake);
         fake.RepliesAfter(L"SendCommand 003", {L"SYNC"});
-        DirectoryUpload upload;
+        CDirectoryUpload upload;
         upload.SetObserver(testing_support::ShownMessages());
         upload.SetPause([](unsigned long) {});
         std::vector<std::string> files;

@@ -11,7 +11,7 @@ void ProgressRecorder::Message(const std::wstring& text, const std::wstring& cap
 
 namespace {
 
-class MessagesOnly : public ExchangeObserver {
+class MessagesOnly : public IExchangeObserver {
 public:
     void Message(const std::wstring& text, const std::wstring& caption, unsigned flags) override
     {
@@ -21,7 +21,7 @@ public:
 
 }  // namespace
 
-ExchangeObserver& ShownMessages()
+IExchangeObserver& ShownMessages()
 {
     static MessagesOnly messages;
     return messages;

@@ -9,7 +9,7 @@ namespace testing_support {
 // Records what an exchange tells its observer, as "current 100", "current step",
 // "overall 1", "overall step" and "stage <text>"; its messages are shown as message
 // boxes without owner, as a progress dialog shows them.
-class ProgressRecorder : public ExchangeObserver {
+class ProgressRecorder : public IExchangeObserver {
 public:
     void CurrentRange(int range) override { m_messages.push_back(L"current " + std::to_wstring(range)); }
     void CurrentStep() override { m_messages.push_back(L"current step"); }
@@ -27,6 +27,6 @@ private:
 
 // An observer that shows the exchange's messages as message boxes without owner and
 // drops its progress.
-ExchangeObserver& ShownMessages();
+IExchangeObserver& ShownMessages();
 
 }  // namespace testing_support

@@ -25,7 +25,7 @@ TEST(SerialLink, IdentifiesTheTerminalThroughTheComponent)
 {
     ASSERT_FALSE(SerialPort().empty()) << "run through serial-link.sh";
     testing_support::MessageBoxRecorder messages;
-    TerminalIdentity identity;
+    CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
 
     ASSERT_EQ(identity.IdentifyTerminal(SerialPort()), kExchangeSuccess);
