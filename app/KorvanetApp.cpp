@@ -5,6 +5,7 @@
 #include "ResultReport.h"
 #include "settings/Settings.h"
 #include "TerminalExchangesImpl.h"
+#include "controls/DatabaseErrorBox.h"
 #include "loader/DirsDlg.h"
 #include "sqlite/SQLiteException.h"
 #include "util/Handle.h"
@@ -54,6 +55,7 @@ BOOL CKorvanetApp::InitInstance()
     ::InitCommonControlsEx(&controls);
 
     CWinApp::InitInstance();
+    ShowDatabaseErrorsInBoxes();
 
     const std::vector<std::wstring> arguments = CommandLineArguments();
     SetProgramPaths(arguments.empty() ? std::wstring() : arguments[0]);

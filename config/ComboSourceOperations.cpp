@@ -52,7 +52,7 @@ bool CConfigProject::MakeTableComboSourceOperations(const std::wstring& operatio
         transaction.Commit();
         return complete;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"MakeTableComboSourceOperations");
+        error.Report(L"MakeTableComboSourceOperations");
         return false;
     }
 }

@@ -4,7 +4,6 @@
 #include "MenuPoints.h"
 
 #include "sqlite/SQLiteStatement.h"
-#include "sqlite/SQLiteTransaction.h"
 
 #include <cwchar>
 
@@ -64,7 +63,7 @@ bool CConfigProject::ReadMenuLines(std::vector<MenuLine>& available, std::vector
                                                                    : PointLine(m_work, pointId, row[1]));
         }
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+        error.Report(L"");
         return false;
     }
     available = availableLines;
@@ -74,8 +73,7 @@ bool CConfigProject::ReadMenuLines(std::vector<MenuLine>& available, std::vector
 
 bool CConfigProject::SaveMenu(const std::vector<MenuLine>& menu)
 {
-    try {
-        CSQLiteTransaction transaction(m_work);
+    return EditInTransaction([&] {
         m_work.Exec(L"DELETE FROM m_mainmenu");
         CSQLiteStatement insert(m_work, L"INSERT INTO m_mainmenu(id, name, target) VALUES(?1, ?2, ?3)");
         for (const MenuLine& line : menu) {
@@ -84,13 +82,8 @@ bool CConfigProject::SaveMenu(const std::vector<MenuLine>& menu)
             insert.BindText(3, line.pointId == config::kSettingsPoint ? config::kSettingsTarget : L"");
             insert.StepAll();
         }
-        transaction.Commit();
-    } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
-        return false;
-    }
-    m_modified = true;
-    return true;
+        return true;
+    });
 }
 
 bool CConfigProject::GetChoiceName(int pointId, std::wstring& name)
@@ -98,7 +91,7 @@ bool CConfigProject::GetChoiceName(int pointId, std::wstring& name)
     try {
         return ReadChoiceName(m_work, pointId, name);
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+        error.Report(L"");
         return false;
     }
 }
@@ -107,8 +100,7 @@ bool CConfigProject::GetChoiceName(int pointId, std::wstring& name)
 // working copy with all the earlier names or all the new ones.
 bool CConfigProject::SetChoiceNames(const std::vector<std::pair<int, std::wstring>>& names)
 {
-    try {
-        CSQLiteTransaction transaction(m_work);
+    return EditInTransaction([&] {
         for (const auto& [pointId, name] : names) {
             std::wstring current;
             CSQLiteStatement store(m_work, ReadChoiceName(m_work, pointId, current)
@@ -122,11 +114,6 @@ bool CConfigProject::SetChoiceNames(const std::vector<std::pair<int, std::wstrin
             line.BindText(2, name);
             line.StepAll();
         }
-        transaction.Commit();
-    } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
-        return false;
-    }
-    m_modified = true;
-    return true;
+        return true;
+    });
 }

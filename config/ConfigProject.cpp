@@ -23,6 +23,15 @@ bool FileExists(const std::wstring& path)
 // The menu of a new project.
 const int kDefaultMenu[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
 
+// Copies the first answer into value; false when there is none.
+bool AssignFirst(const std::optional<std::wstring>& answer, std::wstring& value)
+{
+    if (!answer)
+        return false;
+    value = *answer;
+    return true;
+}
+
 }  // namespace
 
 bool PageNode::IsOperationType() const
@@ -262,28 +271,18 @@ std::vector<std::wstring> CConfigProject::OperationTypeNames()
 
 bool CConfigProject::GetOperationTypeName(const std::wstring& operTypeId, std::wstring& name)
 {
-    CSQLiteStatement query(m_work, L"SELECT value FROM ParamsValue WHERE OperTypeID = ?1 AND "
-                                   L"place_id = 'listparams_operation' AND param_id = 'oper_type'");
-    query.BindText(1, operTypeId);
-    CSQLiteTable table;
-    query.StepAll(table);
-    if (table.rows.empty())
-        return false;
-    name = table.rows[0][0];
-    return true;
+    return AssignFirst(QueryValue(m_work, L"SELECT value FROM ParamsValue WHERE OperTypeID = ?1 AND "
+                                          L"place_id = 'listparams_operation' AND param_id = 'oper_type'",
+                                  {operTypeId}),
+                       name);
 }
 
 bool CConfigProject::GetOperationTypeId(const std::wstring& name, std::wstring& operTypeId)
 {
-    CSQLiteStatement query(m_work, L"SELECT OperTypeID FROM ParamsValue WHERE place_id = 'listparams_operation' "
-                                   L"AND param_id = 'oper_type' AND value = ?1");
-    query.BindText(1, name);
-    CSQLiteTable table;
-    query.StepAll(table);
-    if (table.rows.empty())
-        return false;
-    operTypeId = table.rows[0][0];
-    return true;
+    return AssignFirst(QueryValue(m_work, L"SELECT OperTypeID FROM ParamsValue WHERE place_id = 'listparams_operation' "
+                                          L"AND param_id = 'oper_type' AND value = ?1",
+                                  {name}),
+                       operTypeId);
 }
 
 CSQLiteTable CConfigProject::TemplateTable(const std::wstring& table, size_t columns)

@@ -110,7 +110,7 @@ bool CConfigProjectView::RefreshTree()
         });
         return true;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+        error.Report(L"");
         return false;
     }
 }
@@ -158,7 +158,7 @@ bool CConfigProjectView::FillParamList(HTREEITEM item)
                                 });
         return true;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+        error.Report(L"");
         return false;
     }
 }
@@ -184,7 +184,7 @@ bool CConfigProjectView::BeginEditParam(int row, HTREEITEM item, HFONT font, HWN
             FillChoiceCombo(choices, param.source, value);
         return true;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+        error.Report(L"");
         return false;
     }
 }

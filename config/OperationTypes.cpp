@@ -24,7 +24,7 @@ int CConfigProject::CheckOperationTypeName(const std::wstring& name)
                                .has_value();
         return taken ? NameTaken : NameFree;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+        error.Report(L"");
         return NameCheckFailed;
     }
 }
@@ -56,7 +56,7 @@ void CConfigProject::AppendToDisplayOrder(const std::wstring& operTypeId)
 }
 
 // One editing command: its statements in one transaction of the working copy, committed
-// when they report success, which sets the modified flag. A database failure is shown
+// when they report success, which sets the modified flag. A database failure is reported
 // (empty context) and takes them all back.
 bool CConfigProject::EditInTransaction(const std::function<bool()>& statements)
 {
@@ -69,7 +69,7 @@ bool CConfigProject::EditInTransaction(const std::function<bool()>& statements)
         m_modified = true;
         return true;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+        error.Report(L"");
         return false;
     }
 }

@@ -20,7 +20,7 @@ bool OnPrintConfiguration(CConfigProject& project)
                                   L"Не удалось создать файл отчета!\nВозможно файл открыт другим приложением.",
                                   L"Ошибка!", MB_OK | MB_ICONEXCLAMATION);
     } catch (const SQLite3::CSQLiteException& error) {
-        error.ShowMessage(L"");
+        error.Report(L"");
     }
     return false;
 }

@@ -138,7 +138,7 @@ bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoader
         Show(std::wstring(kLoadFailed) + L"\nФайл не найден: " + config, kLoadCaption, MB_OK | MB_ICONERROR);
         return false;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"LoadConfigFileFMT");
+        error.Report(L"LoadConfigFileFMT");
         endLoaderWindow(2);
         return false;
     }
@@ -168,7 +168,7 @@ bool OpenConfigFile(CConfigProject& project, HWND dialogOwner)
         Show(kLoadFailed, kLoadCaption, MB_OK | MB_ICONERROR);
         return false;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"OpenConfigFile");
+        error.Report(L"OpenConfigFile");
         project.Close();
         Paths().projectPath.clear();
         return false;
@@ -192,7 +192,7 @@ bool CreateConfigFile(CConfigProject& project, HWND dialogOwner)
              kError, MB_OK | MB_ICONWARNING);
         return false;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"CreateConfigFile");
+        error.Report(L"CreateConfigFile");
         return false;
     }
 }
@@ -211,7 +211,7 @@ bool OnSaveProject(CConfigProject& project, HWND configuratorWindow)
             }
         }
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+        error.Report(L"");
         return false;
     }
     CWaitCursor wait;
@@ -240,7 +240,7 @@ bool OnSaveAsProject(CConfigProject& project, HWND configuratorWindow)
         settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, choice.path);
         return true;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"OnSaveAsProject");
+        error.Report(L"OnSaveAsProject");
         return false;
     }
 }

@@ -97,7 +97,7 @@ bool BuildInto(CConfigProject& project, const std::wstring& path, int startOpera
         transaction.Commit();
         return true;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+        error.Report(L"");
         return false;
     }
 }
@@ -119,7 +119,7 @@ bool BuildTerminalDatabase(CConfigProject& project, std::wstring& path, int star
         try {
             path = MakeTempFileName();
         } catch (const CSQLiteException& error) {
-            error.ShowMessage(L"");
+            error.Report(L"");
             return false;
         }
         return BuildInto(project, path, startOperationId);

@@ -161,13 +161,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         return FALSE;
 
     LRESULT result = 0;
-    bool handled = false;
-    try {
-        handled = ReflectToChild(message, wParam, lParam, result) ||
-                  self->OnWindowMessage(message, wParam, lParam, result);
-    } catch (...) {
-        ::OutputDebugStringW(L"CDialog: exception in a message handler\n");
-    }
+    const bool handled = self->DispatchToHandlers(message, wParam, lParam, result);
 
     if (message == WM_NCDESTROY) {
         // No virtual may run on this object once its window is gone.

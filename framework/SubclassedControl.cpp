@@ -45,13 +45,7 @@ LRESULT CALLBACK CSubclassedControl::SubclassProc(HWND hwnd, UINT message, WPARA
 {
     auto* self = reinterpret_cast<CSubclassedControl*>(refData);
     LRESULT result = 0;
-    bool handled = false;
-    try {
-        handled = ReflectToChild(message, wParam, lParam, result) ||
-                  self->OnWindowMessage(message, wParam, lParam, result);
-    } catch (...) {
-        ::OutputDebugStringW(L"CSubclassedControl: exception in a message handler\n");
-    }
+    const bool handled = self->DispatchToHandlers(message, wParam, lParam, result);
     if (message == WM_NCDESTROY) {
         self->Unsubclass();
         result = ::DefSubclassProc(hwnd, message, wParam, lParam);

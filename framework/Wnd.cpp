@@ -30,6 +30,16 @@ bool CWnd::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     return child && child->OnWindowMessage(WM_REFLECTED_COMMAND, wParam, lParam, result);
 }
 
+bool CWnd::DispatchToHandlers(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    try {
+        return ReflectToChild(message, wParam, lParam, result) || OnWindowMessage(message, wParam, lParam, result);
+    } catch (...) {
+        ::OutputDebugStringW(L"framework: exception in a message handler\n");
+        return false;
+    }
+}
+
 bool CWnd::OnWindowMessage(UINT, WPARAM, LPARAM, LRESULT&)
 {
     return false;

@@ -26,6 +26,10 @@ protected:
     // true when the child handled it.
     static bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    // The child's reflection, then this window's handlers. An exception must not cross
+    // the system's window procedure: it is logged and the message counts as unhandled.
+    bool DispatchToHandlers(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
     // Returns true when the message was handled; result is then the message's answer.
     virtual bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 

@@ -143,7 +143,7 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
             codePage = CP_UTF8;
             line.erase(0, 3);
         }
-        row.clear();
+        row.Clear();
         std::wstring firstField;
         size_t fieldCount = 0;
         if (!import) {
@@ -158,7 +158,7 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
                     while (last > first && IsBlank(text[last - 1]))
                         --last;
                 }
-                row.push_back(text.data() + first, last - first);
+                row.AddField(text.data() + first, last - first);
                 if (fieldCount == 0)
                     firstField.assign(text, first, last - first);
                 if (end == text.size())
@@ -177,7 +177,7 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
                     m_unwritableLine = lineNumber;
                     return DirectoryReadResult::FormatError;
                 }
-                row.push_back(field);
+                row.AddField(field);
                 if (i == 0)
                     firstField = field;
             }
@@ -210,7 +210,7 @@ int CDirectoryFile::ColumnCount() const
     const DirectoryKindInfo* info = GetDirectoryKindInfo(m_kind);
     size_t columns = std::max(info ? info->columns.count : 0, m_minimumColumns);
     for (const Row& row : m_rows)
-        columns = std::max(columns, row.size());
+        columns = std::max(columns, row.FieldCount());
     return static_cast<int>(columns);
 }
 

@@ -67,10 +67,10 @@ CDirectoryRow::CDirectoryRow(std::size_t fields) : m_data(1, kIdEnd)
 CDirectoryRow::CDirectoryRow(std::initializer_list<std::wstring> fields) : m_data(1, kIdEnd)
 {
     for (const std::wstring& field : fields)
-        push_back(field);
+        AddField(field);
 }
 
-std::size_t CDirectoryRow::size() const
+std::size_t CDirectoryRow::FieldCount() const
 {
     std::size_t count = 0;
     for (std::size_t at = TypeIdBytes() + 1; at < m_data.size(); ++at)
@@ -93,23 +93,23 @@ const std::wstring CDirectoryRow::operator[](std::size_t field) const
 
 void CDirectoryRow::Set(std::size_t field, const std::wstring& text)
 {
-    if (field >= size())
-        resize(field + 1);
+    if (field >= FieldCount())
+        SetFieldCount(field + 1);
     const std::size_t start = FieldStart(field);
     std::string bytes;
     AppendUtf8(text.data(), text.size(), bytes);
     m_data.replace(start, m_data.find(kFieldEnd, start) - start, bytes);
 }
 
-void CDirectoryRow::push_back(const wchar_t* text, std::size_t length)
+void CDirectoryRow::AddField(const wchar_t* text, std::size_t length)
 {
     AppendUtf8(text, length, m_data);
     m_data += kFieldEnd;
 }
 
-void CDirectoryRow::resize(std::size_t count)
+void CDirectoryRow::SetFieldCount(std::size_t count)
 {
-    const std::size_t fields = size();
+    const std::size_t fields = FieldCount();
     if (count >= fields)
         m_data.append(count - fields, kFieldEnd);
     else

@@ -15,19 +15,19 @@ public:
     explicit CDirectoryRow(std::size_t fields);
     CDirectoryRow(std::initializer_list<std::wstring> fields);
 
-    std::size_t size() const;
-    bool empty() const { return m_data.size() == 1 + TypeIdBytes(); }
+    std::size_t FieldCount() const;
+    bool HasNoFields() const { return m_data.size() == 1 + TypeIdBytes(); }
     // A copy of the field's text (const, so that assigning to it does not compile); empty
     // beyond the last field. Set changes a field.
     const std::wstring operator[](std::size_t field) const;
     // Sets a field, adding empty fields up to it.
     void Set(std::size_t field, const std::wstring& text);
-    void push_back(const std::wstring& text) { push_back(text.data(), text.size()); }
-    void push_back(const wchar_t* text, std::size_t length);
+    void AddField(const std::wstring& text) { AddField(text.data(), text.size()); }
+    void AddField(const wchar_t* text, std::size_t length);
     // No fields and no type identifier; the memory stays for the next row.
-    void clear() { m_data.assign(1, kIdEnd); }
+    void Clear() { m_data.assign(1, kIdEnd); }
     // Drops the fields beyond count, or adds empty ones up to it.
-    void resize(std::size_t count);
+    void SetFieldCount(std::size_t count);
 
     std::wstring TypeId() const;
     void SetTypeId(const std::wstring& id);

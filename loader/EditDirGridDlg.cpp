@@ -124,7 +124,7 @@ BOOL CEditDirGridDlg::OnInitDialog()
         try {
             journalId = m_project.IsJournalUploadIdEnabled();
         } catch (const SQLite3::CSQLiteException& e) {
-            e.ShowMessage(L"");
+            e.Report(L"");
         }
         CWindow(GetDlgItem(IDC_GRID_IMPORT)).Enable(false);
         CWindow(GetDlgItem(IDOK)).Enable(false);
@@ -262,7 +262,7 @@ DirectoryReadResult CEditDirGridDlg::ReadInto(const std::wstring& path, bool imp
     try {
         result = import ? m_file.Import(path, separator, typeNameOf) : m_file.Read(path, separator, typeNameOf);
     } catch (const SQLite3::CSQLiteException& e) {
-        e.ShowMessage(L"");
+        e.Report(L"");
         m_file.Rows().clear();
     }
     if (result == DirectoryReadResult::Read) {
@@ -320,7 +320,7 @@ CEditDirGridDlg::SaveOutcome CEditDirGridDlg::SaveDirectoryFile()
                    ? SaveOutcome::Saved
                    : SaveOutcome::Failed;
     } catch (const SQLite3::CSQLiteException& e) {
-        e.ShowMessage(L"");
+        e.Report(L"");
         return SaveOutcome::Failed;
     }
 }
@@ -367,7 +367,7 @@ void CEditDirGridDlg::BeginCellEdit(int row, int column)
         try {
             config::FillOperationTypeCombo(combo->GetHandle(), m_project, text);
         } catch (const SQLite3::CSQLiteException& e) {
-            e.ShowMessage(L"");
+            e.Report(L"");
         }
         return;
     }

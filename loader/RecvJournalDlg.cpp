@@ -31,7 +31,7 @@ bool CRecvJournalDlg::JournalIdsEnabled()
     try {
         return m_loaderWindow.Project().IsJournalUploadIdEnabled();
     } catch (const SQLite3::CSQLiteException& error) {
-        error.ShowMessage(L"IsJournalUploadIdEnabled");
+        error.Report(L"IsJournalUploadIdEnabled");
         return false;
     }
 }

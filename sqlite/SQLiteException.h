@@ -13,13 +13,18 @@ public:
     const std::wstring& Message() const { return m_message; }
     const std::wstring& Function() const { return m_function; }
 
-    // Modal error box without an owner; context names the user-facing operation.
-    void ShowMessage(const std::wstring& context) const;
+    // Hands a caught failure to the installed reporter; context names the user-facing
+    // operation. Without a reporter nothing is reported.
+    void Report(const std::wstring& context) const;
 
 private:
     int m_code;
     std::wstring m_message;
     std::wstring m_function;
 };
+
+// Whoever tells the operator about database failures; the program installs one at start.
+using ErrorReporter = void (*)(const CSQLiteException& error, const std::wstring& context);
+void SetErrorReporter(ErrorReporter reporter);
 
 }  // namespace SQLite3

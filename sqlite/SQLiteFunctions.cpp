@@ -79,7 +79,7 @@ bool CopyDatabase(CSQLiteConnection& source, CSQLiteConnection& target)
         reading.Commit();
         return true;
     } catch (const CSQLiteException& error) {
-        error.ShowMessage(L"");
+        error.Report(L"");
         return false;
     }
 }

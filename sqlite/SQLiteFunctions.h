@@ -6,7 +6,7 @@
 namespace SQLite3 {
 
 // Copies every table of source into target, replacing target's tables of the same names,
-// inside one transaction of target: a failure is shown (empty context), leaves target as
+// inside one transaction of target: a failure is reported (empty context), leaves target as
 // it was and gives false.
 bool CopyDatabase(CSQLiteConnection& source, CSQLiteConnection& target);
 

@@ -533,20 +533,28 @@ TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
                             L"current 1", L"current step"));
     EXPECT_THAT(pauses, ElementsAre(50, 50, 500));
 
-    // Quiet: no progress and no closing pause; the same code.
+    // Nobody watching: one step a record and no closing bar, and the pause that only lets
+    // a window show its last step is spared; the same code.
+    struct Unwatched : testing_support::ProgressRecorder {
+        bool Watching() const override { return false; }
+    } unwatched;
     testing_support::FakeTelecom terminal;
-    terminal.RepliesAfter(L"SendCommand 003", {L"SYNC"});
+    terminal.RepliesAfter(L"SendCommand 003", {L"", L"SYNC"});
     ScopedTelecomFactory use(terminal);
-    progress.Clear();
     pauses.clear();
     CDirectoryUpload quiet;
-    quiet.SetObserver(SilentObserver());
+    quiet.SetObserver(unwatched);
     quiet.SetPause([this](unsigned long ms) { pauses.push_back(ms); });
     quiet.Select(DirectoryKind::Employees);
 
     EXPECT_EQ(quiet.UploadDirectories(L"COM1"), kExchangeSuccess);
-    EXPECT_THAT(progress.Messages(), IsEmpty());
-    EXPECT_THAT(pauses, ElementsAre(50));
+    EXPECT_THAT(unwatched.Messages(),
+                ElementsAre(L"overall step", L"stage Справочник сотрудников", L"current 100",
+                            L"current step", L"current step",  // the records "one" and "two"
+                            L"current step",                   // the end of the file
+                            L"overall 1", L"overall step", L"stage Синхронизация", L"current 100",
+                            L"current step", L"current step"));  // two polls
+    EXPECT_THAT(pauses, ElementsAre(50, 50));
 }
 
 TEST_F(DirectoryUploadTest, WithoutProgressWindowItStillPausesAfterTheSynchronisation)

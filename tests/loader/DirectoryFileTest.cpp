@@ -385,7 +385,7 @@ TEST_F(TempFolderTest, RandomFilesAreReadWhollyOrNotAtAllAndSaveBack)
         ++kept;
         bool writable = true;
         for (const CDirectoryFile::Row& row : file.Rows()) {
-            ASSERT_LE(static_cast<int>(row.size()), file.FieldCount());
+            ASSERT_LE(static_cast<int>(row.FieldCount()), file.FieldCount());
             for (const std::wstring& field : row)
                 writable = writable && CDirectoryFile::IsWritable(field);
         }

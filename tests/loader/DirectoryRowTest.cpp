@@ -32,8 +32,8 @@ TEST(DirectoryRowTest, EveryTextComesBackAsItWasPutIn)
 {
     CDirectoryRow row;
     for (const std::wstring& text : kTexts)
-        row.push_back(text);
-    EXPECT_EQ(row.size(), kTexts.size());
+        row.AddField(text);
+    EXPECT_EQ(row.FieldCount(), kTexts.size());
     EXPECT_EQ(FieldsOf(row), kTexts);
     for (size_t i = 0; i < kTexts.size(); ++i)
         EXPECT_EQ(row[i], kTexts[i]) << "field " << i;
@@ -53,7 +53,7 @@ TEST(DirectoryRowTest, SettingOneFieldLeavesTheOthers)
             CDirectoryRow row;
             row.SetTypeId(L"7");
             for (const std::wstring& field : kTexts)
-                row.push_back(field);
+                row.AddField(field);
             row.Set(at, text);
             Fields expected = kTexts;
             expected[at] = text;
@@ -69,16 +69,16 @@ TEST(DirectoryRowTest, GrowsAndShrinksByEmptyFields)
     EXPECT_EQ(FieldsOf(row), (Fields{L"", L""}));
     row.Set(4, L"пятое");
     EXPECT_EQ(FieldsOf(row), (Fields{L"", L"", L"", L"", L"пятое"}));
-    row.resize(6);
+    row.SetFieldCount(6);
     EXPECT_EQ(FieldsOf(row), (Fields{L"", L"", L"", L"", L"пятое", L""}));
-    row.resize(1);
+    row.SetFieldCount(1);
     EXPECT_EQ(FieldsOf(row), (Fields{L""}));
-    row.resize(0);
-    EXPECT_TRUE(row.empty());
-    EXPECT_EQ(row.size(), 0u);
+    row.SetFieldCount(0);
+    EXPECT_TRUE(row.HasNoFields());
+    EXPECT_EQ(row.FieldCount(), 0u);
     row.SetTypeId(L"3");
-    row.clear();
-    EXPECT_TRUE(row.empty());
+    row.Clear();
+    EXPECT_TRUE(row.HasNoFields());
     EXPECT_EQ(row.TypeId(), L"");
 }
 

@@ -1,3 +1,4 @@
+#include "controls/DatabaseErrorBox.h"
 #include "sqlite/SQLiteConnection.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
@@ -77,7 +78,7 @@ TEST(SQLiteException, DefaultsAndCopy)
     EXPECT_EQ(copy.Function(), L"StepAll()");
 }
 
-TEST(SQLiteException, ShowMessageCaptionAndText)
+TEST(SQLiteException, ReportedAsAnErrorBoxWithItsContextInTheCaption)
 {
     struct Case {
         std::wstring context;
@@ -89,13 +90,38 @@ TEST(SQLiteException, ShowMessageCaptionAndText)
     };
     for (const Case& c : cases) {
         MessageBoxRecorder boxes;
-        CSQLiteException(5, L"database is locked", L"Exec(step): DELETE FROM t").ShowMessage(c.context);
+        CSQLiteException(5, L"database is locked", L"Exec(step): DELETE FROM t").Report(c.context);
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, c.caption);
         EXPECT_EQ(boxes.Boxes()[0].text,
                   L"Function: Exec(step): DELETE FROM t\nErrCode: 5\n\nMessage:\ndatabase is locked");
         EXPECT_EQ(boxes.Boxes()[0].flags, UINT(MB_OK | MB_ICONERROR));
     }
+}
+
+namespace {
+
+std::vector<std::wstring> g_reported;
+
+void RecordReport(const CSQLiteException& error, const std::wstring& context)
+{
+    g_reported.push_back(context + L"|" + error.Message());
+}
+
+}  // namespace
+
+TEST(SQLiteException, ReportGoesToTheInstalledReporterOnly)
+{
+    MessageBoxRecorder boxes;
+    g_reported.clear();
+    SetErrorReporter(&RecordReport);
+    CSQLiteException(1, L"no such table: t", L"Exec").Report(L"OpenConfigFile");
+    SetErrorReporter(nullptr);
+    CSQLiteException(1, L"unheard", L"Exec").Report(L"");
+    ShowDatabaseErrorsInBoxes();
+
+    EXPECT_EQ(g_reported, std::vector<std::wstring>{L"OpenConfigFile|no such table: t"});
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(SQLiteTest, OpenTwiceFailsAndKeepsTheFirstConnection)
