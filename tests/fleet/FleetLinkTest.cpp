@@ -2,6 +2,7 @@
 // each row on its own worker thread with its own component instance.
 #include "fleet/Fleet.h"
 #include "exchange/ExchangeCodes.h"
+#include "exchange/JournalExchange.h"
 
 #include "ExchangeTestSupport.h"
 #include "TermSim.h"
@@ -216,7 +217,7 @@ TEST_F(FleetLink, JournalsGoIntoFilesNamedAfterEachDeviceAndNothingIsCleared)
     TermSim& first = Terminal("device=SN-0001\n");
     TermSim& second = Terminal("device=..\\evil:1\n");
     TermSim& twin = Terminal("device=SN-0001\n", L"--reply-delay-ms 300");
-    TermSim& empty = Terminal("device=SN-0009\n");
+    Terminal("device=SN-0009\n");
     WriteFileBytes(first.StateFile(L"journal.txt"), JournalLines(3));
     WriteFileBytes(second.StateFile(L"journal.txt"), JournalLines(2));
     WriteFileBytes(twin.StateFile(L"journal.txt"), JournalLines(1));
