@@ -22,6 +22,8 @@ public:
     void Stage(const std::wstring& text) override;
     void Message(const std::wstring& text, const std::wstring& caption, unsigned flags) override;
     bool StopRequested() const override;
+    // The row counts the records themselves and needs no pause to show a last step.
+    bool Watching() const override { return false; }
 
     // The first message heard, empty when none.
     const std::wstring& FirstMessage() const { return m_firstMessage; }

@@ -20,8 +20,9 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {L"Порт", 74}, {L"Терминал", 122}, {L"Протокол", 38}, {L"Состояние", 52}, {L"Ход", 74}, {L"Результат", 220},
+    {L"Порт", 92}, {L"Терминал", 110}, {L"Протокол", 42}, {L"Состояние", 52}, {L"Ход", 84}, {L"Результат", 162},
 };
+const int kResultColumn = 5;
 
 const wchar_t* StateText(RowState state)
 {
@@ -53,7 +54,7 @@ std::wstring ProgressText(const FleetRow& row)
     if (row.state != RowState::Running)
         return std::wstring();
     if (!row.stage.empty())
-        return row.stage;
+        return row.steps > 0 ? row.stage + L": " + std::to_wstring(row.steps) : row.stage;
     if (row.range > 0)
         return std::to_wstring(row.steps) + L" / " + std::to_wstring(row.range);
     return std::wstring();
@@ -117,6 +118,17 @@ void CFleetDlg::AddColumns()
         column.cx = width.right;
         SendDlgItemMessage(IDC_FLEET_LIST, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
     }
+}
+
+// The results stay readable whole: the column grows with its longest text.
+void CFleetDlg::FitResultColumn()
+{
+    const HWND list = GetDlgItem(IDC_FLEET_LIST);
+    RECT least = {0, 0, kColumns[kResultColumn].widthDlu, 0};
+    ::MapDialogRect(m_hWnd, &least);
+    ListView_SetColumnWidth(list, kResultColumn, LVSCW_AUTOSIZE);
+    if (ListView_GetColumnWidth(list, kResultColumn) < least.right)
+        ListView_SetColumnWidth(list, kResultColumn, least.right);
 }
 
 void CFleetDlg::AddRowItem(size_t row)
@@ -250,6 +262,7 @@ LRESULT CFleetDlg::OnFinished(WPARAM, LPARAM)
     m_fleet.Wait();
     for (size_t row = 0; row < m_fleet.Count(); ++row)
         ShowRow(row);
+    FitResultColumn();
     ShowRunning();
     if (m_closeWhenDone)
         EndDialog(IDCANCEL);

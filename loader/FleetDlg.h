@@ -38,6 +38,7 @@ private:
     void AddColumns();
     void AddRowItem(size_t row);
     void ShowRow(size_t row);
+    void FitResultColumn();
     void ShowRunning();
     void SaveHandPorts();
     void StartRun(FleetOperation operation);
