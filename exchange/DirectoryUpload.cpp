@@ -106,6 +106,12 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, CTelecom
     Observer().CurrentRange(100);
 
     for (;;) {
+        // Between records: the directory in progress is dropped and nothing is taken over.
+        if (Observer().StopRequested()) {
+            link.SendCommand(L"ROL");
+            ShowWarning(kStoppedByOperatorText);
+            return kStoppedByOperator;
+        }
         Observer().CurrentStep();
         std::string piece;
         if (!file.ReadPiece(piece)) {

@@ -1,5 +1,7 @@
 #include "ExchangeObject.h"
 
+#include "exchange/ExchangeCodes.h"
+
 #include <windows.h>
 
 namespace {
@@ -10,6 +12,8 @@ public:
 };
 
 }  // namespace
+
+const wchar_t kStoppedByOperatorText[] = L"Обмен остановлен оператором!";
 
 IExchangeObserver& SilentObserver()
 {

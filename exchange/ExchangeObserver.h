@@ -21,6 +21,9 @@ public:
     // False when nobody watches: the exchange then spares the pauses that only let a
     // window show its last step.
     virtual bool Watching() const { return true; }
+
+    // True once the operator has asked the exchange to end at its next safe point.
+    virtual bool StopRequested() const { return false; }
 };
 
 // Hears nothing; the default of every exchange.

@@ -155,7 +155,7 @@ int CJournalExchange::Download(CTelecomConnection& link, bool withIds, bool coun
     };
     // The download goes to a temporary file and reaches the journal file only whole, in
     // one step: a failure leaves the earlier journal as it was.
-    CAtomicFile file(Paths().journalPath);
+    CAtomicFile file(m_journalPath.empty() ? Paths().journalPath : m_journalPath);
     if (!file.Open())
         return fileNotWritten();
     const auto store = [&file, overwrite] { return overwrite ? file.Replace() : file.Append(); };
@@ -173,13 +173,20 @@ int CJournalExchange::Download(CTelecomConnection& link, bool withIds, bool coun
     }
     Observer().CurrentRange(announced);
     int received = 0;
+    bool stopped = false;
     const ReplyListEnd end = ReceiveReplyList(link, [&](const std::wstring& line) {
-        if (!file.Write(Windows1251Line(line)))
+        stopped = Observer().StopRequested();
+        if (stopped || !file.Write(Windows1251Line(line)))
             return false;
         Observer().CurrentStep();
         ++received;
         return true;
     });
+    // Stopped: the file is not committed and no "004" tells the terminal that the journal came.
+    if (stopped) {
+        ShowWarning(kStoppedByOperatorText);
+        return kStoppedByOperator;
+    }
     if (end == ReplyListEnd::NotStored)
         return fileNotWritten();
     if (end != ReplyListEnd::Complete) {

@@ -44,10 +44,14 @@ public:
     // Tests make the waits instant; the program keeps the wall clock.
     void SetPause(PauseFunction pause) { m_pause = std::move(pause); }
 
+    // The file DownloadJournal writes; empty (the default) is the journal path.
+    void SetJournalPath(std::wstring path) { m_journalPath = std::move(path); }
+
 private:
     int AcceptProgramVersion(CTelecomConnection& link);
     int Download(CTelecomConnection& link, bool withIds, bool countOnly, const FilterSet& filters, bool overwrite);
 
     bool m_versionAccepted = false;
     PauseFunction m_pause = SleepPause;
+    std::wstring m_journalPath;
 };

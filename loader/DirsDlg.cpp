@@ -1,6 +1,7 @@
 #include "DirsDlg.h"
 
 #include "EditDirGridDlg.h"
+#include "FleetDlg.h"
 #include "RecvJournalDlg.h"
 #include "UploadingDirDlg.h"
 #include "settings/Paths.h"
@@ -15,6 +16,7 @@
 #include "exchange/TerminalIdentity.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
+#include "sqlite/SQLiteException.h"
 #include "util/AboutDlg.h"
 #include "util/CodePage.h"
 #include "util/FileVersionInfo.h"
@@ -60,6 +62,7 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
         Map::Command(IDC_DIRS_SELECT_ALL, &CDirsDlg::OnSelectAll),
         Map::Command(IDC_DIRS_VIEW_JOURNAL, &CDirsDlg::OnViewJournal),
         Map::Command(IDC_DIRS_CHECK_TERMINAL, &CDirsDlg::OnCheckTerminal),
+        Map::Command(IDC_DIRS_FLEET, &CDirsDlg::OnFleet),
         Map::Command(IDC_DIRS_UPLOAD, &CDirsDlg::OnUpload),
         Map::Command(IDC_DIRS_DOWNLOAD_JOURNAL, &CDirsDlg::OnDownloadJournal),
         Map::Command(IDC_DIRS_CONFIG_OPEN, &CDirsDlg::OnOpenProject),
@@ -285,18 +288,22 @@ void CDirsDlg::OnViewJournal()
     viewer.DoModal();
 }
 
+CPendingUploadSet CDirsDlg::TickedDirectories() const
+{
+    CPendingUploadSet selection;
+    for (const DirectoryKindInfo& directory : Directories())
+        if (directory.HasLoaderRow() && SendDlgItemMessage(directory.loaderRow.check, BM_GETCHECK) == BST_CHECKED)
+            selection.Set(directory.kind);
+    return selection;
+}
+
 void CDirsDlg::OnUpload()
 {
     if (!HasCurrentProject())
         return;
     SavePort();
-    CPendingUploadSet selection;
-    for (const DirectoryKindInfo& directory : Directories())
-        if (directory.HasLoaderRow() && SendDlgItemMessage(directory.loaderRow.check, BM_GETCHECK) == BST_CHECKED)
-            selection.Set(directory.kind);
-
     CUploadingDirDlg upload(GetDlgItemText(IDC_DIRS_PORT));
-    upload.SetSelection(selection);
+    upload.SetSelection(TickedDirectories());
     const INT_PTR result = upload.DoModal();
     if (result == CUploadingDirDlg::kNothingSelected)
         framework::ShowMessageBox(nullptr, L"Выберите галочками справочники, которые необходимо загрузить!",
@@ -327,6 +334,22 @@ void CDirsDlg::OnCheckTerminal()
     if (identity.IdentifyTerminal(GetDlgItemText(IDC_DIRS_PORT)) == 0)
         framework::ShowMessageBox(nullptr, FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId),
                                   L"Сведения о терминале", MB_OK | MB_ICONINFORMATION);
+}
+
+void CDirsDlg::OnFleet()
+{
+    if (!HasCurrentProject())
+        return;
+    FleetWindowSetup setup;
+    setup.directories = TickedDirectories();
+    setup.overwriteJournal = m_overwriteJournal != 0;
+    try {
+        setup.journalWithIds = m_project.IsJournalUploadIdEnabled();
+    } catch (const SQLite3::CSQLiteException& error) {
+        error.ShowMessage(L"IsJournalUploadIdEnabled");
+    }
+    setup.machinePorts = GetSerialPorts();
+    CFleetDlg(std::move(setup), m_hWnd).DoModal();
 }
 
 void CDirsDlg::OnOpenProject()

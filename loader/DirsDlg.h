@@ -1,6 +1,7 @@
 #pragma once
 #include "DirectoryFileStatus.h"
 #include "config/ConfigProject.h"
+#include "exchange/PendingUploadSet.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "util/FFCNotify.h"
@@ -47,10 +48,12 @@ private:
     void RefreshRecordCounts();
     int SelectAllStateFromRows() const;
     void UpdateSelectionState();
+    CPendingUploadSet TickedDirectories() const;
 
     void OnEditDirectory(UINT id);
     void OnViewJournal();
     void OnCheckTerminal();
+    void OnFleet();
     void OnUpload();
     void OnDownloadJournal();
     void OnOpenProject();

@@ -160,3 +160,18 @@
 #define WM_KORVANET_NOTIFY (WM_USER + 1)
 #define KORVANET_NOTIFY_PAGE_CHANGED 1
 #define KORVANET_NOTIFY_ROW_CLICKED 10
+
+// Fleet window: many terminals at once
+#define IDD_FLEET 141
+#define IDC_FLEET_LIST 1101
+#define IDC_FLEET_PORT 1102
+#define IDC_FLEET_ADD 1103
+#define IDC_FLEET_REMOVE 1104
+#define IDC_FLEET_FIND 1105
+#define IDC_FLEET_UPLOAD 1106
+#define IDC_FLEET_DOWNLOAD 1107
+#define IDC_FLEET_STOP 1108
+#define IDC_DIRS_FLEET 1109
+// Posted by the fleet's worker threads: a row changed (wParam: the row), the run ended.
+#define WM_FLEET_ROW_CHANGED (WM_USER + 0x230)
+#define WM_FLEET_FINISHED (WM_USER + 0x231)

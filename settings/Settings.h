@@ -11,6 +11,7 @@ extern const wchar_t kPort[];
 extern const wchar_t kConfig[];
 extern const wchar_t kOverwriteJournal[];
 extern const wchar_t kSetEdit[];
+extern const wchar_t kFleetPorts[];  // the fleet window's ports added by hand
 
 extern const wchar_t kDefaultPort[];
 

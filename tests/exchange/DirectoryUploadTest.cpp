@@ -614,3 +614,58 @@ TEST_F(DirectoryUploadTest, SendInChunksEndsATextOfAnExactMultipleWithAnEmptyStr
 }
 
 }  // namespace
+
+// Asks the exchange to stop once it has heard this many steps of the current bar.
+class StopAfterSteps : public testing_support::ProgressRecorder {
+public:
+    explicit StopAfterSteps(int steps) : m_steps(steps) {}
+    void CurrentStep() override
+    {
+        ++m_heard;
+        ProgressRecorder::CurrentStep();
+    }
+    void Message(const std::wstring& text, const std::wstring&, unsigned flags) override
+    {
+        texts.push_back(text);
+        this->flags.push_back(flags);
+    }
+    bool StopRequested() const override { return m_heard >= m_steps; }
+
+    std::vector<std::wstring> texts;
+    std::vector<unsigned> flags;
+
+private:
+    int m_steps;
+    int m_heard = 0;
+};
+
+TEST_F(DirectoryUploadTest, StopBetweenRecordsDropsTheDirectoryAndTheTerminalTakesNothingOver)
+{
+    WriteDirectory(kRows[0], "r1\r\nr2\r\nr3\r\n");
+    WriteDirectory(kRows[4], "w1\r\n");
+    upload.Select(kRows[0].kind);
+    upload.Select(kRows[4].kind);
+    // Each record is two steps when shown (the record read and its chunks): stop after the second record.
+    StopAfterSteps stopper(4);
+    upload.SetObserver(stopper);
+
+    EXPECT_EQ(upload.UploadDirectories(L"COM1"), kStoppedByOperator);
+
+    EXPECT_THAT(Calls(), ElementsAre(L"OpenPort COM1", L"WaitReady 3000", L"SendCommand 303", L"SendData <time>",
+                                     L"SendCommand 002", L"SendCommand 111", L"SendData r1", L"SendData r2",
+                                     L"SendCommand ROL", L"ClosePort"));
+    EXPECT_THAT(stopper.texts, ElementsAre(L"Обмен остановлен оператором!"));
+    EXPECT_THAT(stopper.flags, ElementsAre(MB_OK | MB_ICONWARNING));
+    ExpectReleased();
+}
+
+TEST_F(DirectoryUploadTest, StopCodeDiffersFromEveryOtherResultCode)
+{
+    for (const Row& row : kRows) {
+        EXPECT_NE(row.openFailureCode, kStoppedByOperator);
+        EXPECT_NE(row.readFailureCode, kStoppedByOperator);
+    }
+    for (const int code : {0, 1, 2, 3, 4, 5, 10, 11, 12, 50, 55, 57, 100, 105, 110, 150})
+        EXPECT_NE(code, kStoppedByOperator);
+    EXPECT_LT(kStoppedByOperator, kTerminalRefusalBase);
+}

@@ -602,3 +602,57 @@ TEST_F(JournalExchangeTest, FilterFailureDuringTheDownloadEndsItWithThatCode)
 }
 
 }  // namespace
+
+// Asks the download to stop once this many lines have been stored.
+class StopAfterLines : public ProgressRecorder {
+public:
+    explicit StopAfterLines(int lines) : m_lines(lines) {}
+    void CurrentStep() override { ++m_stored; }
+    void Message(const std::wstring& text, const std::wstring&, unsigned) override { texts.push_back(text); }
+    bool StopRequested() const override { return m_stored >= m_lines; }
+
+    std::vector<std::wstring> texts;
+
+private:
+    int m_lines;
+    int m_stored = 0;
+};
+
+TEST_F(JournalExchangeTest, StoppedDownloadKeepsTheEarlierFileWholeAndSendsNoAcknowledgement)
+{
+    for (const bool overwrite : {true, false}) {
+        WriteFileBytes(Paths().journalPath, "earlier\r\n");
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+        terminal.RepliesAfter(L"SendCommand 020", {L"4"});
+        terminal.RepliesAfter(L"SendCommand 021", {L"a", L"b", L"c", L"d", kEnd});
+        ScopedTelecomFactory use(terminal);
+        StopAfterLines stopper(2);
+        CJournalExchange one;
+        one.SetObserver(stopper);
+        one.SetPause([](unsigned long) {});
+
+        EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, overwrite), kStoppedByOperator);
+
+        EXPECT_EQ(JournalFile(), "earlier\r\n");
+        ExpectOnlyTheJournalFile();
+        EXPECT_THAT(CallsWithTime(terminal.Calls()),
+                    ElementsAreArray(Join(Opening(), {L"SendCommand 021", L"Receive", L"Receive", L"Receive",
+                                                      L"ClosePort"})));
+        EXPECT_THAT(stopper.texts, ElementsAre(L"Обмен остановлен оператором!"));
+        EXPECT_EQ(terminal.References(), 1u);
+    }
+}
+
+TEST_F(JournalExchangeTest, JournalPathOfItsOwnIsWrittenAndTheJournalPathIsLeftAlone)
+{
+    WriteFileBytes(Paths().journalPath, "other\r\n");
+    Journal(1, {L"x"});
+    const std::wstring own = folder.Path() + L"\\journal_00000007.txt";
+    journal.SetJournalPath(own);
+
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kExchangeSuccess);
+
+    EXPECT_EQ(ReadFileBytes(own), "x\r\n");
+    EXPECT_EQ(JournalFile(), "other\r\n");
+}

@@ -715,3 +715,27 @@ TEST_F(LoaderWindowTest, SystemMenuScreenshot)
     });
     EXPECT_TRUE(saved);
 }
+
+namespace {
+
+TEST_F(LoaderWindowTest, TerminalsButtonOpensTheFleetWindowModallyOverTheLoaderWindow)
+{
+    std::wstring title;
+    bool loaderDisabled = false;
+    Run([&](CDirsDlg& d) {
+        ModalScript inner([&] {
+            const HWND fleet = ::GetActiveWindow();
+            wchar_t text[64] = {};
+            ::GetWindowTextW(fleet, text, 64);
+            title = text;
+            loaderDisabled = !::IsWindowEnabled(d.GetHandle());
+            ::SendMessageW(fleet, WM_COMMAND, IDCANCEL, 0);
+        });
+        Click(d, IDC_DIRS_FLEET);
+        Leave(d);
+    });
+    EXPECT_EQ(title, L"Терминалы");
+    EXPECT_TRUE(loaderDisabled);
+}
+
+}  // namespace

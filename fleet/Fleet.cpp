@@ -1,0 +1,255 @@
+#include "Fleet.h"
+
+#include "JournalFileName.h"
+#include "RowObserver.h"
+#include "settings/Paths.h"
+#include "exchange/DirectoryUpload.h"
+#include "exchange/ExchangeCodes.h"
+#include "exchange/JournalExchange.h"
+#include "exchange/TerminalIdentity.h"
+
+#include <windows.h>
+
+namespace {
+
+std::wstring Upper(std::wstring text)
+{
+    if (!text.empty())
+        ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+RowState StateOf(int code)
+{
+    if (code == kExchangeSuccess)
+        return RowState::Succeeded;
+    return code == kStoppedByOperator ? RowState::Stopped : RowState::Failed;
+}
+
+}  // namespace
+
+CFleet::~CFleet()
+{
+    Stop();
+    Wait();
+}
+
+void CFleet::SetCallbacks(RowChanged rowChanged, Finished finished)
+{
+    m_rowChanged = std::move(rowChanged);
+    m_finished = std::move(finished);
+}
+
+bool CFleet::AddPort(const std::wstring& port)
+{
+    if (Running() || port.empty())
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const FleetRow& row : m_rows)
+        if (Upper(row.port) == Upper(port))
+            return false;
+    FleetRow row;
+    row.port = port;
+    m_rows.push_back(row);
+    return true;
+}
+
+bool CFleet::RemovePort(size_t row)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (Running() || row >= m_rows.size())
+        return false;
+    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(row));
+    return true;
+}
+
+bool CFleet::SetTicked(size_t row, bool ticked)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (Running() || row >= m_rows.size())
+        return false;
+    m_rows[row].ticked = ticked;
+    return true;
+}
+
+size_t CFleet::Count() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_rows.size();
+}
+
+FleetRow CFleet::Row(size_t row) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return row < m_rows.size() ? m_rows[row] : FleetRow();
+}
+
+bool CFleet::Start(const FleetJob& job)
+{
+    if (Running())
+        return false;
+    Wait();
+    m_threads.clear();
+    m_work.clear();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (size_t row = 0; row < m_rows.size(); ++row) {
+            if (job.operation != FleetOperation::Identify && !m_rows[row].ticked)
+                continue;
+            FleetRow& shown = m_rows[row];
+            shown.state = RowState::Running;
+            shown.stage.clear();
+            shown.steps = shown.range = 0;
+            shown.resultCode = 0;
+            shown.resultText.clear();
+            m_work.push_back({this, row});
+        }
+    }
+    if (m_work.empty())
+        return false;
+    m_job = job;
+    m_stop = false;
+    m_claimedJournals.clear();
+    m_active = static_cast<int>(m_work.size());
+    for (Work& work : m_work) {
+        util::CHandle thread(::CreateThread(nullptr, 0, &CFleet::WorkerThread, &work, 0, nullptr));
+        if (thread) {
+            m_threads.push_back(std::move(thread));
+            continue;
+        }
+        ChangeRow(work.row, [](FleetRow& row) {
+            row.state = RowState::Failed;
+            row.resultCode = kComponentNotCreated;
+            row.resultText = L"Не удалось запустить обмен: нет памяти для потока";
+        });
+        if (--m_active == 0 && m_finished)
+            m_finished();
+    }
+    return true;
+}
+
+void CFleet::Wait()
+{
+    for (const util::CHandle& thread : m_threads)
+        ::WaitForSingleObject(thread.Get(), INFINITE);
+}
+
+DWORD WINAPI CFleet::WorkerThread(void* work)
+{
+    const Work& mine = *static_cast<Work*>(work);
+    CFleet& fleet = *mine.fleet;
+    fleet.RunRow(mine.row);
+    // The last worker tells the owner; after that it touches nothing of the fleet.
+    if (--fleet.m_active == 0 && fleet.m_finished)
+        fleet.m_finished();
+    return 0;
+}
+
+void CFleet::RunRow(size_t row)
+{
+    CRowObserver observer(*this, row);
+    std::wstring successText = L"Нет ошибок";
+    int code = kExchangeSuccess;
+    switch (m_job.operation) {
+    case FleetOperation::Identify:
+        code = Identify(row, observer);
+        break;
+    case FleetOperation::Upload:
+        code = Upload(row, observer);
+        successText = L"Справочники загружены успешно!";
+        break;
+    case FleetOperation::DownloadJournals:
+        code = DownloadJournal(row, observer, successText);
+        break;
+    }
+    std::wstring text = successText;
+    if (code != kExchangeSuccess)
+        text = observer.FirstMessage().empty() ? L"Ошибка, код " + std::to_wstring(code) : observer.FirstMessage();
+    const bool identify = m_job.operation == FleetOperation::Identify;
+    ChangeRow(row, [&](FleetRow& shown) {
+        shown.state = StateOf(code);
+        shown.resultCode = code;
+        shown.resultText = text;
+        if (identify)
+            shown.ticked = code == kExchangeSuccess;
+    });
+}
+
+int CFleet::Identify(size_t row, CRowObserver& observer)
+{
+    CTerminalIdentity identity;
+    identity.SetObserver(observer);
+    const int code = identity.IdentifyTerminal(Row(row).port);
+    if (code == kExchangeSuccess) {
+        ChangeRow(row, [&identity](FleetRow& shown) {
+            shown.programName = identity.ProgramName();
+            shown.programVersion = identity.ProgramVersion();
+            shown.deviceId = identity.DeviceId();
+            shown.protocolVersion = identity.ProtocolVersion();
+        });
+    }
+    return code;
+}
+
+int CFleet::Upload(size_t row, CRowObserver& observer)
+{
+    CDirectoryUpload upload;
+    upload.SetCaption(L"Dravlink");
+    upload.SetObserver(observer);
+    upload.SetPendingUploads(m_job.directories);
+    return upload.UploadDirectories(Row(row).port);
+}
+
+// The journal goes into a file named after the terminal that answers now, so the
+// terminal is identified first: the one in the slot may have changed since "Найти".
+int CFleet::DownloadJournal(size_t row, CRowObserver& observer, std::wstring& successText)
+{
+    if (const int code = Identify(row, observer))
+        return code;
+    if (observer.StopRequested()) {
+        observer.Message(kStoppedByOperatorText, L"Dravlink", MB_OK | MB_ICONWARNING);
+        return kStoppedByOperator;
+    }
+    const FleetRow identified = Row(row);
+    const std::wstring path = Paths().dataFolder + JournalFileName(identified.deviceId);
+    std::wstring holder;
+    if (!ClaimJournalFile(path, row, holder)) {
+        observer.Message(L"Терминал с тем же DeviceID на порту " + holder + L" уже выгружает журнал в " + path +
+                             L"!",
+                         L"Dravlink", MB_OK | MB_ICONERROR);
+        return kJournalFileNotWritten;
+    }
+    CJournalExchange journal;
+    journal.SetCaption(L"Dravlink");
+    journal.SetObserver(observer);
+    journal.SetJournalPath(path);
+    successText = L"Журнал выгружен в " + path + L"!";
+    return journal.DownloadJournal(identified.port, m_job.journalWithIds, false, FilterSet(),
+                                   m_job.overwriteJournal);
+}
+
+// Two terminals with one device id would write one file at the same time: the first
+// keeps it for the run, the second fails.
+bool CFleet::ClaimJournalFile(const std::wstring& path, size_t row, std::wstring& holder)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const std::wstring key = Upper(path);
+    for (const auto& [claimed, owner] : m_claimedJournals) {
+        if (claimed == key && owner != row) {
+            holder = m_rows[owner].port;
+            return false;
+        }
+    }
+    m_claimedJournals.insert({key, row});
+    return true;
+}
+
+void CFleet::ChangeRow(size_t row, const std::function<void(FleetRow&)>& change, bool tell)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        change(m_rows[row]);
+    }
+    if (tell && m_rowChanged)
+        m_rowChanged(row);
+}

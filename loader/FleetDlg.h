@@ -1,0 +1,61 @@
+#pragma once
+#include "exchange/PendingUploadSet.h"
+#include "fleet/Fleet.h"
+#include "framework/Dialog.h"
+#include "framework/MessageMap.h"
+
+#include <string>
+#include <vector>
+
+// What the loader window hands the fleet window: the directories ticked there, the
+// journal options of the project, and the machine's serial ports.
+struct FleetWindowSetup {
+    CPendingUploadSet directories;
+    bool overwriteJournal = true;
+    bool journalWithIds = false;
+    std::vector<std::wstring> machinePorts;
+};
+
+// The fleet window: one row per port, the machine's serial ports and those the operator
+// added by hand (kept in "fleet_ports"), and the exchanges run on all of them at once.
+// The rows follow the workers through posted messages; the window cannot be closed
+// while a run goes, unless the operator has pressed "Остановить": it then closes as
+// soon as the run has ended.
+class CFleetDlg : public framework::CMapped<CFleetDlg, framework::CDialog> {
+public:
+    CFleetDlg(FleetWindowSetup setup, HWND parent);
+
+    static const framework::CMessageMap<CFleetDlg>& GetMessageMap();
+
+    const CFleet& Fleet() const { return m_fleet; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override;
+
+private:
+    void AddColumns();
+    void AddRowItem(size_t row);
+    void ShowRow(size_t row);
+    void FitResultColumn();
+    void ShowRunning();
+    void SaveHandPorts();
+    void StartRun(FleetOperation operation);
+
+    void OnAdd();
+    void OnRemove();
+    void OnFind() { StartRun(FleetOperation::Identify); }
+    void OnUpload();
+    void OnDownload() { StartRun(FleetOperation::DownloadJournals); }
+    void OnStop();
+    LRESULT OnRowChanged(WPARAM row, LPARAM);
+    LRESULT OnFinished(WPARAM, LPARAM);
+    LRESULT OnListChanged(NMHDR* header);
+
+    FleetWindowSetup m_setup;
+    std::vector<std::wstring> m_handPorts;
+    CFleet m_fleet;
+    bool m_showing = false;       // the window itself sets a row's tick
+    bool m_closeWhenDone = false;
+};

@@ -1,0 +1,260 @@
+// The fleet window driven by messages against several termsim.exe at once.
+#include "ModalScript.h"
+#include "Layout.h"
+#include "Screenshot.h"
+#include "TempFolder.h"
+#include "TermSim.h"
+#include "settings/Paths.h"
+#include "settings/Settings.h"
+#include "exchange/ExchangeCodes.h"
+#include "framework/MessageBox.h"
+#include "loader/FleetDlg.h"
+#include "resource.h"
+
+#include <gmock/gmock.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::ModalScript;
+using testing_support::ReadFileBytes;
+using testing_support::TempFolder;
+using testing_support::TermSim;
+using testing_support::WriteFileBytes;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+enum Column { kPort, kTerminal, kProtocol, kState, kProgress, kResult };
+
+class FleetWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = Paths();
+        PathValues& paths = Paths();
+        paths.loaderSettingsFile = m_folder.File(L"dravlink.ini");
+        paths.dataFolder = m_folder.Path() + L"\\";
+        paths.waresPath = m_folder.File(L"shop_wares.ux7");
+        framework::SetMessageBoxResponder([this](HWND, const std::wstring& text, const std::wstring&, UINT) {
+            m_boxes.push_back(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        framework::SetMessageBoxResponder(nullptr);
+        Paths() = m_saved;
+    }
+
+    TermSim& Terminal(const std::string& scenario, const std::wstring& options = std::wstring())
+    {
+        m_simulatorFolders.push_back(std::make_unique<TempFolder>());
+        m_terminals.push_back(std::make_unique<TermSim>(*m_simulatorFolders.back(), scenario, options));
+        EXPECT_TRUE(m_terminals.back()->Listening());
+        return *m_terminals.back();
+    }
+
+    // The ports of the terminals as the operator added them earlier.
+    void RememberPorts()
+    {
+        std::wstring ports;
+        for (const auto& terminal : m_terminals)
+            ports += terminal->PortText() + L";";
+        settings::WriteText(Paths().loaderSettingsFile, settings::kFleetPorts, ports);
+    }
+
+    static void WriteWares(int count)
+    {
+        std::string bytes;
+        for (int i = 1; i <= count; ++i)
+            bytes += std::to_string(i) + ";Ware " + std::to_string(i) + ";460" + std::to_string(i) + "\r\n";
+        WriteFileBytes(Paths().waresPath, bytes);
+    }
+
+    INT_PTR Run(std::function<void(CFleetDlg&)> script)
+    {
+        FleetWindowSetup setup;
+        setup.directories.Set(DirectoryKind::Wares);
+        setup.overwriteJournal = true;
+        CFleetDlg dialog(setup, nullptr);
+        ModalScript run([&] { script(dialog); });
+        return dialog.DoModal();
+    }
+
+    static std::wstring Cell(const CFleetDlg& d, int row, Column column)
+    {
+        wchar_t text[512] = {};
+        ListView_GetItemText(d.GetDlgItem(IDC_FLEET_LIST), row, column, text, 512);
+        return text;
+    }
+    static bool Ticked(const CFleetDlg& d, int row)
+    {
+        return ListView_GetCheckState(d.GetDlgItem(IDC_FLEET_LIST), row) != FALSE;
+    }
+    static bool Enabled(const CFleetDlg& d, int id) { return ::IsWindowEnabled(d.GetDlgItem(id)) != FALSE; }
+    static void Click(const CFleetDlg& d, int id) { d.SendDlgItemMessage(id, BM_CLICK); }
+
+    // Lets the window handle the workers' messages until the run has ended.
+    static bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 30000)
+    {
+        const DWORD start = ::GetTickCount();
+        while (!done()) {
+            if (::GetTickCount() - start > limitMs)
+                return false;
+            testing_support::PumpMessages(20);
+        }
+        testing_support::PumpMessages(50);
+        return true;
+    }
+    static bool PumpToTheEnd(const CFleetDlg& d)
+    {
+        return PumpUntil([&] { return !d.Fleet().Running() && Enabled(d, IDC_FLEET_FIND); });
+    }
+
+    TempFolder m_folder;
+    PathValues m_saved;
+    std::vector<std::unique_ptr<TempFolder>> m_simulatorFolders;
+    std::vector<std::unique_ptr<TermSim>> m_terminals;
+    std::vector<std::wstring> m_boxes;
+};
+
+TEST_F(FleetWindowTest, FindThenUploadToAGoodARefusingASilentAndADroppingTerminalEachEndsWithItsOwnResult)
+{
+    WriteWares(50);
+    TermSim& good = Terminal("device=SN-0001\n");
+    TermSim& refusing = Terminal("device=SN-0002\nsync_reply=ERR;3;Нет данных\n");
+    Terminal("silent=PING\n");
+    // The 20th frame of a connection comes inside the wares directory.
+    TermSim& dropping = Terminal("device=SN-0004\ndrop_after=20\n");
+    RememberPorts();
+
+    std::vector<std::wstring> ports, afterFind, results;
+    std::vector<bool> ticks;
+    std::vector<int> codes;
+    const INT_PTR result = Run([&](CFleetDlg& d) {
+        for (int row = 0; row < 4; ++row)
+            ports.push_back(Cell(d, row, kPort));
+        Click(d, IDC_FLEET_FIND);
+        EXPECT_FALSE(Enabled(d, IDC_FLEET_UPLOAD));
+        EXPECT_TRUE(Enabled(d, IDC_FLEET_STOP));
+        ASSERT_TRUE(PumpToTheEnd(d));
+        for (int row = 0; row < 4; ++row) {
+            ticks.push_back(Ticked(d, row));
+            afterFind.push_back(Cell(d, row, kTerminal) + L"|" + Cell(d, row, kProtocol) + L"|" +
+                                Cell(d, row, kState));
+        }
+        // The silent one is ticked by hand: it shall fail in the upload on its own.
+        ListView_SetCheckState(d.GetDlgItem(IDC_FLEET_LIST), 2, TRUE);
+
+        Click(d, IDC_FLEET_UPLOAD);
+        ASSERT_TRUE(PumpUntil([&] { return Cell(d, 0, kProgress) != L"" || !d.Fleet().Running(); }));
+        testing_support::SaveScreenshot(d, L"fleet-running");
+        // Neither the close button nor Esc ends the window while the exchanges run.
+        d.SendMessage(WM_CLOSE);
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+        ASSERT_TRUE(PumpToTheEnd(d));
+        for (int row = 0; row < 4; ++row) {
+            results.push_back(Cell(d, row, kState) + L"|" + Cell(d, row, kResult));
+            codes.push_back(d.Fleet().Row(row).resultCode);
+        }
+        testing_support::SaveScreenshot(d, L"fleet");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
+        Click(d, IDCANCEL);
+    });
+
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_THAT(ports, ElementsAre(good.PortText(), refusing.PortText(), m_terminals[2]->PortText(),
+                                   dropping.PortText()));
+    EXPECT_THAT(ticks, ElementsAre(true, true, false, true));
+    EXPECT_THAT(afterFind, ElementsAre(L"Pelvor 4.3.5.0, SN-0001|3|Готово", L"Pelvor 4.3.5.0, SN-0002|3|Готово",
+                                       L"||Ошибка", L"Pelvor 4.3.5.0, SN-0004|3|Готово"));
+    EXPECT_THAT(results, ElementsAre(L"Готово|Справочники загружены успешно!",
+                                     L"Ошибка|Нет данных Загрузка справочников отменена!",
+                                     L"Ошибка|Ошибка! Терминал не отвечает! (порт " + m_terminals[2]->PortText() + L")",
+                                     ::testing::StartsWith(L"Ошибка|Ошибка обмена!")));
+    EXPECT_THAT(codes, ElementsAre(0, 203, kTerminalNotAnswering, kTerminalNotAnswering));
+    const std::string wares = ReadFileBytes(good.StateFile(L"wares.txt"));
+    EXPECT_EQ(std::count(wares.begin(), wares.end(), '\n'), 50);
+    EXPECT_TRUE(ReadFileBytes(refusing.StateFile(L"wares.txt")).empty());
+    EXPECT_TRUE(ReadFileBytes(dropping.StateFile(L"wares.txt")).empty());
+    EXPECT_THAT(m_boxes, ElementsAre(L"Идёт обмен с терминалами. Чтобы закрыть окно, нажмите \"Остановить\".",
+                                     L"Идёт обмен с терминалами. Чтобы закрыть окно, нажмите \"Остановить\"."));
+}
+
+// "Остановить" ends a slow upload and a slow journal download at their next safe point;
+// a close asked for after it ends the window once the run has ended.
+TEST_F(FleetWindowTest, StopEndsTheRunningExchangesAndThenTheWindowCloses)
+{
+    WriteWares(2000);
+    TermSim& slow = Terminal("device=SN-0042\n", L"--protocol 1 --reply-delay-ms 15");
+    std::string journal;
+    for (int i = 1; i <= 3000; ++i)
+        journal += "46000" + std::to_string(i) + ";1;1;1;1;501;100;15.12.2026 10:00:00;\n";
+    WriteFileBytes(slow.StateFile(L"journal.txt"), journal);
+    const std::wstring journalFile = Paths().dataFolder + L"journal_SN-0042.txt";
+    WriteFileBytes(journalFile, "earlier\r\n");
+    RememberPorts();
+
+    const struct {
+        int button;
+        const char* notSent;
+    } runs[] = {{IDC_FLEET_UPLOAD, "CMD 003"}, {IDC_FLEET_DOWNLOAD, "CMD 004"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.notSent);
+        m_boxes.clear();
+        std::wstring state, text;
+        const INT_PTR result = Run([&](CFleetDlg& d) {
+            ListView_SetCheckState(d.GetDlgItem(IDC_FLEET_LIST), 0, TRUE);
+            Click(d, run.button);
+            ASSERT_TRUE(PumpUntil([&] { return d.Fleet().Row(0).steps > 10; }));
+            Click(d, IDCANCEL);
+            if (run.button == IDC_FLEET_UPLOAD)
+                testing_support::SaveScreenshot(d, L"fleet-stopping");
+            Click(d, IDC_FLEET_STOP);
+            EXPECT_FALSE(Enabled(d, IDC_FLEET_STOP));
+            Click(d, IDCANCEL);
+            // The window ends by itself when the run has ended; the script only waits for that.
+            EXPECT_TRUE(PumpUntil([&] { return !d.Fleet().Running(); }));
+            state = d.Fleet().Row(0).state == RowState::Stopped ? L"stopped" : L"not stopped";
+            text = d.Fleet().Row(0).resultText;
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(state, L"stopped");
+        EXPECT_EQ(text, L"Обмен остановлен оператором!");
+        EXPECT_EQ(m_boxes.size(), 1u);
+        EXPECT_THAT(slow.Requests(), Not(Contains(run.notSent)));
+    }
+    EXPECT_TRUE(ReadFileBytes(slow.StateFile(L"wares.txt")).empty());
+    EXPECT_EQ(ReadFileBytes(journalFile), "earlier\r\n");
+}
+
+TEST_F(FleetWindowTest, PortsAddedAndRemovedByHandAreKeptInTheSettings)
+{
+    std::vector<std::wstring> rows;
+    Run([&](CFleetDlg& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_FLEET_PORT), L"tcp:");
+        for (const wchar_t* port : {L"tcp:10.0.0.5:7447", L"tcp:10.0.0.6:7447", L"tcp:10.0.0.5:7447"}) {
+            d.SetDlgItemText(IDC_FLEET_PORT, port);
+            Click(d, IDC_FLEET_ADD);
+        }
+        ListView_SetItemState(d.GetDlgItem(IDC_FLEET_LIST), 0, LVIS_SELECTED, LVIS_SELECTED);
+        Click(d, IDC_FLEET_REMOVE);
+        for (int row = 0; row < static_cast<int>(d.Fleet().Count()); ++row)
+            rows.push_back(Cell(d, row, kPort));
+        Click(d, IDC_FLEET_FIND);
+        ASSERT_TRUE(PumpToTheEnd(d));
+        Click(d, IDCANCEL);
+    });
+    EXPECT_THAT(rows, ElementsAre(L"tcp:10.0.0.6:7447"));
+    EXPECT_THAT(m_boxes, ElementsAre(L"Порт \"tcp:10.0.0.5:7447\" уже есть в списке или не задан!"));
+    EXPECT_EQ(settings::ReadText(Paths().loaderSettingsFile, settings::kFleetPorts, L""), L"tcp:10.0.0.6:7447");
+}
+
+}  // namespace
