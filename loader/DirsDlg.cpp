@@ -346,7 +346,7 @@ void CDirsDlg::OnFleet()
     try {
         setup.journalWithIds = m_project.IsJournalUploadIdEnabled();
     } catch (const SQLite3::CSQLiteException& error) {
-        error.ShowMessage(L"IsJournalUploadIdEnabled");
+        error.Report(L"IsJournalUploadIdEnabled");
     }
     setup.machinePorts = GetSerialPorts();
     CFleetDlg(std::move(setup), m_hWnd).DoModal();
