@@ -7,7 +7,8 @@
 // journal, to and from 8 terminals at once against 1. On loopback without pacing: 8 at
 // once against the same 8 one after another. Beside them the peak working set of every
 // dravlink.exe. Times are wall times from the start of the first program to the end of
-// the last, Wine's start included, as a batch sees them.
+// the last, Wine's start included, as a batch sees them; over a cable the longest
+// link time beside them.
 #include "settings/Settings.h"
 #include "config/ConfigProject.h"
 #include "sqlite/SQLiteException.h"
@@ -53,6 +54,7 @@ struct Measurement {
     bool ok = false;
     std::string failure;
     double seconds = 0;                   // first start to last end
+    double linkSeconds = 0;               // over a cable: the longest link of the runs
     std::vector<SIZE_T> peakWorkingSets;  // one per dravlink.exe, in bytes
 };
 
@@ -169,6 +171,9 @@ Measurement RunAtOnce(const Loader& loader, ExchangeKind kind, const std::vector
         ::Sleep(kSampleMs);
     }
     result.seconds = SecondsSince(start);
+    for (const Terminal* terminal : terminals)
+        if (terminal->cable)
+            result.linkSeconds = std::max(result.linkSeconds, terminal->cable->Counts().linkSeconds);
 
     for (size_t i = 0; i < runs.size(); ++i) {
         const std::wstring number = std::to_wstring(firstNumber + static_cast<int>(i));
@@ -235,11 +240,14 @@ void Report(const char* what, const Measurement& m)
         std::fprintf(stderr, "fleet benchmark: %s FAILED: %s\n", what, m.failure.c_str());
 }
 
-// One exchange over the cable: one terminal alone, then eight at once.
+// One exchange over the cable: one terminal alone, eight at once, and one alone again; the
+// faster of the two alone counts, so that a busy moment of the shared machine does not
+// flatter the eight.
 struct CableCase {
     ExchangeKind kind;
     Measurement one;
     Measurement fleet;
+    std::pair<double, double> oneTimes;  // both runs alone
 };
 
 // One exchange on loopback: eight one after another, then the same eight at once.
@@ -251,19 +259,23 @@ struct LoopbackCase {
 
 CableCase MeasureCable(const Loader& loader, ExchangeKind kind, int& number)
 {
-    CableCase c{kind, {}, {}};
+    CableCase c{kind, {}, {}, {}};
     std::string failure;
-    const auto terminals = StartTerminals(kFleet + 1, true, failure);
+    const auto terminals = StartTerminals(kFleet + 2, true, failure);
     if (terminals.empty()) {
         c.one.failure = c.fleet.failure = failure;
         return c;
     }
-    c.one = RunAtOnce(loader, kind, Pointers(terminals, 0, 1), number);
-    number += 1;
+    c.one = RunAtOnce(loader, kind, Pointers(terminals, 0, 1), number++);
     Report((std::string(Name(kind)) + ", cable, 1 terminal").c_str(), c.one);
     c.fleet = RunAtOnce(loader, kind, Pointers(terminals, 1, kFleet), number);
     number += kFleet;
     Report((std::string(Name(kind)) + ", cable, 8 at once").c_str(), c.fleet);
+    const Measurement again = RunAtOnce(loader, kind, Pointers(terminals, kFleet + 1, 1), number++);
+    Report((std::string(Name(kind)) + ", cable, 1 terminal again").c_str(), again);
+    c.oneTimes = {c.one.seconds, again.seconds};
+    if (again.ok && (!c.one.ok || again.seconds < c.one.seconds))
+        c.one = again;
     return c;
 }
 
@@ -341,7 +353,7 @@ int wmain()
     for (const ExchangeKind kind : {ExchangeKind::Upload, ExchangeKind::Journal})
         loopback.push_back(MeasureLoopback(loader, kind, number));
 
-    std::printf("\n%-9s %-8s %-22s %9s %8s  %s\n", "link", "exchange", "runs", "seconds", "ratio",
+    std::printf("\n%-9s %-8s %-22s %9s %8s %8s  %s\n", "link", "exchange", "runs", "seconds", "link s", "ratio",
                 "peak working set of each dravlink.exe, MiB");
     auto sets = [](const Measurement& m) {
         std::string text;
@@ -353,10 +365,15 @@ int wmain()
         return text;
     };
     auto row = [&](const char* link, ExchangeKind kind, const char* runs, const Measurement& m, const char* ratio) {
+        char linkTime[16] = "-";
+        if (m.linkSeconds > 0)
+            std::snprintf(linkTime, sizeof(linkTime), "%.1f", m.linkSeconds);
         if (m.ok)
-            std::printf("%-9s %-8s %-22s %9.1f %8s  %s\n", link, Name(kind), runs, m.seconds, ratio, sets(m).c_str());
+            std::printf("%-9s %-8s %-22s %9.1f %8s %8s  %s\n", link, Name(kind), runs, m.seconds, linkTime, ratio,
+                        sets(m).c_str());
         else
-            std::printf("%-9s %-8s %-22s %9s %8s  failed: %s\n", link, Name(kind), runs, "-", "-", m.failure.c_str());
+            std::printf("%-9s %-8s %-22s %9s %8s %8s  failed: %s\n", link, Name(kind), runs, "-", "-", "-",
+                        m.failure.c_str());
     };
     std::vector<Goal> goals;
     for (const CableCase& c : cable) {
@@ -365,7 +382,7 @@ int wmain()
         char text[16] = "-";
         if (both)
             std::snprintf(text, sizeof(text), "%.2fx", ratio);
-        row("115200", c.kind, "1 terminal", c.one, "");
+        row("115200", c.kind, "1 terminal (faster)", c.one, "");
         row("115200", c.kind, "8 at once", c.fleet, text);
         goals.push_back({std::string(Name(c.kind)) + ", cable: time of 8 at once / time of 1", "<= 1.25x", both,
                          ratio, ratio <= 1.25});
@@ -390,7 +407,12 @@ int wmain()
         goals.push_back({std::string(Name(c.kind)) + ", cable: working sets of 8 at once / 8 x one", "< 1.00x", both,
                          ratio, ratio < 1.0});
     }
-    std::printf("\nratio: cable, time of 8 at once / time of 1; loopback, 8 one after another / 8 at once\n");
+    std::printf("\nseconds: first start to last end, Wine's start included; link s: the longest link from the PC's\n"
+                "connection to its end; ratio: cable, seconds of 8 at once / of 1; loopback, 8 one after another /\n"
+                "8 at once\n");
+    for (const CableCase& c : cable)
+        std::printf("%s, cable, 1 terminal before and after the eight: %.1f s, %.1f s\n", Name(c.kind),
+                    c.oneTimes.first, c.oneTimes.second);
     PrintGoals(goals);
 
     bool allOk = true;
