@@ -240,16 +240,16 @@ TEST_F(CommandLineRun, FourRunsAtOnceOnOneProjectEachWithItsPortWriteOnlyTheirOw
                                 << ReadFileBytes(m_program.DataFile(L"report_" + std::to_wstring(i + 1) + L".txt"));
     }
 
-    // Side by side: the simulators' transcripts show the links' times.
+    // Side by side: the simulators' transcripts show when each terminal was served.
     long latestStart = 0;
     long earliestEnd = 24 * 3600 * 1000L;
     for (int i = 0; i < kRuns; ++i) {
         const std::pair<long, long> span = TranscriptSpan(terminalFolders[i].File(L"transcript.txt"));
-        std::printf("terminal %d: link from %ld to %ld ms of the day\n", i + 1, span.first, span.second);
+        std::printf("terminal %d: served from %ld to %ld ms of the day\n", i + 1, span.first, span.second);
         latestStart = std::max(latestStart, span.first);
         earliestEnd = std::min(earliestEnd, span.second);
     }
-    std::printf("all four links open at once for %ld ms\n", earliestEnd - latestStart);
+    std::printf("all four served at once for %ld ms\n", earliestEnd - latestStart);
 
     std::vector<std::wstring> expectedFiles = {L"ops.ux3", L"wares.ux7"};
     const std::vector<std::wstring> received = FilesIn(terminals[0]->StateFolder());
