@@ -32,6 +32,7 @@ const wchar_t kHelpText[] =
     L"/s a = ID - установка текущего адреса по ID на терминале\n"
     L"/s d = ID - установка текущего документа по ID на терминале\n"
     L"/f [filters] - установка/сброс фильтров\n"
+    L"/p port - порт терминала для этого запуска (COM3, USB, tcp:host:port), настройка порта не меняется\n"
     L"/x [filename] - файл отчета о работе программы (код ошибки, диагностика)\n";
 
 bool IsKey(const std::wstring& argument)
@@ -105,6 +106,8 @@ CCommandLine::CCommandLine(std::vector<std::wstring> arguments, CommandLineSetti
 
 int CCommandLine::Run()
 {
+    if (!ReadRunPort())
+        return m_result;
     for (m_index = 1; m_index < m_arguments.size(); ++m_index) {
         const std::wstring& key = m_arguments[m_index];
         if (key == L"/h" || key == L"/?") {
@@ -151,7 +154,40 @@ CCommandLine::Flow CCommandLine::RunKey(const std::wstring& key)
         OnReport();
         return Flow::Next;
     }
+    if (key == L"/p") {
+        ++m_index;  // taken by ReadRunPort before any key ran
+        return Flow::Next;
+    }
     return Take(kUnknownKey);
+}
+
+// /p sets the port of the whole run wherever it stands, so it is read before any key
+// runs. An argument that begins with "/" is a key everywhere except in the name after
+// /o, /e, /a, /d, /w and /q, which is taken as it stands; the keys after a help key are
+// never run. A /p without its port stops the run before any exchange, with the report
+// of an /x that stands before it.
+bool CCommandLine::ReadRunPort()
+{
+    for (m_index = 1; m_index < m_arguments.size(); ++m_index) {
+        const std::wstring& key = m_arguments[m_index];
+        if (key == L"/h" || key == L"/?")
+            break;
+        if (key == L"/o" || key == L"/e" || key == L"/a" || key == L"/d" || key == L"/w" || key == L"/q") {
+            ++m_index;
+        } else if (key == L"/x") {
+            OnReport();
+        } else if (key == L"/p") {
+            const std::wstring* port = PeekNext();
+            if (!port || port->empty() || IsKey(*port)) {
+                Take(kSyntaxError);
+                return false;
+            }
+            m_settings.port = *port;
+            ++m_index;
+        }
+    }
+    m_reportPath.clear();
+    return true;
 }
 
 CCommandLine::Flow CCommandLine::OnJournal(bool countOnly)

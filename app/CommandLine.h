@@ -6,7 +6,7 @@
 #include <vector>
 
 struct CommandLineSettings {
-    std::wstring port;
+    std::wstring port;  // the "port" setting; /p replaces it for the run
     int overwriteJournal = 1;
     std::function<bool()> journalIdsEnabled;  // the project's journal-identifier option
 };
@@ -19,6 +19,7 @@ bool ParseSelectionArgument(const std::wstring& argument, SelectionSet& selectio
 
 // The keys of one unattended run, worked through from left to right: immediate keys
 // run their exchange at once, deferred keys collect directories for one upload at the end.
+// The port of /p is read before them all: it holds for the whole run.
 class CCommandLine {
 public:
     CCommandLine(std::vector<std::wstring> arguments, CommandLineSettings settings, ITerminalExchanges& exchanges);
@@ -32,6 +33,7 @@ public:
 private:
     enum class Flow { Next, Stop };
 
+    bool ReadRunPort();
     Flow RunKey(const std::wstring& key);
     Flow OnJournal(bool countOnly);
     Flow OnIdentify();

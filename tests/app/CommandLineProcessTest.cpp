@@ -1,6 +1,7 @@
 #include "FullDisk.h"
 #include "ProgramFolderCopy.h"
 #include "RandomInput.h"
+#include "RealisticData.h"
 #include "TermSim.h"
 #include "util/CodePage.h"
 
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <regex>
 #include <string>
@@ -22,6 +25,37 @@ using namespace testing_support;
 bool Exists(const std::wstring& path)
 {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The journal as the PC writes it from the simulator's (UTF-8, LF): Windows-1251, CR LF.
+std::string JournalOnThePc(const std::string& terminalJournal)
+{
+    std::wstring lines;
+    for (const wchar_t c : util::FromCodePage(terminalJournal, CP_UTF8))
+        lines += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
+    return util::ToCodePage(lines, 1251);
+}
+
+// Milliseconds of the day of a transcript line ("HH:MM:SS.mmm ..."); -1 for none.
+long TranscriptTime(const std::string& line)
+{
+    unsigned hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+    if (std::sscanf(line.c_str(), "%2u:%2u:%2u.%3u", &hours, &minutes, &seconds, &milliseconds) != 4)
+        return -1;
+    return ((hours * 60 + minutes) * 60 + seconds) * 1000L + milliseconds;
+}
+
+// The first and the last time of a simulator's transcript file.
+std::pair<long, long> TranscriptSpan(const std::wstring& transcript)
+{
+    const std::string text = ReadFileBytes(transcript);
+    const size_t lastLine = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+    return {TranscriptTime(text), TranscriptTime(lastLine == std::string::npos ? text : text.substr(lastLine + 1))};
+}
+
+size_t CountLines(const std::string& text)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 size_t IndexOf(const std::vector<std::string>& requests, const std::string& request)
@@ -159,6 +193,89 @@ TEST_F(CommandLineRun, LinkFailuresEndWithTheExchangesCode)
         EXPECT_EQ(Run(c.keys), c.code) << c.keys;
         EXPECT_EQ(Report().substr(0, 2), std::to_string(c.code) + ";") << c.keys;
     }
+}
+
+// Four runs at once on one project, each with the port of its own terminal and /p in a
+// place of its own: every terminal gets the same directories, every run writes its own
+// journal, identification and report, and nothing the runs share is written (the settings
+// name a port where nothing listens, so a run that took it would end with 3).
+TEST_F(CommandLineRun, FourRunsAtOnceOnOneProjectEachWithItsPortWriteOnlyTheirOwnFiles)
+{
+    constexpr int kRuns = 4;
+    // {P} the run's port, {N} its number.
+    const std::array<const wchar_t*, kRuns> keys = {
+        L"/p {P} /x report_{N}.txt /o ops.ux3 /w wares.ux7 /j journal_{N}.txt /i id_{N}.txt",
+        L"/x report_{N}.txt /j journal_{N}.txt /p {P} /o ops.ux3 /w wares.ux7 /i id_{N}.txt",
+        L"/x report_{N}.txt /o ops.ux3 /w wares.ux7 /j journal_{N}.txt /i id_{N}.txt /p {P}",
+        L"/o ops.ux3 /p {P} /w wares.ux7 /i id_{N}.txt /j journal_{N}.txt /x report_{N}.txt",
+    };
+    WriteFileBytes(m_program.DataFile(L"wares.ux7"), WaresDirectory(24, 3000));
+    m_program.SetPort(L"tcp:127.0.0.1:1");
+    const std::string settings = ReadFileBytes(m_program.File(L"dravlink.ini"));
+    const std::string project = ReadFileBytes(m_program.File(L"shop.kvc"));
+    ASSERT_FALSE(project.empty());
+
+    std::array<TempFolder, kRuns> terminalFolders;
+    std::array<std::unique_ptr<TermSim>, kRuns> terminals;
+    std::array<std::string, kRuns> journals;
+    std::array<ChildProcess, kRuns> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string number = std::to_string(i + 1);
+        terminals[i] = std::make_unique<TermSim>(terminalFolders[i], "device=0000000" + number + "\n");
+        ASSERT_TRUE(terminals[i]->Listening());
+        journals[i] = TerminalJournal(static_cast<unsigned>(i + 1), 3000, 3000);
+        WriteFileBytes(terminals[i]->StateFile(L"journal.txt"), journals[i]);
+    }
+    for (int i = 0; i < kRuns; ++i) {
+        std::wstring arguments = keys[i];
+        arguments.replace(arguments.find(L"{P}"), 3, terminals[i]->PortText());
+        for (size_t at; (at = arguments.find(L"{N}")) != std::wstring::npos;)
+            arguments.replace(at, 3, std::to_wstring(i + 1));
+        ASSERT_TRUE(runs[i].Start(m_program.Program(), arguments, nullptr, nullptr, nullptr)) << i + 1;
+    }
+    for (int i = 0; i < kRuns; ++i) {
+        DWORD exitCode = 1;
+        EXPECT_TRUE(runs[i].Wait(180000, exitCode)) << "run " << i + 1 << " still running";
+        EXPECT_EQ(exitCode, 0u) << "run " << i + 1 << ": "
+                                << ReadFileBytes(m_program.DataFile(L"report_" + std::to_wstring(i + 1) + L".txt"));
+    }
+
+    // Side by side: the simulators' transcripts show when each terminal was served.
+    long latestStart = 0;
+    long earliestEnd = 24 * 3600 * 1000L;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::pair<long, long> span = TranscriptSpan(terminalFolders[i].File(L"transcript.txt"));
+        std::printf("terminal %d: served from %ld to %ld ms of the day\n", i + 1, span.first, span.second);
+        latestStart = std::max(latestStart, span.first);
+        earliestEnd = std::min(earliestEnd, span.second);
+    }
+    std::printf("all four served at once for %ld ms\n", earliestEnd - latestStart);
+
+    std::vector<std::wstring> expectedFiles = {L"ops.ux3", L"wares.ux7"};
+    const std::vector<std::wstring> received = FilesIn(terminals[0]->StateFolder());
+    for (const wchar_t* directory : {L"operations.txt", L"wares.txt"})
+        EXPECT_NE(std::find(received.begin(), received.end(), directory), received.end()) << directory;
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        const std::wstring number = std::to_wstring(i + 1);
+        EXPECT_EQ(FilesIn(terminals[i]->StateFolder()), received);
+        for (const wchar_t* directory : {L"operations.txt", L"wares.txt"})
+            EXPECT_EQ(ReadFileBytes(terminals[i]->StateFile(directory)),
+                      ReadFileBytes(terminals[0]->StateFile(directory)));
+        EXPECT_EQ(ReadFileBytes(m_program.DataFile(L"journal_" + number + L".txt")), JournalOnThePc(journals[i]));
+        EXPECT_EQ(ReadFileBytes(m_program.DataFile(L"report_" + number + L".txt")),
+                  util::ToCodePage(L"0;Нет ошибок;\r\n", 1251));
+        const std::string device = "DeviceID: 0000000" + std::to_string(i + 1) + "\r\n";
+        EXPECT_NE(ReadFileBytes(m_program.DataFile(L"id_" + number + L".txt")).find(device), std::string::npos);
+        for (const wchar_t* name : {L"journal_", L"report_", L"id_"})
+            expectedFiles.push_back(name + number + L".txt");
+    }
+    EXPECT_EQ(CountLines(ReadFileBytes(terminals[0]->StateFile(L"wares.txt"))), 3000u);
+    EXPECT_NE(journals[0], journals[1]);
+    EXPECT_EQ(ReadFileBytes(m_program.File(L"dravlink.ini")), settings);
+    EXPECT_EQ(ReadFileBytes(m_program.File(L"shop.kvc")), project);
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    EXPECT_EQ(FilesIn(m_program.DataFile(L"")), expectedFiles);
 }
 
 // A data folder without free space: nothing is reported as done, the terminal keeps its
