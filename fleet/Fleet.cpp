@@ -147,7 +147,8 @@ DWORD WINAPI CFleet::WorkerThread(void* work)
 
 void CFleet::RunRow(size_t row)
 {
-    CRowObserver observer(*this, row);
+    CRowObserver observer(
+        [this, row](const std::function<void(FleetRow&)>& change, bool tell) { ChangeRow(row, change, tell); }, m_stop);
     std::wstring successText = L"Нет ошибок";
     int code = kExchangeSuccess;
     switch (m_job.operation) {

@@ -59,8 +59,6 @@ public:
     void Wait();
 
 private:
-    friend class CRowObserver;
-
     struct Work {
         CFleet* fleet;
         size_t row;

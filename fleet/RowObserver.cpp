@@ -1,13 +1,11 @@
 #include "RowObserver.h"
 
-#include "Fleet.h"
-
 void CRowObserver::CurrentRange(int range)
 {
-    m_fleet.ChangeRow(m_row, [range](FleetRow& row) {
+    m_changeRow([range](FleetRow& row) {
         row.range = range;
         row.steps = 0;
-    });
+    }, true);
 }
 
 void CRowObserver::CurrentStep()
@@ -16,15 +14,15 @@ void CRowObserver::CurrentStep()
     const bool tell = now - m_lastTold >= kProgressIntervalMs;
     if (tell)
         m_lastTold = now;
-    m_fleet.ChangeRow(m_row, [](FleetRow& row) { ++row.steps; }, tell);
+    m_changeRow([](FleetRow& row) { ++row.steps; }, tell);
 }
 
 void CRowObserver::Stage(const std::wstring& text)
 {
-    m_fleet.ChangeRow(m_row, [&text](FleetRow& row) {
+    m_changeRow([&text](FleetRow& row) {
         row.stage = text;
         row.steps = 0;
-    });
+    }, true);
 }
 
 void CRowObserver::Message(const std::wstring& text, const std::wstring&, unsigned)
@@ -35,5 +33,5 @@ void CRowObserver::Message(const std::wstring& text, const std::wstring&, unsign
 
 bool CRowObserver::StopRequested() const
 {
-    return m_fleet.StopRequested();
+    return m_stop;
 }

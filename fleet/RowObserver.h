@@ -1,11 +1,12 @@
 #pragma once
+#include "FleetRow.h"
 #include "exchange/ExchangeObserver.h"
 
 #include <windows.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
-
-class CFleet;
 
 // Hears one row's exchange on that row's worker thread and records it in the row: the
 // stage, the steps of the current bar and the first message (the one a single exchange
@@ -15,7 +16,10 @@ class CRowObserver : public IExchangeObserver {
 public:
     static constexpr ULONGLONG kProgressIntervalMs = 100;
 
-    CRowObserver(CFleet& fleet, size_t row) : m_fleet(fleet), m_row(row) {}
+    // Changes the observer's row under the fleet's lock; tell: the owner is told now.
+    using RowChange = std::function<void(const std::function<void(FleetRow&)>& change, bool tell)>;
+
+    CRowObserver(RowChange changeRow, const std::atomic<bool>& stop) : m_changeRow(std::move(changeRow)), m_stop(stop) {}
 
     void CurrentRange(int range) override;
     void CurrentStep() override;
@@ -29,8 +33,8 @@ public:
     const std::wstring& FirstMessage() const { return m_firstMessage; }
 
 private:
-    CFleet& m_fleet;
-    size_t m_row;
+    RowChange m_changeRow;
+    const std::atomic<bool>& m_stop;
     std::wstring m_firstMessage;
     ULONGLONG m_lastTold = 0;
 };
