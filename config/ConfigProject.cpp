@@ -5,8 +5,7 @@
 #include "TemplateTables.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
-
-#include <windows.h>
+#include "util/Files.h"
 
 #include <set>
 
@@ -14,11 +13,6 @@ using namespace SQLite3;
 using namespace config;
 
 namespace {
-
-bool FileExists(const std::wstring& path)
-{
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // The menu of a new project.
 const int kDefaultMenu[] = {1, 2, 3, 4, 5, 6, 7, 8, 10};
@@ -60,7 +54,7 @@ bool CConfigProject::IsLibraryLoaded() const
 
 bool CConfigProject::OpenTemplate(const std::wstring& path)
 {
-    if (!FileExists(path))
+    if (!util::PathExists(path))
         return false;
     if (m_template.IsOpen())
         m_template.CloseConnection();
@@ -73,7 +67,7 @@ bool CConfigProject::OpenTemplate(const std::wstring& path)
 
 bool CConfigProject::OpenProject(const std::wstring& path)
 {
-    if (!FileExists(path))
+    if (!util::PathExists(path))
         return false;
     Close();
     try {
@@ -100,7 +94,7 @@ bool CConfigProject::CreateProject(const std::wstring& path)
 {
     Close();
     m_projectPath = path;
-    if (FileExists(path) && (!::DeleteFileW(path.c_str()) || FileExists(path))) {
+    if (util::PathExists(path) && (!util::DeleteFileAt(path) || util::PathExists(path))) {
         m_projectPath.clear();
         return false;
     }
@@ -243,7 +237,7 @@ void CConfigProject::Close()
     if (m_work.IsOpen())
         m_work.CloseConnection();
     if (!m_workingCopyPath.empty()) {
-        ::DeleteFileW(m_workingCopyPath.c_str());
+        util::DeleteFileAt(m_workingCopyPath);
         m_workingCopyPath.clear();
     }
     m_projectPath.clear();

@@ -7,6 +7,7 @@
 #include "framework/MessageBox.h"
 #include "sqlite/SQLiteException.h"
 #include "util/AtomicFile.h"
+#include "util/Files.h"
 
 #include <cwchar>
 #include <vector>
@@ -38,11 +39,6 @@ int Show(const std::wstring& text, const wchar_t* caption, UINT flags)
     return framework::ShowMessageBox(nullptr, text, caption, flags);
 }
 
-bool FileExists(const std::wstring& path)
-{
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 config::FileDialogResult ChooseProjectFile(bool save, HWND owner, const wchar_t* title)
 {
     config::FileDialogRequest request;
@@ -57,7 +53,7 @@ config::FileDialogResult ChooseProjectFile(bool save, HWND owner, const wchar_t*
 // An existing file at path is replaced only when the user agrees.
 bool MayReplace(const std::wstring& path)
 {
-    return !FileExists(path) || Show(kReplaceQuestion, kWarning, MB_YESNO | MB_ICONWARNING) == IDYES;
+    return !util::PathExists(path) || Show(kReplaceQuestion, kWarning, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 void CloseCurrentProject(CConfigProject& project)
@@ -95,7 +91,7 @@ bool CopyDataFiles(const std::wstring& path)
     for (size_t i = 0; i < from.size(); ++i) {
         const bool sameFile = _wcsicmp(from[i].c_str(), to[i].c_str()) == 0;
         // A copy cut short (the program ended, the power went) must not lie under the new name.
-        if (FileExists(from[i]) && !sameFile && !CopyFileAtomically(from[i], to[i])) {
+        if (util::PathExists(from[i]) && !sameFile && !CopyFileAtomically(from[i], to[i])) {
             Show(L"Не удалось скопировать файл " + from[i] + L" в " + to[i] + L"!", kError, MB_OK | MB_ICONERROR);
             return false;
         }
@@ -153,7 +149,7 @@ bool OpenConfigFile(CConfigProject& project, HWND dialogOwner)
         Show(L"Ошибка! Не удалось открыть конфигурацию!", kLoadCaption, MB_OK | MB_ICONERROR);
         return false;
     }
-    if (!FileExists(choice.path)) {
+    if (!util::PathExists(choice.path)) {
         Show(L"Файл не найден!", kError, MB_OK | MB_ICONERROR);
         return false;
     }

@@ -18,11 +18,14 @@ constexpr std::chrono::milliseconds kStretch{250};
 constexpr int kLineLevel = 6;
 // Stored blocks: next to no work on either end, and still the one DEFLATE stream.
 constexpr int kFastLevel = 0;
+// Before the link's speed is known: zlib's fastest compression, which costs a fast link
+// little and still takes most of what a slow line gains.
+constexpr int kFirstLevel = 1;
 
 }  // namespace
 
 CCompressedTransport::CCompressedTransport(std::unique_ptr<ILinkTransport> inner, const std::string& received)
-    : m_inner(std::move(inner)), m_level(kLineLevel)
+    : m_inner(std::move(inner)), m_level(kFirstLevel)
 {
     m_inflater.Append(received.data(), received.size());
 }

@@ -20,6 +20,9 @@ public:
     ReadResult Read(std::string& received, unsigned long timeoutMs) override;
     bool Write(const std::string& bytes, unsigned long timeoutMs) override;
 
+    // The compression level of the latest write.
+    int Level() const { return m_level; }
+
 private:
     using Clock = std::chrono::steady_clock;
     // Sets the level for the writes from now on by the rate of the stretch just ended.

@@ -10,6 +10,8 @@ constexpr int kMemoryLevel = 8;
 // The level a stream starts at: text frames shrink most at zlib's default, 6; higher
 // levels cost time for little.
 constexpr int kLevel = 6;
+// The inflater's first room for output in one step.
+constexpr std::size_t kFirstRoom = 16 * 1024;
 
 }  // namespace
 
@@ -92,7 +94,6 @@ CRawInflater::Result CRawInflater::Inflate(std::string& out, std::size_t maxByte
     if (!m_ready || m_broken)
         return Result::Broken;
     const std::size_t start = out.size();
-    out.resize(start + maxBytes);
     std::size_t written = 0;
     while (written < maxBytes && m_used < m_input.size()) {
         if (m_ended) {
@@ -101,13 +102,18 @@ CRawInflater::Result CRawInflater::Inflate(std::string& out, std::size_t maxByte
             out.resize(start + written);
             return written > 0 ? Result::Data : Result::Broken;
         }
+        // Room for what the input likely gives, grown when it gives more: a small read
+        // must not clear the whole bound each time.
+        const std::size_t room = std::min(maxBytes - written, std::max(kFirstRoom, 4 * (m_input.size() - m_used)));
+        out.resize(start + written + room);
         m_stream.next_in = reinterpret_cast<Bytef*>(&m_input[m_used]);
         m_stream.avail_in = static_cast<uInt>(m_input.size() - m_used);
         m_stream.next_out = reinterpret_cast<Bytef*>(&out[start + written]);
-        m_stream.avail_out = static_cast<uInt>(maxBytes - written);
+        m_stream.avail_out = static_cast<uInt>(room);
         const int result = ::inflate(&m_stream, Z_NO_FLUSH);
         m_used = m_input.size() - m_stream.avail_in;
-        written = maxBytes - m_stream.avail_out;
+        written += room - m_stream.avail_out;
+        out.resize(start + written);
         if (result == Z_STREAM_END) {
             m_ended = true;
             continue;

@@ -402,9 +402,11 @@ private:
     CRawInflater m_inflater;
 };
 
-// Compressing costs time that only a slow line gives back: a serial line keeps level 6
-// (even when its buffers take a whole window of frames at once), a link that takes
-// bytes faster than any serial line gets stored blocks within a stretch of writes.
+// Compressing costs time that only a slow line gives back: a link starts at zlib's
+// fastest level, a serial line then goes to level 6 (even when its buffers take a whole
+// window of frames at once), a link that takes bytes faster than any serial line gets
+// stored blocks within a stretch of writes. Every write is as long as the same writes
+// through one stream at the levels the link reports.
 TEST(CompressedLink, TheLevelFollowsTheSpeedOfTheLink)
 {
     constexpr int kFramesPerWrite = 30;  // about 4 KB, as frames sent ahead are gathered
@@ -412,11 +414,11 @@ TEST(CompressedLink, TheLevelFollowsTheSpeedOfTheLink)
         const char* name;
         double bytesPerSecond;
         std::size_t buffered;
-        bool stored;  // whether the writes come to go as stored blocks
+        int level;  // the level the link comes to
     } cases[] = {
-        {"115,200 baud, a window of frames taken at once", 11520, 16 * 1024, false},
-        {"921,600 baud", 92160, 0, false},
-        {"loopback", 0, 0, true},
+        {"115,200 baud, a window of frames taken at once", 11520, 16 * 1024, 6},
+        {"921,600 baud", 92160, 0, 6},
+        {"loopback", 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,37 +428,37 @@ TEST(CompressedLink, TheLevelFollowsTheSpeedOfTheLink)
         // A serial line is watched for a second; a fast link until its writes are stored
         // (5 s at most), and then for 50 writes more.
         const auto start = std::chrono::steady_clock::now();
-        CRawDeflater atSix;  // the same writes, all at level 6
-        std::vector<std::size_t> sizesAtSix;
-        std::size_t storedFrom = 0;
+        CRawDeflater mirror;  // the same writes at the levels the link reports
+        std::vector<int> levels;
+        std::size_t arrivedAt = 0;  // the first write at the level the link comes to
         int seq = 1;
         for (;; seq += kFramesPerWrite) {
             const auto elapsed = std::chrono::steady_clock::now() - start;
-            if (!c.stored && elapsed > std::chrono::seconds(1))
+            if (c.level != 0 && elapsed > std::chrono::seconds(1))
                 break;
-            if (c.stored && (elapsed > std::chrono::seconds(5) || (storedFrom && written.size() >= storedFrom + 50)))
+            if (c.level == 0 && (elapsed > std::chrono::seconds(5) || (arrivedAt && written.size() >= arrivedAt + 50)))
                 break;
             const std::string frames = WaresFrames(seq, kFramesPerWrite);
             ASSERT_TRUE(link.Write(frames, 1000));
             ASSERT_EQ(written.back().plain, frames) << "write " << written.size();
+            levels.push_back(link.Level());
             std::string compressed;
-            ASSERT_TRUE(atSix.Compress(frames, compressed));
-            sizesAtSix.push_back(compressed.size());
-            if (!storedFrom && written.back().lineBytes > frames.size())
-                storedFrom = written.size();
+            ASSERT_TRUE(mirror.SetLevel(link.Level()));
+            ASSERT_TRUE(mirror.Compress(frames, compressed));
+            EXPECT_EQ(written.back().lineBytes, compressed.size()) << "write " << written.size();
+            if (!arrivedAt && link.Level() == c.level)
+                arrivedAt = written.size();
         }
         ASSERT_GT(written.size(), 5u);
-        // The first stretch goes at level 6 whatever the link, a serial line all of it.
-        EXPECT_EQ(written.front().lineBytes, sizesAtSix.front());
+        EXPECT_EQ(levels.front(), 1);
         EXPECT_LT(written.front().lineBytes * 2, written.front().plain.size());
-        if (!c.stored) {
-            for (std::size_t i = 0; i < written.size(); ++i)
-                EXPECT_EQ(written[i].lineBytes, sizesAtSix[i]) << "write " << i + 1;
-            continue;
+        ASSERT_NE(arrivedAt, 0u) << "after " << written.size() << " writes";
+        for (std::size_t i = arrivedAt; i < levels.size(); ++i)
+            EXPECT_EQ(levels[i], c.level) << "write " << i + 1;
+        if (c.level == 0) {
+            for (std::size_t i = arrivedAt; i < written.size(); ++i)
+                EXPECT_GE(written[i].lineBytes, written[i].plain.size()) << "write " << i + 1;
         }
-        ASSERT_NE(storedFrom, 0u) << "after " << written.size() << " writes";
-        for (std::size_t i = storedFrom; i < written.size(); ++i)
-            EXPECT_GE(written[i].lineBytes, written[i].plain.size()) << "write " << i + 1;
     }
 }
 
