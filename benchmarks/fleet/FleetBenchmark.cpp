@@ -72,6 +72,7 @@ struct Measurement {
     // Worker threads in this process: peak over the value just before the run.
     SIZE_T workingSetGrowth = 0;
     SIZE_T privateGrowth = 0;
+    bool privateReported = false;  // Wine reports no private bytes (swap only) and gives 0
 };
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
@@ -364,6 +365,7 @@ public:
     }
     SIZE_T WorkingSetGrowth() const { return m_peakWorkingSet - m_baseWorkingSet; }
     SIZE_T PrivateGrowth() const { return m_peakPrivate - m_basePrivate; }
+    bool PrivateReported() const { return m_basePrivate > 0; }
 
 private:
     static void Sample(SIZE_T& workingSet, SIZE_T& privateBytes)
@@ -445,6 +447,7 @@ Measurement RunFleet(const Loader& loader, FleetOperation operation, const std::
     memory.Finish();
     result.workingSetGrowth = memory.WorkingSetGrowth();
     result.privateGrowth = memory.PrivateGrowth();
+    result.privateReported = memory.PrivateReported();
     if (!ended) {
         result.failure = "the fleet's run did not end in time";
         return result;
@@ -497,9 +500,10 @@ std::vector<ThreadCase> MeasureThreads(const Loader& loader)
     // The first exchange of the process loads telecom.dll and Winsock and looks the
     // component up in the registry: once per process, whatever the number of rows, so
     // one identification of every row goes before the measured runs.
-    const Measurement warmUp = terminals.empty() ? Measurement{false, failure}
-                                                 : RunFleet(loader, FleetOperation::Identify,
-                                                            Pointers(terminals, 0, kFleet));
+    Measurement warmUp;
+    warmUp.failure = failure;
+    if (!terminals.empty())
+        warmUp = RunFleet(loader, FleetOperation::Identify, Pointers(terminals, 0, kFleet));
     if (warmUp.ok)
         std::fprintf(stderr, "fleet benchmark: threads, first identification of 8 rows: working set +%.1f MiB\n",
                      Mebibytes(warmUp.workingSetGrowth));
@@ -648,9 +652,12 @@ int wmain()
             char ratioText[16] = "";
             if (m == &c.fleet && both)
                 std::snprintf(ratioText, sizeof(ratioText), "%.2fx", ratio);
+            char privateText[24] = "not reported";
+            if (m->privateReported)
+                std::snprintf(privateText, sizeof(privateText), "%.1f MiB", Mebibytes(m->privateGrowth));
             if (m->ok)
-                std::printf("%-8s %-6s %9.1f %10.1f MiB %10.1f MiB %8s\n", Name(c.kind), rows, m->seconds,
-                            Mebibytes(m->workingSetGrowth), Mebibytes(m->privateGrowth), ratioText);
+                std::printf("%-8s %-6s %9.1f %10.1f MiB %14s %8s\n", Name(c.kind), rows, m->seconds,
+                            Mebibytes(m->workingSetGrowth), privateText, ratioText);
             else
                 std::printf("%-8s %-6s %9s %14s %14s %8s  failed: %s\n", Name(c.kind), rows, "-", "-", "-", "-",
                             m->failure.c_str());
