@@ -359,7 +359,7 @@ public:
         if (m_thread) {
             m_done = true;
             ::WaitForSingleObject(m_thread.Get(), INFINITE);
-            m_thread.Reset(nullptr);
+            m_thread.Reset();
             Update();
         }
     }
@@ -427,7 +427,7 @@ Measurement RunFleet(const Loader& loader, FleetOperation operation, const std::
     }
     FleetJob job;
     job.operation = operation;
-    job.directories.Set(DirectoryKind::Wares);
+    job.directories.Set(DirectoryKind::Wares, operation == FleetOperation::Upload);
 
     OwnMemorySampler memory;
     if (!memory.Started()) {
