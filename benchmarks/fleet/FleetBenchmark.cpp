@@ -72,7 +72,7 @@ struct Measurement {
     // Worker threads in this process: peak over the value just before the run.
     SIZE_T workingSetGrowth = 0;
     SIZE_T privateGrowth = 0;
-    bool privateReported = false;  // Wine reports no private bytes (swap only) and gives 0
+    bool privateReported = false;  // Wine's counter of private bytes reads 0
 };
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
