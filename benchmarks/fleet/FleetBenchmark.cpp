@@ -9,8 +9,18 @@
 // dravlink.exe. Times are wall times from the start of the first program to the end of
 // the last, Wine's start included, as a batch sees them; over a cable the longest
 // link time beside them.
+//
+// Then the fleet window's way in this one process: CFleet's worker threads, each with its
+// own connection and telecom.dll instance, upload and download on loopback with 1 row and
+// with 8; the growth of this process's working set during each run beside that of the
+// dravlink.exe runs, and the time of the 8 rows beside the 8 dravlink.exe at once.
+//
+// FLEET_BENCHMARK_THREADS_ONLY=1 runs only the worker threads' part.
 #include "settings/Settings.h"
 #include "config/ConfigProject.h"
+#include "fleet/Fleet.h"
+#include "fleet/JournalFileName.h"
+#include "settings/Paths.h"
 #include "sqlite/SQLiteException.h"
 
 #include "PacingProxy.h"
@@ -24,8 +34,10 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -41,6 +53,7 @@ constexpr int kJournalLines = 20000;
 constexpr unsigned kSeed = 24;
 constexpr unsigned long kRunLimitMs = 20 * 60 * 1000;
 constexpr DWORD kSampleMs = 100;
+constexpr DWORD kOwnSampleMs = 20;
 
 enum class ExchangeKind { Upload, Journal };
 
@@ -56,6 +69,10 @@ struct Measurement {
     double seconds = 0;                   // first start to last end
     double linkSeconds = 0;               // over a cable: the longest link of the runs
     std::vector<SIZE_T> peakWorkingSets;  // one per dravlink.exe, in bytes
+    // Worker threads in this process: peak over the value just before the run.
+    SIZE_T workingSetGrowth = 0;
+    SIZE_T privateGrowth = 0;
+    bool privateReported = false;  // Wine's counter of private bytes reads 0
 };
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
@@ -117,6 +134,7 @@ public:
     }
     std::wstring Program() const { return m_folder.File(L"dravlink.exe"); }
     std::wstring DataFile(const std::wstring& name) const { return m_folder.File(L"files\\" + name); }
+    std::wstring DataFolder() const { return m_folder.File(L"files\\"); }
 
 private:
     TempFolder m_folder;
@@ -198,13 +216,21 @@ Measurement RunAtOnce(const Loader& loader, ExchangeKind kind, const std::vector
     return result;
 }
 
-// A fleet of terminals, each with its own journal; paced ones each behind a cable.
+// The device id of the fleet's terminal i: the fleet names each journal file after it.
+std::string DeviceId(int i)
+{
+    return "FLEET-" + std::to_string(i + 1);
+}
+
+// A fleet of terminals, each with its own journal and device id; paced ones each behind
+// a cable.
 std::vector<std::unique_ptr<Terminal>> StartTerminals(int count, bool paced, std::string& failure)
 {
     std::vector<std::unique_ptr<Terminal>> terminals;
     for (int i = 0; i < count; ++i) {
         auto terminal = std::make_unique<Terminal>();
-        terminal->simulator = std::make_unique<TermSim>(terminal->folder, "sync_polls=0\n");
+        terminal->simulator =
+            std::make_unique<TermSim>(terminal->folder, "sync_polls=0\ndevice=" + DeviceId(i) + "\n");
         if (!terminal->simulator->Listening()) {
             failure = "a simulator did not start";
             return {};
@@ -309,6 +335,197 @@ double Mebibytes(SIZE_T bytes)
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// This process's memory while the fleet's workers run: the current working set and
+// private bytes, sampled on a thread of its own. PeakWorkingSetSize cannot serve here,
+// as it holds the peak of the process's whole life, earlier runs included.
+class OwnMemorySampler {
+public:
+    OwnMemorySampler()
+    {
+        Sample(m_baseWorkingSet, m_basePrivate);
+        m_peakWorkingSet = m_baseWorkingSet;
+        m_peakPrivate = m_basePrivate;
+        m_thread.Reset(::CreateThread(nullptr, 0, &OwnMemorySampler::Sampling, this, 0, nullptr));
+    }
+    ~OwnMemorySampler() { Finish(); }
+    OwnMemorySampler(const OwnMemorySampler&) = delete;
+    OwnMemorySampler& operator=(const OwnMemorySampler&) = delete;
+
+    bool Started() const { return static_cast<bool>(m_thread); }
+    // Stops the sampling, takes one last sample and gives the growth over the values
+    // just before the run.
+    void Finish()
+    {
+        if (m_thread) {
+            m_done = true;
+            ::WaitForSingleObject(m_thread.Get(), INFINITE);
+            m_thread.Reset();
+            Update();
+        }
+    }
+    SIZE_T WorkingSetGrowth() const { return m_peakWorkingSet - m_baseWorkingSet; }
+    SIZE_T PrivateGrowth() const { return m_peakPrivate - m_basePrivate; }
+    bool PrivateReported() const { return m_basePrivate > 0; }
+
+private:
+    static void Sample(SIZE_T& workingSet, SIZE_T& privateBytes)
+    {
+        PROCESS_MEMORY_COUNTERS_EX counters = {};
+        counters.cb = sizeof(counters);
+        workingSet = privateBytes = 0;
+        if (::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                   sizeof(counters))) {
+            workingSet = counters.WorkingSetSize;
+            privateBytes = counters.PrivateUsage;
+        }
+    }
+    void Update()
+    {
+        SIZE_T workingSet = 0;
+        SIZE_T privateBytes = 0;
+        Sample(workingSet, privateBytes);
+        m_peakWorkingSet = std::max(m_peakWorkingSet, workingSet);
+        m_peakPrivate = std::max(m_peakPrivate, privateBytes);
+    }
+    static DWORD WINAPI Sampling(void* self)
+    {
+        auto& sampler = *static_cast<OwnMemorySampler*>(self);
+        while (!sampler.m_done) {
+            sampler.Update();
+            ::Sleep(kOwnSampleMs);
+        }
+        return 0;
+    }
+
+    SIZE_T m_baseWorkingSet = 0;
+    SIZE_T m_basePrivate = 0;
+    SIZE_T m_peakWorkingSet = 0;
+    SIZE_T m_peakPrivate = 0;
+    std::atomic<bool> m_done{false};
+    util::CHandle m_thread;
+};
+
+std::string Utf8(const std::wstring& text)
+{
+    return util::ToCodePage(text, CP_UTF8);
+}
+
+// One run of the fleet in this process on the given terminals (every row ticked), as the
+// fleet window starts it, with this process's memory sampled while its workers run.
+Measurement RunFleet(const Loader& loader, FleetOperation operation, const std::vector<Terminal*>& terminals)
+{
+    Measurement result;
+    util::CHandle finished(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    CFleet fleet;
+    fleet.SetCallbacks(nullptr, [&finished] { ::SetEvent(finished.Get()); });
+    bool ready = static_cast<bool>(finished);
+    for (size_t row = 0; row < terminals.size() && ready; ++row)
+        ready = fleet.AddPort(terminals[row]->PortText()) && fleet.SetTicked(row, true);
+    if (!ready) {
+        result.failure = "the fleet could not be set up";
+        return result;
+    }
+    FleetJob job;
+    job.operation = operation;
+    job.directories.Set(DirectoryKind::Wares, operation == FleetOperation::Upload);
+
+    OwnMemorySampler memory;
+    if (!memory.Started()) {
+        result.failure = "the memory sampler did not start";
+        return result;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (!fleet.Start(job)) {
+        result.failure = "the fleet did not start";
+        return result;
+    }
+    const bool ended = ::WaitForSingleObject(finished.Get(), kRunLimitMs) == WAIT_OBJECT_0;
+    if (!ended)
+        fleet.Stop();
+    fleet.Wait();
+    result.seconds = SecondsSince(start);
+    memory.Finish();
+    result.workingSetGrowth = memory.WorkingSetGrowth();
+    result.privateGrowth = memory.PrivateGrowth();
+    result.privateReported = memory.PrivateReported();
+    if (!ended) {
+        result.failure = "the fleet's run did not end in time";
+        return result;
+    }
+
+    for (size_t row = 0; row < terminals.size(); ++row) {
+        const FleetRow shown = fleet.Row(row);
+        if (shown.resultCode != 0 || shown.state != RowState::Succeeded) {
+            result.failure = "a row ended with " + std::to_string(shown.resultCode) + ": " + Utf8(shown.resultText);
+            return result;
+        }
+        if (operation == FleetOperation::Upload) {
+            const size_t taken = CountLines(ReadFileBytes(terminals[row]->simulator->StateFile(L"wares.txt")));
+            if (taken != static_cast<size_t>(kWares)) {
+                result.failure = "a terminal took " + std::to_string(taken) + " wares";
+                return result;
+            }
+        } else if (operation == FleetOperation::DownloadJournals &&
+                   ReadFileBytes(loader.DataFile(JournalFileName(shown.deviceId))) !=
+                       JournalOnThePc(terminals[row]->journal)) {
+            result.failure = "a journal differs from the terminal's";
+            return result;
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+// The fleet window's way for one exchange: 1 row, then 8 rows, on loopback.
+struct ThreadCase {
+    ExchangeKind kind;
+    Measurement one;
+    Measurement fleet;
+};
+
+// Every path the fleet's exchanges take points into the loader's data folder, so the
+// rows upload the same wares file as dravlink.exe /w and their journals land beside
+// those of the runs.
+void PointPathsAt(const Loader& loader)
+{
+    Paths().dataFolder = loader.DataFolder();
+    Paths().waresPath = loader.DataFile(L"wares.ux7");
+}
+
+std::vector<ThreadCase> MeasureThreads(const Loader& loader)
+{
+    std::vector<ThreadCase> cases;
+    std::string failure;
+    const auto terminals = StartTerminals(kFleet, false, failure);
+    // The first exchange of the process loads telecom.dll and Winsock and looks the
+    // component up in the registry: once per process, whatever the number of rows, so
+    // one identification of every row goes before the measured runs.
+    Measurement warmUp;
+    warmUp.failure = failure;
+    if (!terminals.empty())
+        warmUp = RunFleet(loader, FleetOperation::Identify, Pointers(terminals, 0, kFleet));
+    if (warmUp.ok)
+        std::fprintf(stderr, "fleet benchmark: threads, first identification of 8 rows: working set +%.1f MiB\n",
+                     Mebibytes(warmUp.workingSetGrowth));
+    else
+        Report("threads, first identification of 8 rows", warmUp);
+    for (const ExchangeKind kind : {ExchangeKind::Upload, ExchangeKind::Journal}) {
+        ThreadCase c{kind, {}, {}};
+        const FleetOperation operation =
+            kind == ExchangeKind::Upload ? FleetOperation::Upload : FleetOperation::DownloadJournals;
+        if (!warmUp.ok) {
+            c.one.failure = c.fleet.failure = warmUp.failure;
+        } else {
+            c.one = RunFleet(loader, operation, Pointers(terminals, 0, 1));
+            Report((std::string(Name(kind)) + ", threads, 1 row").c_str(), c.one);
+            c.fleet = RunFleet(loader, operation, Pointers(terminals, 0, kFleet));
+            Report((std::string(Name(kind)) + ", threads, 8 rows").c_str(), c.fleet);
+        }
+        cases.push_back(c);
+    }
+    return cases;
+}
+
 struct Goal {
     std::string text;
     std::string goal;
@@ -345,13 +562,19 @@ int wmain()
         std::printf("%s\n", failure.c_str());
         return 1;
     }
+    const char* const threadsOnly = std::getenv("FLEET_BENCHMARK_THREADS_ONLY");
+    const bool programs = !threadsOnly || std::string(threadsOnly) != "1";
     int number = 1;
     std::vector<CableCase> cable;
-    for (const ExchangeKind kind : {ExchangeKind::Upload, ExchangeKind::Journal})
-        cable.push_back(MeasureCable(loader, kind, number));
     std::vector<LoopbackCase> loopback;
-    for (const ExchangeKind kind : {ExchangeKind::Upload, ExchangeKind::Journal})
-        loopback.push_back(MeasureLoopback(loader, kind, number));
+    if (programs) {
+        for (const ExchangeKind kind : {ExchangeKind::Upload, ExchangeKind::Journal})
+            cable.push_back(MeasureCable(loader, kind, number));
+        for (const ExchangeKind kind : {ExchangeKind::Upload, ExchangeKind::Journal})
+            loopback.push_back(MeasureLoopback(loader, kind, number));
+    }
+    PointPathsAt(loader);
+    const std::vector<ThreadCase> threads = MeasureThreads(loader);
 
     std::printf("\n%-9s %-8s %-22s %9s %8s %8s  %s\n", "link", "exchange", "runs", "seconds", "link s", "ratio",
                 "peak working set of each dravlink.exe, MiB");
@@ -413,6 +636,48 @@ int wmain()
     for (const CableCase& c : cable)
         std::printf("%s, cable, 1 terminal before and after the eight: %.1f s, %.1f s\n", Name(c.kind),
                     c.oneTimes.first, c.oneTimes.second);
+
+    // The fleet window's worker threads in this process, on loopback.
+    std::printf("\nfleet window's worker threads in this process (CFleet), loopback; growth of this process's\n"
+                "working set (private bytes beside it) over its value just before the run\n");
+    std::printf("%-8s %-6s %9s %14s %14s %8s\n", "exchange", "rows", "seconds", "working set", "private",
+                "ratio");
+    for (const ThreadCase& c : threads) {
+        const bool both = c.one.ok && c.fleet.ok && c.one.workingSetGrowth > 0;
+        const double ratio =
+            both ? static_cast<double>(c.fleet.workingSetGrowth) / (kFleet * static_cast<double>(c.one.workingSetGrowth))
+                 : 0;
+        for (const Measurement* m : {&c.one, &c.fleet}) {
+            const char* rows = m == &c.one ? "1" : "8";
+            char ratioText[16] = "";
+            if (m == &c.fleet && both)
+                std::snprintf(ratioText, sizeof(ratioText), "%.2fx", ratio);
+            char privateText[24] = "not reported";
+            if (m->privateReported)
+                std::snprintf(privateText, sizeof(privateText), "%.1f MiB", Mebibytes(m->privateGrowth));
+            if (m->ok)
+                std::printf("%-8s %-6s %9.1f %10.1f MiB %14s %8s\n", Name(c.kind), rows, m->seconds,
+                            Mebibytes(m->workingSetGrowth), privateText, ratioText);
+            else
+                std::printf("%-8s %-6s %9s %14s %14s %8s  failed: %s\n", Name(c.kind), rows, "-", "-", "-", "-",
+                            m->failure.c_str());
+        }
+        goals.push_back({std::string(Name(c.kind)) + ", threads: working-set growth of 8 rows / 8 x one", "< 1.00x",
+                         both, ratio, ratio < 1.0});
+    }
+    std::printf("ratio: working-set growth of 8 rows / 8 x that of 1 row\n");
+    // Both ways of serving eight terminals at once on loopback, side by side.
+    for (const ThreadCase& c : threads) {
+        char programsTime[24] = "not measured";
+        for (const LoopbackCase& l : loopback)
+            if (l.kind == c.kind && l.fleet.ok)
+                std::snprintf(programsTime, sizeof(programsTime), "%.1f s", l.fleet.seconds);
+        char threadsTime[24] = "failed";
+        if (c.fleet.ok)
+            std::snprintf(threadsTime, sizeof(threadsTime), "%.1f s", c.fleet.seconds);
+        std::printf("%s, loopback, 8 at once: fleet window's threads %s, 8 dravlink.exe %s\n", Name(c.kind),
+                    threadsTime, programsTime);
+    }
     PrintGoals(goals);
 
     bool allOk = true;
@@ -420,6 +685,8 @@ int wmain()
         allOk = allOk && c.one.ok && c.fleet.ok;
     for (const LoopbackCase& c : loopback)
         allOk = allOk && c.inTurn.ok && c.fleet.ok;
+    for (const ThreadCase& c : threads)
+        allOk = allOk && c.one.ok && c.fleet.ok;
     if (!allOk)
         std::printf("\nsome cases failed (see above)\n");
     return allOk ? 0 : 1;
