@@ -599,27 +599,26 @@ int wmain()
                         m.failure.c_str());
     };
     std::vector<Goal> goals;
-    for (const CableCase& c : cable) {
-        const bool both = c.one.ok && c.fleet.ok;
-        const double ratio = both ? c.fleet.seconds / c.one.seconds : 0;
+    // The two rows of a case and its goal: the ratio of the slower way to the faster one.
+    auto compare = [&](const char* link, ExchangeKind kind, const char* firstRuns, const Measurement& first,
+                       const Measurement& fleet, double ratio, const char* goal, const char* wanted, bool met) {
+        const bool both = first.ok && fleet.ok;
         char text[16] = "-";
         if (both)
             std::snprintf(text, sizeof(text), "%.2fx", ratio);
-        row("115200", c.kind, "1 terminal (faster)", c.one, "");
-        row("115200", c.kind, "8 at once", c.fleet, text);
-        goals.push_back({std::string(Name(c.kind)) + ", cable: time of 8 at once / time of 1", "<= 1.25x", both,
-                         ratio, ratio <= 1.25});
+        row(link, kind, firstRuns, first, "");
+        row(link, kind, "8 at once", fleet, text);
+        goals.push_back({std::string(Name(kind)) + goal, wanted, both, both ? ratio : 0, both && met});
+    };
+    for (const CableCase& c : cable) {
+        const double ratio = c.fleet.seconds / c.one.seconds;
+        compare("115200", c.kind, "1 terminal (faster)", c.one, c.fleet, ratio,
+                ", cable: time of 8 at once / time of 1", "<= 1.25x", ratio <= 1.25);
     }
     for (const LoopbackCase& c : loopback) {
-        const bool both = c.inTurn.ok && c.fleet.ok;
-        const double ratio = both ? c.inTurn.seconds / c.fleet.seconds : 0;
-        char text[16] = "-";
-        if (both)
-            std::snprintf(text, sizeof(text), "%.2fx", ratio);
-        row("loopback", c.kind, "8 one after another", c.inTurn, "");
-        row("loopback", c.kind, "8 at once", c.fleet, text);
-        goals.push_back({std::string(Name(c.kind)) + ", loopback: 8 one after another / 8 at once", ">= 1.50x", both,
-                         ratio, ratio >= 1.5});
+        const double ratio = c.inTurn.seconds / c.fleet.seconds;
+        compare("loopback", c.kind, "8 one after another", c.inTurn, c.fleet, ratio,
+                ", loopback: 8 one after another / 8 at once", ">= 1.50x", ratio >= 1.5);
     }
     // Memory: the eight at once together against eight times the one alone.
     for (const CableCase& c : cable) {
