@@ -15,6 +15,10 @@ constexpr double kFastLinkBytesPerSecond = 150 * 1024;
 // changes level within a stretch, while a window of frames that a slow line's buffers
 // take at once (128 frames, some 15 KB compressed) stays well below the fast rate.
 constexpr std::chrono::milliseconds kStretch{250};
+// A stretch also ends once it has written this much, so that a short transfer on a fast
+// link is not compressed throughout. A serial line cannot take it within a stretch: even
+// at 921,600 baud it takes a window and some 23 KB more in 250 ms.
+constexpr std::uint64_t kStretchBytes = 64 * 1024;
 constexpr int kLineLevel = 6;
 // Stored blocks: next to no work on either end, and still the one DEFLATE stream.
 constexpr int kFastLevel = 0;
@@ -58,7 +62,7 @@ void CCompressedTransport::ChooseLevel(Clock::time_point now)
         return;
     }
     const auto elapsed = now - m_stretchStart;
-    if (elapsed < kStretch)
+    if (elapsed < kStretch && m_stretchBytes < kStretchBytes)
         return;
     const double rate = m_stretchBytes / std::chrono::duration<double>(elapsed).count();
     m_level = rate > kFastLinkBytesPerSecond ? kFastLevel : kLineLevel;

@@ -405,8 +405,9 @@ private:
 // Compressing costs time that only a slow line gives back: a link starts at zlib's
 // fastest level, a serial line then goes to level 6 (even when its buffers take a whole
 // window of frames at once), a link that takes bytes faster than any serial line gets
-// stored blocks within a stretch of writes. Every write is as long as the same writes
-// through one stream at the levels the link reports.
+// stored blocks within a stretch of writes, and within its first 64 KB, however quick its
+// writes. Every write is as long as the same writes through one stream at the levels the
+// link reports.
 TEST(CompressedLink, TheLevelFollowsTheSpeedOfTheLink)
 {
     constexpr int kFramesPerWrite = 30;  // about 4 KB, as frames sent ahead are gathered
@@ -458,6 +459,10 @@ TEST(CompressedLink, TheLevelFollowsTheSpeedOfTheLink)
         if (c.level == 0) {
             for (std::size_t i = arrivedAt; i < written.size(); ++i)
                 EXPECT_GE(written[i].lineBytes, written[i].plain.size()) << "write " << i + 1;
+            std::size_t compressedBefore = 0;  // what went at level 1
+            for (std::size_t i = 0; i + 1 < arrivedAt; ++i)
+                compressedBefore += written[i].lineBytes;
+            EXPECT_LT(compressedBefore, 64 * 1024 + written.front().plain.size());
         }
     }
 }
