@@ -7,6 +7,10 @@ namespace {
 
 // Every request but PING waits this long for its response.
 constexpr unsigned long kResponseTimeoutMs = 10000;
+// Requests sent ahead go out a batch at a time, not one for each answer read: on a slow
+// line each write is a compressed block of its own with its flush, and the terminal
+// answers what came in one write in one write. The window keeps the line busy meanwhile.
+constexpr std::size_t kBatch = 32;
 
 // "n text" or "n": the lines still queued and the reply. A count above the window
 // counts as the window.
@@ -52,9 +56,12 @@ bool CTelecomLink::Data(const std::string& text)
     if (m_failed)
         return false;
     const std::size_t window = m_version >= 2 ? kWindow : 1;
-    while (m_session.Outstanding() >= window) {
-        if (!ReadOldest())
-            return false;
+    if (m_session.Outstanding() >= window) {
+        const std::size_t refillFrom = window > kBatch ? window - kBatch : 0;
+        while (m_session.Outstanding() > refillFrom) {
+            if (!ReadOldest())
+                return false;
+        }
     }
     if (!m_session.Send("DATA", text, kResponseTimeoutMs))
         return false;
@@ -138,7 +145,11 @@ bool CTelecomLink::Take(const std::string& requestVerb, const LinkFrame& respons
 
 void CTelecomLink::RequestAhead()
 {
-    while (!m_failed && m_session.Outstanding("RECV") < m_queued && m_session.Outstanding() < kWindow &&
-           m_session.Send("RECV", std::string(), kResponseTimeoutMs)) {
+    const std::size_t asked = m_session.Outstanding("RECV");
+    const std::size_t room =
+        std::min(m_queued - std::min(m_queued, asked), kWindow - std::min(kWindow, m_session.Outstanding()));
+    if (m_failed || (room < kBatch && asked > 0))
+        return;
+    for (std::size_t i = 0; i < room && m_session.Send("RECV", std::string(), kResponseTimeoutMs); ++i) {
     }
 }

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -190,7 +191,7 @@ TEST_F(Component, MoreCountsThatLieEndCleanly)
     }
 }
 
-TEST_F(Component, ACountAboveTheWindowReadsAheadOnlyAWindow)
+TEST_F(Component, ACountAboveTheWindowReadsAheadAWindowRefilledABatchAtATime)
 {
     LoopbackPeer peer(ScriptedTerminal(std::vector<std::string>(400, "MORE 100000 x")));
     ASSERT_EQ(Open(peer.PortText()), 1);
@@ -198,15 +199,68 @@ TEST_F(Component, ACountAboveTheWindowReadsAheadOnlyAWindow)
     std::wstring reply;
     ASSERT_EQ(Receive(reply), 1);
     ASSERT_TRUE(peer.WaitForLines(2 + 128));
+    // Up to 31 replies taken leave too little room for a batch: nothing more is asked.
+    for (int i = 0; i < 31; ++i)
+        ASSERT_EQ(Receive(reply), 1);
     ::Sleep(200);
     EXPECT_EQ(CountOf(peer, "RECV"), 1u + 128u);
     ASSERT_EQ(Receive(reply), 1);
     EXPECT_EQ(reply, L"x");
-    // A request sent ahead may wait for the next write; closing writes it and reads every answer.
+    ASSERT_TRUE(peer.WaitForLines(2 + 128 + 32));
     EXPECT_EQ(Close(), 1);
-    ASSERT_TRUE(peer.WaitForLines(2 + 130));
     ::Sleep(200);
-    EXPECT_EQ(CountOf(peer, "RECV"), 2u + 128u);
+    EXPECT_EQ(CountOf(peer, "RECV"), 1u + 128u + 32u);
+}
+
+TEST_F(Component, AFullWindowOfDataStringsIsRefilledABatchAtATime)
+{
+    // The terminal answers one request a millisecond, in order, and pauses after its 31st
+    // answer: a PC side that sent a data string for every answer read would send the
+    // 129th data string in the pause.
+    struct Terminal {
+        std::mutex lock;
+        std::deque<std::string> unanswered;  // SEQs
+        int answered = 0;
+        ULONGLONG pauseEnd = 0;
+        int answeredBeforeRefill = -1;  // when the first data string beyond the window came
+        int dataStrings = 0;
+    };
+    auto terminal = std::make_shared<Terminal>();
+    LoopbackPeer peer(
+        [terminal](const std::string& line) -> std::optional<std::string> {
+            const std::string request = WithoutSeq(line);
+            if (IsOffer(request))
+                return SeqOf(line) + " PONG 2\n";
+            if (request == "BYE")
+                return std::string();
+            const std::lock_guard<std::mutex> guard(terminal->lock);
+            if (request.rfind("DATA", 0) == 0 && ++terminal->dataStrings == 129)
+                terminal->answeredBeforeRefill = terminal->answered;
+            terminal->unanswered.push_back(SeqOf(line));
+            return std::string();
+        },
+        [terminal]() -> std::string {
+            const std::lock_guard<std::mutex> guard(terminal->lock);
+            if (terminal->unanswered.empty())
+                return std::string();
+            if (terminal->answered == 31 && terminal->pauseEnd == 0)
+                terminal->pauseEnd = ::GetTickCount64() + 300;
+            if (::GetTickCount64() < terminal->pauseEnd)
+                return std::string();
+            ++terminal->answered;
+            const std::string seq = terminal->unanswered.front();
+            terminal->unanswered.pop_front();
+            return seq + " OK\n";
+        });
+    ASSERT_EQ(Open(peer.PortText()), 1);
+    ASSERT_EQ(Ready(), 1);
+    for (int i = 1; i <= 200; ++i)
+        ASSERT_EQ(Data(std::to_wstring(i)), 1);
+    EXPECT_EQ(End(), 1);
+    EXPECT_EQ(Close(), 1);
+    const std::lock_guard<std::mutex> guard(terminal->lock);
+    EXPECT_EQ(terminal->dataStrings, 200);
+    EXPECT_GE(terminal->answeredBeforeRefill, 32);
 }
 
 TEST_F(Component, DataStringsGoAheadWithoutWaitingForTheirAnswers)
