@@ -8,10 +8,10 @@
 //
 // The cable cases run at once, each on a cable of its own: the line, not the machine,
 // sets their pace (LINK_BENCHMARK_ONE_AT_A_TIME=1 runs them one after another). The
-// loopback cases run one at a time, best of three; LINK_BENCHMARK_LOOPBACK_ONLY=1 runs
-// only them. Times are the link's (from the PC's connection to the end of the link), so
-// that starting a program under Wine does not count; the run's whole time is printed
-// beside it.
+// loopback cases run one at a time, best of five (a link of a fifth of a second varies
+// by a tenth from run to run); LINK_BENCHMARK_LOOPBACK_ONLY=1 runs only them. Times are
+// the link's (from the PC's connection to the end of the link), so that starting a
+// program under Wine does not count; the run's whole time is printed beside it.
 #include "settings/Settings.h"
 #include "config/ConfigProject.h"
 #include "sqlite/SQLiteConnection.h"
@@ -44,7 +44,7 @@ using namespace testing_support;
 const int kVersions[] = {1, 2, 3};
 constexpr int kBaseVersion = 2;
 constexpr unsigned kSeed = 23;
-constexpr int kLoopbackRounds = 3;
+constexpr int kLoopbackRounds = 5;
 constexpr unsigned long kRunLimitMs = 15 * 60 * 1000;
 
 enum class ExchangeKind { Upload, Journal, Push };
