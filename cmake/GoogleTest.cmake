@@ -56,7 +56,9 @@ endfunction()
 
 # Registers a run of a window test binary: on its own Xvfb display, one at a time in
 # each window-test prefix (one per DPI). Further arguments are environment settings for
-# wine-gui.sh (DRAV_DPI=144).
+# wine-gui.sh (DRAV_DPI=144). The window tests of a prefix together take longer than any
+# other test, so a cost puts them first: their line starts at once instead of when a
+# slot frees.
 function(register_gui_test testname target)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${testname}
@@ -71,7 +73,7 @@ function(register_gui_test testname target)
       set(prefix_lock wine_gui_${CMAKE_MATCH_1})
     endif()
   endforeach()
-  set_tests_properties(${testname} PROPERTIES RESOURCE_LOCK ${prefix_lock})
+  set_tests_properties(${testname} PROPERTIES RESOURCE_LOCK ${prefix_lock} COST 400)
   require_gtest_summary(${testname})
 endfunction()
 
