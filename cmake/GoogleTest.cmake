@@ -55,10 +55,10 @@ function(gtest_cases_apart name)
 endfunction()
 
 # Registers a run of a window test binary: on its own Xvfb display, one at a time in
-# each window-test prefix (one per DPI and lane). Further arguments are environment
-# settings for wine-gui.sh (DRAV_DPI=144, DRAV_GUI_LANE=name). The window tests of a
-# prefix together take longer than any other test, so a cost puts them first: their line
-# starts at once instead of when a slot frees.
+# each window-test prefix (one per DPI). Further arguments are environment settings for
+# wine-gui.sh (DRAV_DPI=144). The window tests of a prefix together take longer than any
+# other test, so a cost puts them first: their line starts at once instead of when a
+# slot frees.
 function(register_gui_test testname target)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${testname}
@@ -69,25 +69,20 @@ function(register_gui_test testname target)
   endif()
   set(prefix_lock wine_gui)
   foreach(setting ${ARGN})
-    if(setting MATCHES "^DRAV_(DPI|GUI_LANE)=(.*)")
-      set(prefix_lock ${prefix_lock}_${CMAKE_MATCH_2})
+    if(setting MATCHES "^DRAV_DPI=(.*)")
+      set(prefix_lock wine_gui_${CMAKE_MATCH_1})
     endif()
   endforeach()
   set_tests_properties(${testname} PROPERTIES RESOURCE_LOCK ${prefix_lock} COST 400)
   require_gtest_summary(${testname})
 endfunction()
 
-# A test binary that opens windows. Those of a folder that sets GUI_TEST_LANE run in a
-# prefix of their own, beside the other window tests instead of after them.
+# A test binary that opens windows.
 function(add_gui_gtest name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
   use_test_build_settings(${name})
-  if(GUI_TEST_LANE)
-    register_gui_test(${name} ${name} DRAV_GUI_LANE=${GUI_TEST_LANE})
-  else()
-    register_gui_test(${name} ${name})
-  endif()
+  register_gui_test(${name} ${name})
 endfunction()
 
 # The same window test once more on a screen at 144 DPI (150 %), as <name>_144dpi.
