@@ -106,8 +106,11 @@ CCommandLine::CCommandLine(std::vector<std::wstring> arguments, CommandLineSetti
 
 int CCommandLine::Run()
 {
-    if (!ReadRunPort())
+    if (!ReadRunPort()) {
+        Take(kSyntaxError);
         return m_result;
+    }
+    m_reportPath.clear();
     for (m_index = 1; m_index < m_arguments.size(); ++m_index) {
         const std::wstring& key = m_arguments[m_index];
         if (key == L"/h" || key == L"/?") {
@@ -165,7 +168,8 @@ CCommandLine::Flow CCommandLine::RunKey(const std::wstring& key)
 // runs. An argument that begins with "/" is a key everywhere except in the name after
 // /o, /e, /a, /d, /w and /q, which is taken as it stands; the keys after a help key are
 // never run. A /p without its port stops the run before any exchange, with the report
-// of an /x that stands before it.
+// of an /x that stands before it. The walk meets every /x on its way: the last one
+// read is the report path.
 bool CCommandLine::ReadRunPort()
 {
     for (m_index = 1; m_index < m_arguments.size(); ++m_index) {
@@ -178,16 +182,19 @@ bool CCommandLine::ReadRunPort()
             OnReport();
         } else if (key == L"/p") {
             const std::wstring* port = PeekNext();
-            if (!port || port->empty() || IsKey(*port)) {
-                Take(kSyntaxError);
+            if (!port || port->empty() || IsKey(*port))
                 return false;
-            }
             m_settings.port = *port;
             ++m_index;
         }
     }
-    m_reportPath.clear();
     return true;
+}
+
+std::wstring CCommandLine::FindReportPath()
+{
+    ReadRunPort();
+    return m_reportPath;
 }
 
 CCommandLine::Flow CCommandLine::OnJournal(bool countOnly)
@@ -291,7 +298,7 @@ void CCommandLine::OnReport()
 
 void CCommandLine::ShowHelp()
 {
-    framework::ShowMessageBox(nullptr, kHelpText, kHelpCaption, MB_OK | MB_ICONINFORMATION);
+    framework::ShowRequestedMessageBox(nullptr, kHelpText, kHelpCaption, MB_OK | MB_ICONINFORMATION);
 }
 
 CCommandLine::Flow CCommandLine::Take(int resultCode)

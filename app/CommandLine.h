@@ -27,6 +27,10 @@ public:
     // Runs the keys and then the deferred upload; returns the result code.
     int Run();
 
+    // The report file of a run that reads no key because the configuration did not load:
+    // only /x and its name are read (the last /x, before a /p without its port).
+    std::wstring FindReportPath();
+
     const std::wstring& ReportPath() const { return m_reportPath; }
     const std::wstring& DiagnosticText() const { return m_diagnosticText; }
 

@@ -5,13 +5,17 @@
 #include "ResultReport.h"
 #include "settings/Settings.h"
 #include "TerminalExchangesImpl.h"
+#include "config/FileDialog.h"
 #include "controls/DatabaseErrorBox.h"
+#include "framework/MessageBox.h"
 #include "loader/DirsDlg.h"
 #include "sqlite/SQLiteException.h"
 #include "util/Handle.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -30,6 +34,20 @@ std::vector<std::wstring> CommandLineArguments()
 }
 
 const int kConfigurationNotLoaded = 150;
+
+// A box's text as one field of the report line: its line breaks become spaces.
+std::wstring OnOneLine(const std::wstring& text)
+{
+    std::wstring line;
+    for (const wchar_t c : text) {
+        const bool lineBreak = c == L'\r' || c == L'\n';
+        if (!lineBreak)
+            line += c;
+        else if (!line.empty() && line.back() != L' ')
+            line += L' ';
+    }
+    return line;
+}
 
 HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* faceName)
 {
@@ -120,8 +138,22 @@ CKorvanetApp::StartupSettings CKorvanetApp::ReadStartupSettings()
     return startup;
 }
 
+// A command-line run waits for nobody: no message box, file dialog or system error box
+// reaches the screen. The texts of the boxes go into the report instead.
+void CKorvanetApp::ShowNothing()
+{
+    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    _set_error_mode(_OUT_TO_STDERR);
+    framework::SendMessageBoxesTo([this](const std::wstring& text, const std::wstring&) {
+        if (m_unshownText.empty())
+            m_unshownText = OnOneLine(text);
+    });
+    config::SetFileDialogHandler([](const config::FileDialogRequest&) { return config::FileDialogResult(); });
+}
+
 void CKorvanetApp::PrepareCommandLineRun(const StartupSettings& startup)
 {
+    ShowNothing();
     CreateProjectFilesFolder(startup.config);
     SetProjectPaths(startup.config);
 }
@@ -129,10 +161,6 @@ void CKorvanetApp::PrepareCommandLineRun(const StartupSettings& startup)
 void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, const StartupSettings& startup,
                                   CDirsDlg& loaderWindow)
 {
-    if (!loaderWindow.LoadConfigFileFMT()) {
-        m_resultCode = kConfigurationNotLoaded;
-        return;
-    }
     CommandLineSettings settings;
     settings.port = startup.port;
     settings.overwriteJournal = startup.overwriteJournal;
@@ -146,7 +174,14 @@ void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, co
     };
     CTerminalExchanges exchanges;
     CCommandLine commandLine(arguments, settings, exchanges);
+    if (!loaderWindow.LoadConfigFileFMT()) {
+        // A caller that runs several of us at once learns this only from the report.
+        m_resultCode = kConfigurationNotLoaded;
+        m_reportPath = commandLine.FindReportPath();
+        m_diagnosticText = m_unshownText;
+        return;
+    }
     m_resultCode = commandLine.Run();
     m_reportPath = commandLine.ReportPath();
-    m_diagnosticText = commandLine.DiagnosticText();
+    m_diagnosticText = commandLine.DiagnosticText().empty() ? m_unshownText : commandLine.DiagnosticText();
 }

@@ -27,8 +27,11 @@ private:
         int overwriteJournal = 1;
     };
 
+    std::wstring m_unshownText;  // the first message box a command-line run did not show
+
     static StartupSettings ReadStartupSettings();
     static bool HasCommandLineArguments();
+    void ShowNothing();
     void PrepareCommandLineRun(const StartupSettings& startup);
     void RunCommandLine(const std::vector<std::wstring>& arguments, const StartupSettings& startup,
                         CDirsDlg& loaderWindow);

@@ -7,8 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,6 +193,68 @@ TEST(MessageBoxSeam, ResponderAnswersInsteadOfTheSystem)
     EXPECT_EQ(shown[0].text, L"Выйти?");
     EXPECT_EQ(shown[0].caption, L"Dravlink");
     EXPECT_EQ(shown[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+}
+
+// A box that reaches the screen (this test runs on a desktop) is closed by Escape after
+// a while, so that a routing fault fails the test instead of holding it.
+class CBoxOnScreenWatch {
+public:
+    explicit CBoxOnScreenWatch(const wchar_t* caption)
+        : m_thread([this, caption] {
+              for (int i = 0; i < 300 && !m_done; ++i) {
+                  if (HWND box = ::FindWindowW(L"#32770", caption)) {
+                      m_seen = true;
+                      ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+                  }
+                  ::Sleep(10);
+              }
+          })
+    {
+    }
+    ~CBoxOnScreenWatch() { Stop(); }
+    bool Stop()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_seen;
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_seen{false};
+    std::thread m_thread;
+};
+
+TEST(MessageBoxSeam, AnUnattendedRunHandsEveryBoxButARequestedOneToItsSinkWithTheAnswerOfNobody)
+{
+    struct Case {
+        UINT flags;
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_OK | MB_ICONERROR, IDOK},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, IDNO},
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_RETRYCANCEL, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, IDABORT},
+    };
+    std::vector<std::wstring> sunk;
+    framework::SendMessageBoxesTo(
+        [&](const std::wstring& text, const std::wstring& caption) { sunk.push_back(caption + L"|" + text); });
+    for (const Case& c : cases) {
+        CBoxOnScreenWatch watch(L"Ошибка!");
+        EXPECT_EQ(framework::ShowMessageBox(nullptr, L"Файл не найден", L"Ошибка!", c.flags), c.answer) << c.flags;
+        EXPECT_FALSE(watch.Stop()) << "a box reached the screen, flags " << c.flags;
+    }
+    EXPECT_EQ(sunk, std::vector<std::wstring>(std::size(cases), L"Ошибка!|Файл не найден"));
+
+    CBoxOnScreenWatch watch(L"Справка");
+    framework::ShowRequestedMessageBox(nullptr, L"/h", L"Справка", MB_OK);
+    EXPECT_TRUE(watch.Stop()) << "the requested box was not shown";
+    framework::SendMessageBoxesTo(nullptr);
+    EXPECT_EQ(sunk.size(), std::size(cases));
 }
 
 }  // namespace
