@@ -2,13 +2,24 @@
 # The demo: a project with sample directories in build/demo, the terminal simulator
 # listening on loopback, and a copy of the program folder in build/demo/program whose
 # settings point at both (build/dist stays as it ships). Then the loader window opens
-# (on Xvfb with a screenshot when there is no display).
+# (on Xvfb with a screenshot when there is no display). DRAV_BUILD_DIR names the build
+# (default build), DRAV_DEMO_DIR and DRAV_WINE_ROOT put the demo and its Wine prefix
+# elsewhere (default build/demo and build/wine).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build
-demo=$build/demo
-export DRAV_WINE_ROOT=$build/wine WINE_PREFIX_NAME=prefix-gui
+
+# Without a display the whole demo runs on one Xvfb, not only the loader window: the
+# first programs of a new prefix boot its session, which starts Wine's desktop process on
+# the display they have, and the simulator keeps that desktop for the whole demo. A
+# desktop started without a display gives the loader window no screen to appear on.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+build=${DRAV_BUILD_DIR:-$root/build}
+demo=${DRAV_DEMO_DIR:-$build/demo}
+export DRAV_WINE_ROOT=${DRAV_WINE_ROOT:-$build/wine} WINE_PREFIX_NAME=prefix-gui
 wine() { "$root/cmake/wine-run.sh" "$@"; }
 winpath() { local p; p=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); echo "Z:${p//\//\\}"; }
 
@@ -51,7 +62,8 @@ sample demo_ndocsplan.ux9 <<'DATA'
 DATA
 
 transcript=$demo/terminal.log
-coproc TERMSIM { wine "$build/dist/termsim.exe" --listen tcp:127.0.0.1:0 --state "$(winpath "$demo/terminal")" \
+# exec: the coprocess becomes the simulator itself, so the trap below ends it.
+coproc TERMSIM { exec "$root/cmake/wine-run.sh" "$build/dist/termsim.exe" --listen tcp:127.0.0.1:0 --state "$(winpath "$demo/terminal")" \
                  --transcript "$(winpath "$transcript")"; }
 termsim_pid=$TERMSIM_PID
 trap 'kill "$termsim_pid" 2>/dev/null || true' EXIT

@@ -27,8 +27,14 @@ if [ -z "${DISPLAY:-}" ]; then
        ${program:+--program "$program"} ${close:+--close}
 fi
 
-export DRAV_WINE_ROOT=$build/wine WINE_PREFIX_NAME=prefix-gui
+export DRAV_WINE_ROOT=${DRAV_WINE_ROOT:-$build/wine} WINE_PREFIX_NAME=prefix-gui
 wine() { "$root/cmake/wine-run.sh" "$@"; }
+
+# With --close nothing of the run may outlive it: the session ends with the script.
+end_session() {
+  [ -n "$close" ] && WINEPREFIX=$DRAV_WINE_ROOT/prefix-gui /usr/lib/wine/wineserver -k 2>/dev/null
+  return 0
+}
 
 if [ -z "$program" ]; then
   program=$build/loader-run/program
@@ -45,6 +51,7 @@ title="Программа обмена данными Dravlink"
 if ! geometry=$(wine "$build/bin/windriver.exe" wait "$title" 60000); then
   echo "the loader window did not appear" >&2
   kill $running 2>/dev/null || true
+  end_session
   exit 1
 fi
 read -r x y w h <<<"$(echo "$geometry" | tr -d '\r')"
@@ -54,13 +61,19 @@ echo "screenshot: $screenshot"
 if [ -n "$close" ]; then
   wine "$build/bin/windriver.exe" close "$title"
   # The window asks before it lets the operator go: answer Yes.
-  wine "$build/bin/windriver.exe" answer "Dravlink" 6 20000
+  wine "$build/bin/windriver.exe" answer "Dravlink" 6 20000 || true
+  # A program that does not end after that is a failure, not a wait.
+  deadline=$((SECONDS + 30))
+  while kill -0 $running 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.2; done
+  if kill -0 $running 2>/dev/null; then
+    echo "the loader window did not end after it was closed" >&2
+    end_session
+    exit 1
+  fi
 fi
 set +e
 wait $running
 rc=$?
 set -e
-if [ -n "$close" ]; then
-  WINEPREFIX=$DRAV_WINE_ROOT/prefix-gui /usr/lib/wine/wineserver -k || true
-fi
+end_session
 exit $rc
