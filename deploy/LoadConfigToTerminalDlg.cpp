@@ -4,13 +4,14 @@
 #include "MessageBoxObserver.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
+#include "contract/PortText.h"
 #include "exchange/TerminalIdentity.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
 
 namespace {
 
-const wchar_t* const kPorts[] = {L"COM1", L"COM2", L"COM3", L"COM4", L"COM5", L"COM6", L"COM7", L"COM8", L"USB"};
+const wchar_t* const kPorts[] = {L"COM1", L"COM2", L"COM3", L"COM4", L"COM5", L"COM6", L"COM7", L"COM8", kUsbPortText};
 
 const wchar_t kCaption[] = L"Конфигуратор прошивки";
 

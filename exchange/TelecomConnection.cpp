@@ -1,5 +1,6 @@
 #include "TelecomConnection.h"
 
+#include "contract/PortText.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeObject.h"
 
@@ -18,8 +19,6 @@ TelecomFactory CurrentFactory()
     return [](ITelecom** telecom) { return CreateTelecom(kTelecomProgId, telecom); };
 }
 
-// The device of the terminal's USB desktop link, offered to the operator as "USB".
-const wchar_t kUsbDevice[] = L"\\\\.\\WCEUSBSH001";
 
 struct ConnectionMessages {
     std::wstring notCreated;
@@ -80,7 +79,8 @@ int CTelecomConnection::Open(const CExchangeObject& exchange, const std::wstring
     }
     m_client.Reset(created);
 
-    const std::wstring portText = (kind != ConnectionKind::Upload && port == L"USB") ? kUsbDevice : port;
+    // "USB" as the operator picks it becomes the device; the upload hands the text on unchanged.
+    const std::wstring portText = (kind != ConnectionKind::Upload && port == kUsbPortText) ? kUsbDevice : port;
     if (!m_client.OpenPort(portText)) {
         exchange.ShowError(messages.portNotOpened);
         Close();

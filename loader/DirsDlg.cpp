@@ -10,6 +10,7 @@
 #include "config/KorvanetDlg.h"
 #include "config/PrintCommand.h"
 #include "config/ProjectCommands.h"
+#include "contract/PortText.h"
 #include "deploy/ConfigurationExport.h"
 #include "deploy/LoadConfigToTerminalDlg.h"
 #include "deploy/MessageBoxObserver.h"
@@ -165,7 +166,7 @@ void CDirsDlg::FillPortList()
 {
     for (const std::wstring& port : GetSerialPorts())
         SendDlgItemMessage(IDC_DIRS_PORT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port.c_str()));
-    for (const wchar_t* port : {L"USB", L"ActiveSync"})
+    for (const wchar_t* port : {kUsbPortText, kActiveSyncPortText})
         SendDlgItemMessage(IDC_DIRS_PORT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port));
 }
 

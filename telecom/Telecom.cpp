@@ -1,10 +1,10 @@
 #include "Telecom.h"
 
 #include "Module.h"
-#include "PortText.h"
 #include "SerialTransport.h"
 #include "TcpTransport.h"
 #include "Utf8.h"
+#include "contract/PortText.h"
 
 #include <new>
 
@@ -202,7 +202,7 @@ bool CTelecom::Open(const std::wstring& port)
         transport = CSerialTransport::Open(target.device);
         break;
     case PortTarget::Kind::Tcp:
-        transport = CTcpTransport::Connect(target.host, target.port, kConnectTimeoutMs);
+        transport = CTcpTransport::Connect(ToUtf8(target.host), ToUtf8(target.port), kConnectTimeoutMs);
         break;
     case PortTarget::Kind::Unsupported:
         break;

@@ -1,6 +1,7 @@
 #include "updater/CommandLine.h"
 
 #include "updater/Text.h"
+#include "contract/PortText.h"
 
 #include <algorithm>
 
@@ -9,9 +10,9 @@ namespace updater {
 std::wstring ConvertPort(const std::wstring& value)
 {
     if (StartsWithNoCase(value, L"COM"))
-        return L"\\\\.\\" + value;
-    if (StartsWithNoCase(value, L"USB"))
-        return L"\\\\.\\WCEUSBSH001";
+        return kDevicePrefix + value;
+    if (StartsWithNoCase(value, kUsbPortText))
+        return kUsbDevice;
     return value;
 }
 

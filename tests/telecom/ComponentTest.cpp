@@ -131,7 +131,9 @@ TEST_P(ComponentOnEitherVersion, OpeningAgainClosesTheOldLinkFirst)
 
 TEST_F(Component, UnsupportedPortTextsFailOpenPort)
 {
-    for (const wchar_t* port : {L"ActiveSync", L"", L"tcp:127.0.0.1", L"COM0", L"LPT1", L"USB"})
+    // "USB" and "ActiveSync" name the terminal's USB serial device, which this machine has
+    // not: they fail as a missing COM port does.
+    for (const wchar_t* port : {L"Bluetooth", L"", L"tcp:127.0.0.1", L"COM0", L"LPT1", L"USB", L"ActiveSync"})
         EXPECT_EQ(Open(port), 0) << ::testing::PrintToString(std::wstring(port));
     long result = -1;
     telecom->OpenPort(nullptr, &result);

@@ -1,7 +1,5 @@
 #include "PortText.h"
 
-#include "Utf8.h"
-
 #include <cwctype>
 
 namespace {
@@ -15,6 +13,11 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
             return false;
     }
     return true;
+}
+
+bool EqualsNoCase(const std::wstring& text, const std::wstring& other)
+{
+    return text.size() == other.size() && StartsWithNoCase(text, other);
 }
 
 // A decimal number without sign or leading zero, within [low, high].
@@ -35,11 +38,15 @@ bool IsNumberWithin(const std::wstring& digits, unsigned long low, unsigned long
 
 PortTarget ParsePortText(const std::wstring& text)
 {
+    const std::wstring devicePrefix = kDevicePrefix;
     PortTarget target;
     if (StartsWithNoCase(text, L"COM") && IsNumberWithin(text.substr(3), 1, 256)) {
         target.kind = PortTarget::Kind::Serial;
-        target.device = L"\\\\.\\" + text;
-    } else if (text.size() > 4 && text.compare(0, 4, L"\\\\.\\") == 0) {
+        target.device = devicePrefix + text;
+    } else if (EqualsNoCase(text, kUsbPortText) || EqualsNoCase(text, kActiveSyncPortText)) {
+        target.kind = PortTarget::Kind::Serial;
+        target.device = kUsbDevice;
+    } else if (text.size() > devicePrefix.size() && text.compare(0, devicePrefix.size(), devicePrefix) == 0) {
         target.kind = PortTarget::Kind::Serial;
         target.device = text;
     } else if (StartsWithNoCase(text, L"tcp:")) {
@@ -52,8 +59,8 @@ PortTarget ParsePortText(const std::wstring& text)
         if (host.size() > 2 && host.front() == L'[' && host.back() == L']')
             host = host.substr(1, host.size() - 2);
         target.kind = PortTarget::Kind::Tcp;
-        target.host = ToUtf8(host);
-        target.port = ToUtf8(address.substr(colon + 1));
+        target.host = host;
+        target.port = address.substr(colon + 1);
     }
     return target;
 }
