@@ -4,13 +4,18 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cwchar>
 
 CDirectoryLineReader::CDirectoryLineReader(size_t bufferSize) : m_bufferSize(bufferSize < 2 ? 2 : bufferSize) {}
 
 bool CDirectoryLineReader::Open(const std::wstring& path)
 {
     m_file.Reset(_wfopen(path.c_str(), L"rb"));
+    m_lineNumber = 0;
+    m_atLineStart = true;
     return static_cast<bool>(m_file);
 }
 
@@ -27,20 +32,40 @@ bool CDirectoryLineReader::ReadPiece(std::string& piece)
         if (c == '\n')
             break;
     }
-    return !piece.empty();
+    if (piece.empty())
+        return false;
+    if (m_atLineStart)
+        ++m_lineNumber;
+    m_atLineStart = piece.back() == '\n';
+    return true;
 }
 
-bool CDirectoryLineReader::ReadText(std::wstring& text)
+bool CDirectoryLineReader::ReadRecord(std::string& record)
 {
-    std::string piece;
-    if (!ReadPiece(piece)) {
-        text.clear();
+    while (ReadPiece(record)) {
+        if (record.back() == '\n')
+            record.pop_back();
+        if (!record.empty())
+            return true;
+    }
+    return false;
+}
+
+bool CDirectoryLineReader::ReadRecordText(std::wstring& record)
+{
+    std::string bytes;
+    if (!ReadRecord(bytes)) {
+        record.clear();
         return false;
     }
-    if (piece.back() == '\n')
-        piece.pop_back();
-    text = util::FromCodePage(piece, CP_THREAD_ACP);
+    record = util::FromCodePage(bytes, CP_THREAD_ACP);
     return true;
+}
+
+int RecordId(const std::wstring& field)
+{
+    const long value = std::wcstol(field.c_str(), nullptr, 10);
+    return static_cast<int>(std::max<long>(INT_MIN, std::min<long>(INT_MAX, value)));
 }
 
 bool CDirectoryLineReader::Failed() const

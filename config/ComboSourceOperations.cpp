@@ -35,14 +35,15 @@ bool CConfigProject::MakeTableComboSourceOperations(const std::wstring& operatio
         if (complete) {
             CSQLiteStatement insert(m_template, L"INSERT INTO combosource_operations(id, name) VALUES(?1, ?2)");
             std::wstring line;
-            while (reader.ReadText(line)) {
+            while (reader.ReadRecordText(line)) {
                 const std::vector<std::wstring> fields = SplitFields(line, L';');
                 if (fields.size() < kLeastFields) {
                     damaged = true;
                     complete = false;
                     break;
                 }
-                insert.BindText(1, fields[kIdField]);
+                // The identifier the terminal's database gets for this operation.
+                insert.BindInt(1, RecordId(fields[kIdField]));
                 insert.BindText(2, fields[kNameField]);
                 insert.StepAll();
             }

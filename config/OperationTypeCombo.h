@@ -8,7 +8,7 @@
 namespace config {
 
 // Adds every operation type name of the project to the combo box and selects the last one
-// equal to selectedName, or the first entry.
+// equal to selectedName, or none when there is none.
 bool FillOperationTypeCombo(HWND combo, CConfigProject& project, const std::wstring& selectedName);
 
 }  // namespace config

@@ -80,6 +80,15 @@ std::vector<std::wstring> DataFilePaths()
 
 // The current project's data files that exist, copied under the names of the project at
 // path; a failed copy is shown and ends the copying.
+// After the database's own (English) box: what it means for the operator.
+void ShowNotSaved(const std::wstring& path)
+{
+    Show(L"Конфигурация не сохранена!\nФайл " + path +
+             L" остался прежним, изменения остались в редакторе.\nОсвободите место на диске (или разрешите запись в "
+             L"файл) и сохраните ещё раз.",
+         kError, MB_OK | MB_ICONERROR);
+}
+
 bool CopyDataFiles(const std::wstring& path)
 {
     const std::vector<std::wstring> from = DataFilePaths();
@@ -211,7 +220,10 @@ bool OnSaveProject(CConfigProject& project, HWND configuratorWindow)
         return false;
     }
     CWaitCursor wait;
-    return project.Save();
+    if (project.Save())
+        return true;
+    ShowNotSaved(project.ProjectPath());
+    return false;
 }
 
 bool OnSaveAsProject(CConfigProject& project, HWND configuratorWindow)
@@ -229,8 +241,10 @@ bool OnSaveAsProject(CConfigProject& project, HWND configuratorWindow)
         return false;
     try {
         CWaitCursor wait;
-        if (!project.SaveAs(choice.path))
+        if (!project.SaveAs(choice.path)) {
+            ShowNotSaved(choice.path);
             return false;
+        }
         ::SetWindowTextW(configuratorWindow, (choice.path + L" - Korvanet конфигуратор").c_str());
         SetProjectPaths(choice.path);
         settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, choice.path);

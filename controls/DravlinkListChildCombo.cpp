@@ -38,8 +38,9 @@ LRESULT CDravlinkListChildCombo::OnChar(WPARAM wParam, LPARAM lParam)
 {
     if (wParam != VK_TAB)
         return DefaultProc(WM_CHAR, wParam, lParam);
+    // Passing through the cell stores nothing; only a choice of the operator does.
     m_finished = true;
-    m_owner.EndCellEdit(GetText(), true, true);
+    m_owner.EndCellEdit(GetText(), IsChanged(), true);
     return 0;
 }
 

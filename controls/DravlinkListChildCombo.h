@@ -3,8 +3,8 @@
 #include "InPlaceCombo.h"
 #include "framework/MessageMap.h"
 
-// The grid editor's in-place drop-down list of operation type names. Tab reports the
-// chosen name and asks for the next cell; losing the focus reports a changed choice;
+// The grid editor's in-place drop-down list of operation type names. Tab reports a changed
+// choice and asks for the next cell; losing the focus reports a changed choice;
 // Escape closes it without reporting anything.
 class CDravlinkListChildCombo : public framework::CMapped<CDravlinkListChildCombo, CInPlaceCombo> {
 public:

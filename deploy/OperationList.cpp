@@ -1,16 +1,10 @@
 #include "OperationList.h"
 
 #include "catalog/DirectoryLineReader.h"
-#include "util/CodePage.h"
-
-#include <windows.h>
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
-constexpr std::ptrdiff_t kRequiredSeparators = 4;
+constexpr size_t kRequiredFields = 5;
 
 }  // namespace
 
@@ -21,19 +15,19 @@ OperationList ReadOperationList(const std::wstring& path)
     if (!reader.Open(path))
         return list;
 
-    std::string piece;
-    while (reader.ReadPiece(piece)) {
-        if (std::count(piece.begin(), piece.end(), ';') < kRequiredSeparators) {
+    std::wstring record;
+    while (reader.ReadRecordText(record)) {
+        const std::vector<std::wstring> fields = SplitFields(record, L';');
+        if (fields.size() < kRequiredFields) {
             list.outcome = OperationList::Outcome::Malformed;
             list.operations.clear();
             list.startPosition = 0;
             return list;
         }
-        const std::vector<std::string> fields = SplitFields(piece, ';');
-        const int id = std::atoi(fields[0].c_str());
+        const int id = RecordId(fields[0]);
         if (id == 0)
             list.startPosition = list.operations.size();
-        list.operations.push_back({id, util::FromCodePage(fields[2], CP_THREAD_ACP)});
+        list.operations.push_back({id, fields[2]});
     }
     list.outcome = OperationList::Outcome::Read;
     return list;

@@ -18,6 +18,7 @@ struct OperationList {
     size_t startPosition = 0;
 };
 
-// Every line needs at least four ";" separators; field 1 gives the identifier (its
-// leading digits), field 3 the name. A line without them stops the reading as malformed.
+// Every record needs at least four ";" separators; field 1 gives the identifier (RecordId),
+// field 3 the name. A record without them stops the reading as malformed; empty lines are
+// no records.
 OperationList ReadOperationList(const std::wstring& path);

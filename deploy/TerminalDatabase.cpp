@@ -8,7 +8,6 @@
 #include "sqlite/SQLiteTransaction.h"
 #include "util/AtomicFile.h"
 
-#include <cwchar>
 
 using namespace SQLite3;
 
@@ -16,12 +15,6 @@ namespace {
 
 constexpr size_t kRequiredFields = 5;
 constexpr size_t kAdvancedInfoField = 5;
-
-// Leading decimal digits with an optional sign; 0 when there are none.
-int LeadingInteger(const std::wstring& text)
-{
-    return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
-}
 
 void AddProjectInfo(CSQLiteConnection& device, const std::wstring& projectPath)
 {
@@ -40,7 +33,8 @@ void AddEngineVars(CSQLiteConnection& device, int startOperationId)
                 L"cur_ware_code) VALUES(1, " + std::to_wstring(startOperationId) + L", -1, -1, -1, '')");
 }
 
-// One row per line of the operations file; a line with fewer than five fields is skipped.
+// One row per record of the operations file; a record with fewer than five fields is skipped
+// (the load dialog has warned of it when it opened).
 // A file that cannot be opened leaves the table empty; one that fails while it is read
 // fails the build.
 void AddOperations(CSQLiteConnection& device, const std::wstring& operationsPath)
@@ -56,16 +50,14 @@ void AddOperations(CSQLiteConnection& device, const std::wstring& operationsPath
     if (!reader.Open(operationsPath))
         return;
     std::wstring line;
-    while (reader.ReadText(line)) {
-        if (line.empty())
-            continue;
+    while (reader.ReadRecordText(line)) {
         const std::vector<std::wstring> fields = SplitFields(line, L';');
         if (fields.size() < kRequiredFields)
             continue;
-        insert.BindInt(1, LeadingInteger(fields[0]));
+        insert.BindInt(1, RecordId(fields[0]));
         insert.BindText(2, fields[1]);
         insert.BindText(3, fields[2]);
-        insert.BindInt(4, LeadingInteger(fields[3]));
+        insert.BindInt(4, RecordId(fields[3]));
         insert.BindText(5, fields[4]);
         if (fields.size() > kAdvancedInfoField)
             insert.BindText(6, fields[kAdvancedInfoField]);

@@ -4,13 +4,12 @@
 #include "util/AtomicFile.h"
 #include "util/FileStamp.h"
 #include "util/CodePage.h"
+#include "util/Handle.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstdio>
 
 namespace {
 
@@ -31,14 +30,56 @@ bool IsBlank(wchar_t c)
     return c == L' ' || c == L'\r' || c == L'\n';
 }
 
-// The C library's atoi, with values beyond int held at its limits.
-int Atoi(const std::wstring& text)
-{
-    const long value = std::wcstol(text.c_str(), nullptr, 10);
-    return static_cast<int>(std::max<long>(INT_MIN, std::min<long>(INT_MAX, value)));
-}
-
 const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// The file is valid UTF-8 and holds more than ASCII (or begins with the byte-order mark).
+// Text in Windows-1251 with Cyrillic letters is practically never valid UTF-8: its letters
+// C0-FF would each have to be followed by bytes 80-BF.
+bool IsUtf8Text(const std::wstring& path)
+{
+    util::CStdFile file(_wfopen(path.c_str(), L"rb"));
+    if (!file)
+        return false;
+    bool beyondAscii = false;
+    int pending = 0;       // continuation bytes still due for the current character
+    unsigned lowest = 0x80, highest = 0xBF;  // range of the next continuation byte
+    unsigned char buffer[65536];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), file.Get())) > 0) {
+        for (size_t i = 0; i < read; ++i) {
+            const unsigned c = buffer[i];
+            if (pending > 0) {
+                if (c < lowest || c > highest)
+                    return false;
+                lowest = 0x80;
+                highest = 0xBF;
+                --pending;
+                continue;
+            }
+            if (c < 0x80)
+                continue;
+            beyondAscii = true;
+            if (c >= 0xC2 && c <= 0xDF) {
+                pending = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                pending = 2;
+                if (c == 0xE0)
+                    lowest = 0xA0;   // no overlong forms
+                if (c == 0xED)
+                    highest = 0x9F;  // no surrogates
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                pending = 3;
+                if (c == 0xF0)
+                    lowest = 0x90;
+                if (c == 0xF4)
+                    highest = 0x8F;
+            } else {
+                return false;
+            }
+        }
+    }
+    return beyondAscii && pending == 0 && !std::ferror(file.Get());
+}
 
 // A CSV line split at the separator outside double quotes. A field whose first non-blank
 // character is a quote runs to the closing quote ("" inside is one quote) and keeps what
@@ -124,7 +165,7 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
     m_rows.clear();
     m_fieldCount = -1;
     m_highestId = 0;
-    m_unwritableLine = 0;
+    m_refusal = ReadRefusal();
 
     CDirectoryLineReader reader;
     if (!reader.Open(path))
@@ -132,17 +173,19 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
 
     const DirectoryKindInfo* info = GetDirectoryKindInfo(m_kind);
     const bool operations = m_kind == DirectoryKind::Operations;
-    UINT codePage = CP_THREAD_ACP;
+    const UINT codePage = import && IsUtf8Text(path) ? CP_UTF8 : CP_THREAD_ACP;
+    const auto refuse = [this, &reader](ReadRefusal::Reason reason) {
+        m_refusal = {reason, reader.LineNumber()};
+        return DirectoryReadResult::FormatError;
+    };
     std::vector<Row> rows;
     std::vector<std::string> fields;
     std::string line;
     std::wstring text;
     Row row;  // reused: each row kept is a copy just as long as its text
-    for (int lineNumber = 1; reader.ReadPiece(line); ++lineNumber) {
-        if (import && lineNumber == 1 && line.compare(0, 3, kUtf8Mark) == 0) {
-            codePage = CP_UTF8;
+    while (reader.ReadRecord(line)) {
+        if (import && reader.LineNumber() == 1 && line.compare(0, 3, kUtf8Mark) == 0)
             line.erase(0, 3);
-        }
         row.Clear();
         std::wstring firstField;
         size_t fieldCount = 0;
@@ -168,15 +211,13 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
             ++fieldCount;
         } else {
             if (!SplitQuotedFields(WithoutLineEnd(line), separator, fields))
-                return DirectoryReadResult::FormatError;
+                return refuse(ReadRefusal::Reason::OpenQuote);
             fieldCount = fields.size();
             for (size_t i = 0; i < fields.size(); ++i) {
                 const bool asItStands = operations && i <= kOperationTypeField;
                 const std::wstring field = util::FromCodePage(asItStands ? fields[i] : Trim(fields[i]), codePage);
-                if (!IsWritable(field)) {
-                    m_unwritableLine = lineNumber;
-                    return DirectoryReadResult::FormatError;
-                }
+                if (!IsWritable(field))
+                    return refuse(ReadRefusal::Reason::Unwritable);
                 row.AddField(field);
                 if (i == 0)
                     firstField = field;
@@ -184,7 +225,7 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
         }
         m_fieldCount = std::max(m_fieldCount, static_cast<int>(fieldCount));
         if (fieldCount < kMinimumFields)
-            return DirectoryReadResult::FormatError;
+            return refuse(ReadRefusal::Reason::TooFewFields);
 
         if (operations) {
             std::wstring name;
@@ -195,14 +236,29 @@ DirectoryReadResult CDirectoryFile::ReadLines(const std::wstring& path, char sep
             row.Set(kOperationTypeField, known ? name : kUnknownOperationType);
         }
         if (info && info->numberedRows)
-            m_highestId = std::max(m_highestId, Atoi(firstField));
+            m_highestId = std::max(m_highestId, RecordId(firstField));
         rows.push_back(row);
     }
     // A file that could not be read to its end would come back truncated when saved.
     if (reader.Failed())
-        return DirectoryReadResult::FormatError;
+        return refuse(ReadRefusal::Reason::ReadError);
     m_rows = std::move(rows);
     return DirectoryReadResult::Read;
+}
+
+void CDirectoryFile::DropFirstRow()
+{
+    if (m_rows.empty())
+        return;
+    m_rows.erase(m_rows.begin());
+    const DirectoryKindInfo* info = GetDirectoryKindInfo(m_kind);
+    m_fieldCount = -1;
+    m_highestId = 0;
+    for (const Row& row : m_rows) {
+        m_fieldCount = std::max(m_fieldCount, static_cast<int>(row.FieldCount()));
+        if (info && info->numberedRows)
+            m_highestId = std::max(m_highestId, RecordId(row[0]));
+    }
 }
 
 int CDirectoryFile::ColumnCount() const

@@ -13,6 +13,19 @@ enum class DirectoryReadResult {
     FormatError,  // a line with fewer than three fields, or a read error: nothing is kept
 };
 
+// Why the last read ended in a format error, and on which line of the file.
+struct ReadRefusal {
+    enum class Reason {
+        None,
+        TooFewFields,
+        OpenQuote,   // an import's quote left open at the end of its line
+        Unwritable,  // an import's field holding ';', CR or LF
+        ReadError,
+    };
+    Reason reason = Reason::None;
+    int line = 0;
+};
+
 // A lookup in the configuration project: an operation type's name from its identifier
 // when reading, its identifier from the name when writing. False when there is none.
 using OperationTypeLookup = std::function<bool(const std::wstring& key, std::wstring& value)>;
@@ -33,17 +46,20 @@ public:
     std::vector<Row>& Rows() { return m_rows; }
     const std::vector<Row>& Rows() const { return m_rows; }
 
-    // Replaces the rows with the file's lines split at the separator. Fields are trimmed of
-    // spaces, CR and LF, except the first two of an operations line; an operations line shows
-    // its type's name in field 2, or kUnknownOperationType.
+    // Replaces the rows with the file's lines split at the separator; empty lines are no
+    // records. Fields are trimmed of spaces, CR and LF, except the first two of an operations
+    // line; an operations line shows its type's name in field 2, or kUnknownOperationType.
     DirectoryReadResult Read(const std::wstring& path, char separator, const OperationTypeLookup& typeNameOf);
-    // Reads a CSV file as Read does, and also: a file that begins with the UTF-8 byte-order
-    // mark is UTF-8; a field in double quotes is unquoted ("" is one quote, a separator
-    // inside does not split), and a quote left open at the end of its line is a format
-    // error; so is a field holding ';', CR or LF, which no directory file can carry.
+    // Reads a CSV file as Read does, and also: a file that is valid UTF-8 and not plain ASCII
+    // (or begins with the UTF-8 byte-order mark) is UTF-8; a field in double quotes is
+    // unquoted ("" is one quote, a separator inside does not split), and a quote left open
+    // at the end of its line is a format error; so is a field holding ';', CR or LF, which
+    // no directory file can carry.
     DirectoryReadResult Import(const std::wstring& path, char separator, const OperationTypeLookup& typeNameOf);
-    // The line of the last import whose field held ';', CR or LF; 0 when none did.
-    int UnwritableLine() const { return m_unwritableLine; }
+    // What ended the last read in a format error.
+    const ReadRefusal& Refusal() const { return m_refusal; }
+    // Drops the first row (a header line of an import), with its part in the counts.
+    void DropFirstRow();
     // The most fields of one line in the last read; -1 when it read no line.
     int FieldCount() const { return m_fieldCount; }
     // The largest identifier (field 1) of the last read for numbered kinds; 0 when none.
@@ -74,7 +90,7 @@ private:
     std::vector<Row> m_rows;
     int m_fieldCount = -1;
     int m_highestId = 0;
-    int m_unwritableLine = 0;
+    ReadRefusal m_refusal;
     int m_minimumColumns = 0;
     util::FileStamp m_stamp;
 };

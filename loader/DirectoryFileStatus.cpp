@@ -1,9 +1,16 @@
 #include "DirectoryFileStatus.h"
 
+#include "catalog/DirectoryLineReader.h"
+
 #include <windows.h>
 
 #include <cstdio>
-#include <memory>
+
+namespace {
+
+const size_t kRecordCounterBuffer = 8192;
+
+}  // namespace
 
 std::int64_t FileModificationStamp(const std::wstring& path)
 {
@@ -19,11 +26,11 @@ void CountRecordsByLines(DirectoryFileStatus& status)
     status.fieldCount = -1;
     if (status.path.empty())
         return;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(_wfopen(status.path.c_str(), L"rt"), &std::fclose);
-    if (!file)
+    CDirectoryLineReader reader(kRecordCounterBuffer);
+    if (!reader.Open(status.path))
         return;
-    char line[8192];
-    while (status.recordCount < kRecordCountLimit && std::fgets(line, sizeof(line), file.get()))
+    std::string record;
+    while (status.recordCount < kRecordCountLimit && reader.ReadRecord(record))
         ++status.recordCount;
 }
 

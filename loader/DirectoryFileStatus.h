@@ -17,7 +17,8 @@ constexpr int kRecordCountLimit = 1000;
 // Last-write time of a file as a 64-bit value; 0 when the file does not exist.
 std::int64_t FileModificationStamp(const std::wstring& path);
 
-// Counts the records of a file by lines (8192-byte pieces), up to the limit.
+// Counts the records of a file by lines (8192-byte pieces), up to the limit; empty lines
+// are no records.
 // Sets the field count to -1; a file that cannot be opened counts 0.
 void CountRecordsByLines(DirectoryFileStatus& status);
 

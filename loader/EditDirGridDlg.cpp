@@ -4,6 +4,7 @@
 #include "config/ConfigProject.h"
 #include "config/FileDialog.h"
 #include "config/OperationTypeCombo.h"
+#include "catalog/DirectoryLineReader.h"
 #include "controls/DravlinkListChildCombo.h"
 #include "controls/DravlinkListChildEdit.h"
 #include "framework/MessageBox.h"
@@ -13,7 +14,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <climits>
 #include <cwchar>
 
 namespace {
@@ -27,11 +27,53 @@ bool IsNumbered(DirectoryKind kind)
     return info && info->numberedRows;
 }
 
-// The C library's atoi, with values beyond int held at its limits.
-int ToInt(const std::wstring& text)
+// Kinds whose field 1 is an integer identifier: an import's first line without one there
+// is likely a header.
+bool HasNumericId(DirectoryKind kind)
 {
-    const long value = std::wcstol(text.c_str(), nullptr, 10);
-    return static_cast<int>(std::max<long>(INT_MIN, std::min<long>(INT_MAX, value)));
+    return IsNumbered(kind) || kind == DirectoryKind::DocumentPlan;
+}
+
+bool IsNumber(const std::wstring& text)
+{
+    const size_t first = text.find_first_not_of(L' ');
+    if (first == std::wstring::npos)
+        return false;
+    const size_t last = text.find_last_not_of(L' ');
+    size_t digits = first + (text[first] == L'-' || text[first] == L'+' ? 1 : 0);
+    if (digits > last)
+        return false;
+    for (; digits <= last; ++digits) {
+        if (text[digits] < L'0' || text[digits] > L'9')
+            return false;
+    }
+    return true;
+}
+
+// Why an import attempt failed, with the line of the file it refers to.
+std::wstring RefusalText(const ReadRefusal& refusal)
+{
+    const std::wstring line = L"Строка " + std::to_wstring(refusal.line) + L": ";
+    switch (refusal.reason) {
+    case ReadRefusal::Reason::TooFewFields: return line + L"меньше трёх полей.";
+    case ReadRefusal::Reason::OpenQuote:
+        return line + L"кавычка не закрыта до конца строки (перевод строки внутри кавычек справочник хранить не может).";
+    case ReadRefusal::Reason::Unwritable:
+        return line + L"поле содержит ';' или перевод строки, которых справочник хранить не может.";
+    case ReadRefusal::Reason::ReadError:
+        return L"Файл не удалось прочитать после строки " + std::to_wstring(refusal.line) + L".";
+    case ReadRefusal::Reason::None: break;
+    }
+    return L"Файл не удалось открыть.";
+}
+
+// Asked before a save replaces a directory file that the editor could not read: the grid
+// does not show what the file holds.
+std::wstring UnreadFileQuestion(const std::wstring& path)
+{
+    return L"Файл справочника не удалось прочитать, поэтому таблица показывает не его данные:\n" + path +
+           L"\n\nЕсли сохранить, файл будет заменён таблицей редактора, и всё, что в нём было, пропадёт.\n"
+           L"Заменить файл?";
 }
 
 bool IsTypeColumn(DirectoryKind kind, int column)
@@ -265,6 +307,8 @@ DirectoryReadResult CEditDirGridDlg::ReadInto(const std::wstring& path, bool imp
         e.Report(L"");
         m_file.Rows().clear();
     }
+    if (result == DirectoryReadResult::Read && import && FirstRowIsAHeader())
+        m_file.DropFirstRow();
     if (result == DirectoryReadResult::Read) {
         AddSurplusColumns(m_file.FieldCount());
         if (IsNumbered(m_file.Kind()))
@@ -275,11 +319,30 @@ DirectoryReadResult CEditDirGridDlg::ReadInto(const std::wstring& path, bool imp
     return result;
 }
 
+// An imported first line without a number in its identifier field: the operator says
+// whether it is a line of headings.
+bool CEditDirGridDlg::FirstRowIsAHeader()
+{
+    if (!HasNumericId(m_file.Kind()) || m_file.Rows().empty() || m_columns.empty())
+        return false;
+    const std::wstring id = m_file.Rows().front()[0];
+    if (IsNumber(id))
+        return false;
+    const std::wstring question = std::wstring(L"В первой строке файла в поле «") + m_columns.front().heading +
+                                  L"» не число, а «" + id +
+                                  L"».\nЭто строка заголовков столбцов? Пропустить её?\n\n"
+                                  L"Да - пропустить первую строку.\nНет - импортировать её как запись.";
+    return Ask(question.c_str(), L"Импорт csv", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 bool CEditDirGridDlg::LoadDirectoryFile(const std::wstring& path, bool showMessages, char separator)
 {
     m_file.Rows().clear();
     ShowRows();
     const DirectoryReadResult result = ReadInto(path, false, separator);
+    // A file that is there but gave no rows must not be replaced by the empty grid unasked.
+    const bool fileThere = ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    m_fileUnread = result == DirectoryReadResult::FormatError || (result == DirectoryReadResult::NotOpened && fileThere);
     if (result == DirectoryReadResult::FormatError && showMessages)
         Tell(kDamagedFile, MB_ICONEXCLAMATION);
     if (result != DirectoryReadResult::Read)
@@ -304,6 +367,9 @@ CEditDirGridDlg::SaveOutcome CEditDirGridDlg::SaveDirectoryFile()
         return SaveOutcome::Failed;
     std::wstring path;
     GetDirectoryPath(static_cast<int>(m_file.Kind()), path);
+    if (!path.empty() && m_fileUnread &&
+        Ask(UnreadFileQuestion(path).c_str(), L"Внимание", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return SaveOutcome::NotSaved;
     if (!path.empty() && m_file.ChangedOnDisk(path)) {
         const int answer = framework::ShowMessageBox(nullptr, ChangedFileQuestion(path), L"Внимание",
                                                      MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3);
@@ -316,9 +382,10 @@ CEditDirGridDlg::SaveOutcome CEditDirGridDlg::SaveDirectoryFile()
     m_fieldCount = DataColumns();
     m_typeIds.clear();
     try {
-        return m_file.Write(path, [this](const std::wstring& name, std::wstring& id) { return TypeIdOf(name, id); })
-                   ? SaveOutcome::Saved
-                   : SaveOutcome::Failed;
+        if (!m_file.Write(path, [this](const std::wstring& name, std::wstring& id) { return TypeIdOf(name, id); }))
+            return SaveOutcome::Failed;
+        m_fileUnread = false;
+        return SaveOutcome::Saved;
     } catch (const SQLite3::CSQLiteException& e) {
         e.Report(L"");
         return SaveOutcome::Failed;
@@ -401,7 +468,7 @@ void CEditDirGridDlg::EndCellEdit(const std::wstring& text, bool changed, bool a
         const DirectoryKind kind = m_file.Kind();
         if (m_editColumn == 1 && kind != DirectoryKind::Wares && kind != DirectoryKind::WaresSN &&
             kind != DirectoryKind::DocumentPlan)
-            m_highestId = std::max(m_highestId, ToInt(text));
+            m_highestId = std::max(m_highestId, RecordId(text));
     }
     if (!advance)
         return;
@@ -506,23 +573,25 @@ void CEditDirGridDlg::OnImport()
         return;
 
     bool imported = ImportFile(chosen.path, ';');
+    // Each attempt's refusal names its own line: the operator learns where the file is wrong
+    // in either reading.
+    std::wstring refusals = RefusalText(m_file.Refusal());
     if (!imported && Ask(L"Не удалось импортировать файл используя станратный формат!\r\nПопытаться импортировать с "
                          L"использованием разделителя 'запятая'?",
-                         L"Внимание", MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+                         L"Внимание", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
         imported = ImportFile(chosen.path, ',');
+        refusals = L"Разделитель ';'. " + refusals + L"\nРазделитель ','. " + RefusalText(m_file.Refusal());
+    }
 
     if (imported) {
         m_modified = true;
         Tell(L"Импорт произведен успешно!", MB_ICONINFORMATION);
     } else {
-        const int unwritableLine = m_file.UnwritableLine();
         std::wstring path;
         GetDirectoryPath(static_cast<int>(m_file.Kind()), path);
         LoadDirectoryFile(path, true, ';');
-        std::wstring message = L"Ошибка! Файл повреджен или содержит неправильные данные!\nИмпорт не произведен!\n";
-        if (unwritableLine > 0)
-            message += L"Строка " + std::to_wstring(unwritableLine) +
-                       L": поле содержит ';' или перевод строки, которых справочник хранить не может.\n";
+        const std::wstring message =
+            L"Ошибка! Файл повреджен или содержит неправильные данные!\nИмпорт не произведен!\n" + refusals + L"\n";
         Tell(message.c_str(), MB_ICONEXCLAMATION);
     }
     UpdateButtons();

@@ -53,6 +53,7 @@ private:
     void CommitOpenCell();
     DirectoryReadResult ReadInto(const std::wstring& path, bool import, char separator);
     bool ImportFile(const std::wstring& path, char separator);
+    bool FirstRowIsAHeader();
     void SetButtonPicture(int id, int bitmap);
     bool TypeNameOf(const std::wstring& id, std::wstring& name);
     bool TypeIdOf(const std::wstring& name, std::wstring& id);
@@ -74,6 +75,7 @@ private:
     CDirectoryFile m_file;
     std::vector<GridColumn> m_columns;  // data columns 1, 2, ... (column 0 is hidden)
     bool m_modified = false;
+    bool m_fileUnread = false;  // the directory file is there but could not be read
     int m_rowCount = -1;
     int m_fieldCount = -1;
     int m_highestId = 0;

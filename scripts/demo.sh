@@ -29,15 +29,17 @@ export WINEPATH="$(winpath "$build/dist")"
 rm -rf "$demo"
 mkdir -p "$demo/files" "$demo/terminal" "$demo/program"
 cp "$build"/dist/* "$demo/program/"
-wine "$build/bin/makeproject.exe" "$(winpath "$build/dist/KorvanetFMT.db")" "$(winpath "$demo/demo.kvc")" \
-  "Приёмка" "Отгрузка" "Инвентаризация"
+# The identifiers of the three operation types, in this order, go into the operations file.
+mapfile -t types < <(wine "$build/bin/makeproject.exe" "$(winpath "$build/dist/KorvanetFMT.db")" \
+  "$(winpath "$demo/demo.kvc")" "Приёмка" "Отгрузка" "Инвентаризация" | tr -d '\r')
+[ "${#types[@]}" -eq 3 ] || { echo "makeproject did not make the three operation types" >&2; exit 1; }
 
 # Sample directories in the Russian ANSI code page, lines ended by CR LF.
 sample() { iconv -f UTF-8 -t CP1251 | sed 's/$/\r/' > "$demo/files/$1"; }
-sample demo_opers.ux3 <<'DATA'
-1;;Приёмка;1;2000000000015
-2;;Отгрузка;1;2000000000022
-3;;Инвентаризация;1;2000000000039
+sample demo_opers.ux3 <<DATA
+1;${types[0]};Приёмка;1;2000000000015
+2;${types[1]};Отгрузка;1;2000000000022
+3;${types[2]};Инвентаризация;1;2000000000039
 DATA
 sample demo_authors.ux4 <<'DATA'
 1;Иванов И.И.;1000000000016

@@ -1,9 +1,11 @@
 #include "TestFiles.h"
 #include "catalog/DirectoryLineReader.h"
+#include "util/CodePage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,19 +60,37 @@ TEST(LineReader, MissingFileDoesNotOpen)
     EXPECT_FALSE(reader.ReadPiece(piece));
 }
 
-TEST_F(TempFolderTest, TextPiecesComeFromTheAnsiCodePageWithoutTheirLineFeed)
+// Records are the pieces that hold more than their line end, converted, without it; each
+// knows the line of the file it begins on (the pieces of a long line share it).
+TEST_F(TempFolderTest, RecordsComeFromTheAnsiCodePageSkipEmptyLinesAndKnowTheirLine)
 {
     const std::wstring path = Path(L"lines.ux3");
-    // "Молоко" in code page 1251, then a blank line, a 1500-byte line and a last line without its end.
-    WriteBytes(path, "1;\xCC\xEE\xEB\xEE\xEA\xEE\r\n\r\n" + Repeat(1500) + "\nlast");
+    // "Молоко" in code page 1251, a blank line, a 1500-byte line, a bare LF and a last line
+    // without its end.
+    WriteBytes(path, "1;\xCC\xEE\xEB\xEE\xEA\xEE\r\n\r\n" + Repeat(1500) + "\n\nlast");
     CDirectoryLineReader reader;
     ASSERT_TRUE(reader.Open(path));
-    std::vector<std::wstring> texts;
+    std::vector<std::pair<std::wstring, int>> records;
     std::wstring text;
-    while (reader.ReadText(text))
-        texts.push_back(text);
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"1;Молоко", L"", std::wstring(1023, L'a'), std::wstring(477, L'a'),
-                                                L"last"}));
+    while (reader.ReadRecordText(text))
+        records.emplace_back(text, reader.LineNumber());
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_EQ(records, (std::vector<std::pair<std::wstring, int>>{{L"1;Молоко", 1},
+                                                                  {std::wstring(1023, L'a'), 3},
+                                                                  {std::wstring(477, L'a'), 3},
+                                                                  {L"last", 5}}));
+}
+
+TEST(RecordId, ReadsAsAtoiHeldAtTheLimitsOfInt)
+{
+    const struct {
+        std::wstring field;
+        int id;
+    } cases[] = {{L"12", 12},         {L" 7x", 7},          {L"-3", -3},
+                 {L"abc", 0},         {L"", 0},             {L"99999999999", 2147483647},
+                 {L"-99999999999", -2147483647 - 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RecordId(c.field), c.id) << util::ToCodePage(c.field, CP_UTF8);
 }
 
 TEST(SplitFields, KeepsEmptyFieldsAndTheRestAfterTheLastSeparator)

@@ -179,7 +179,8 @@ TEST_F(ComboSourceOperationsTest, ADamagedLineStopsTheListThereWithAWarning)
         Rows choices;
     } cases[] = {
         {"1;;A;\r\n2;;B\r\n3;;C;\r\n", {{L"0", L""}, {L"1", L"A"}}},
-        {"1;;A;\r\n\r\n3;;C;\r\n", {{L"0", L""}, {L"1", L"A"}}},
+        // an empty line is no record: the short line after it stops the list
+        {"1;;A;\r\n\r\n3;;C\r\n4;;D;\r\n", {{L"0", L""}, {L"1", L"A"}}},
         {"no separators\r\n", {{L"0", L""}}},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 #include "settings/Settings.h"
 #include "config/ProjectCommands.h"
 #include "tests/config/ProjectTestSupport.h"
+#include "FullDisk.h"
 #include "tests/support/RandomInput.h"
 #include "util/AtomicFile.h"
 
@@ -374,6 +375,72 @@ TEST_F(ProjectCommandsTest, CreateConfigFileRefusesATemplateWhoseNodeTablesLoopO
         Paths().projectPath.clear();
     }
     ::SetEnvironmentVariableW(L"TMP", savedTmp[0] ? savedTmp : nullptr);
+}
+
+// A save that SQLite refuses (here a view of the project file in the way of a table of the
+// working copy; a full or read-only disk alike) says after SQLite's box, in Russian, that
+// the configuration was not saved; the file stays as it was.
+TEST_F(ProjectCommandsTest, AFailedSaveSaysAfterTheDatabaseBoxThatTheConfigurationWasNotSaved)
+{
+    const std::wstring path = MakeProject(L"shop.kvc", L"Склад");
+    {
+        CSQLiteConnection file(L"sqlite_dll.dll");
+        file.OpenConnection(path);
+        file.Exec(L"CREATE VIEW zz_last AS SELECT 1");
+    }
+    ASSERT_TRUE(m_project.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
+    ChooseFile(path);
+    ASSERT_TRUE(OpenConfigFile(m_project, nullptr));
+    m_project.WorkConnection().Exec(L"CREATE TABLE zz_last(a)");
+    m_project.SetModified();
+    const std::string before = testsupport::ReadBytes(path);
+    const size_t earlierBoxes = m_boxes.Boxes().size();
+
+    EXPECT_FALSE(OnSaveProject(m_project, nullptr));
+
+    EXPECT_EQ(testsupport::ReadBytes(path), before);
+    EXPECT_TRUE(m_project.IsModified());
+    ASSERT_EQ(m_boxes.Boxes().size(), earlierBoxes + 2);
+    EXPECT_EQ(m_boxes.Boxes()[earlierBoxes].caption, L"Error SQLite.[]");
+    const testsupport::ShownBox& notSaved = m_boxes.Boxes()[earlierBoxes + 1];
+    EXPECT_EQ(notSaved.text, L"Конфигурация не сохранена!\nФайл " + path +
+                                 L" остался прежним, изменения остались в редакторе.\nОсвободите место на диске (или "
+                                 L"разрешите запись в файл) и сохраните ещё раз.");
+    EXPECT_EQ(notSaved.caption, L"Ошибка!");
+    EXPECT_EQ(notSaved.flags, UINT(MB_OK | MB_ICONERROR));
+}
+
+// The same on a disk that is full: SQLite's box, then the Russian one; the file stays whole.
+TEST_F(ProjectCommandsTest, ASaveOnAFullDiskSaysThatTheConfigurationWasNotSaved)
+{
+    testing_support::FullDisk disk;
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason();
+    const std::wstring path = disk.File(L"shop.kvc");
+    {
+        CConfigProject maker;
+        ASSERT_TRUE(maker.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
+        ASSERT_TRUE(maker.CreateProject(path));
+    }
+    ASSERT_TRUE(m_project.OpenTemplate(m_folder.File(L"KorvanetFMT.db")));
+    ChooseFile(path);
+    ASSERT_TRUE(OpenConfigFile(m_project, nullptr));
+    // More than the file holds now, so that the save needs room.
+    m_project.WorkConnection().Exec(L"CREATE TABLE big(x)");
+    m_project.WorkConnection().Exec(L"INSERT INTO big VALUES(randomblob(300000))");
+    m_project.SetModified();
+    const std::string before = testsupport::ReadBytes(path);
+    ASSERT_TRUE(disk.Fill());
+    const size_t earlierBoxes = m_boxes.Boxes().size();
+
+    EXPECT_FALSE(OnSaveProject(m_project, nullptr));
+
+    EXPECT_EQ(testsupport::ReadBytes(path), before);
+    EXPECT_TRUE(m_project.IsModified());
+    ASSERT_EQ(m_boxes.Boxes().size(), earlierBoxes + 2);
+    EXPECT_EQ(m_boxes.Boxes()[earlierBoxes].caption, L"Error SQLite.[]");
+    EXPECT_EQ(m_boxes.Boxes()[earlierBoxes + 1].text.rfind(L"Конфигурация не сохранена!\nФайл " + path, 0), 0u);
+    m_project.Close();
 }
 
 class SaveAsTest : public ProjectCommandsTest {

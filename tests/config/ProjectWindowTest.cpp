@@ -35,7 +35,7 @@ protected:
     CConfigProject m_project;
 };
 
-TEST_F(ProjectWindowTest, OperationTypeComboListsTheTypesAndSelectsTheLastNamedOne)
+TEST_F(ProjectWindowTest, OperationTypeComboListsTheTypesAndSelectsTheLastNamedOneOrNone)
 {
     AddOperationType(1, L"Приход");
     AddOperationType(2, L"Расход 'склад'");
@@ -44,7 +44,7 @@ TEST_F(ProjectWindowTest, OperationTypeComboListsTheTypesAndSelectsTheLastNamedO
     const struct {
         std::wstring selected;
         LRESULT selection;
-    } cases[] = {{L"Расход 'склад'", 1}, {L"Приход", 2}, {L"Нет такого", 0}, {L"", 0}};
+    } cases[] = {{L"Расход 'склад'", 1}, {L"Приход", 2}, {L"Нет такого", CB_ERR}, {L"", CB_ERR}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selected);
         HWND combo = ::CreateWindowExW(0, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_POPUP, 0, 0, 100, 200, nullptr,

@@ -362,7 +362,8 @@ TEST(DravlinkListChildComboTest, TabAdvancesAChangedChoiceIsReportedOnFocusLossA
         std::vector<CellEnd> ends;
     };
     const Case cases[] = {
-        {"Tab reports the shown name and advances", false, VK_TAB, {{L"Приемка", true, true}}},
+        // passing through the cell stores nothing: only the operator's choice counts as a change
+        {"Tab without a choice advances unchanged", false, VK_TAB, {{L"Приемка", false, true}}},
         {"changed choice then focus loss", true, kFocusLoss, {{L"Отгрузка", true, false}}},
         {"unchanged focus loss", false, kFocusLoss, {}},
         {"Tab after a change reports once", true, VK_TAB, {{L"Отгрузка", true, true}}},

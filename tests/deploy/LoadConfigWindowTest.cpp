@@ -622,7 +622,7 @@ TEST(OperationList, IdentifiersNamesAndTheStartPosition)
         {"last zero id wins", "0;1;A;1;1\n3;1;B;1;2\nabc;1;C;1;3\n4;1;D;1;4\n", OperationList::Outcome::Read,
          {0, 3, 0, 4}, {L"A", L"B", L"C", L"D"}, 2},
         {"three separators", "1;1;A;1;1\n2;1;B;1\n3;1;C;1;3\n", OperationList::Outcome::Malformed, {}, {}, 0},
-        {"blank line", "1;1;A;1;1\n\n", OperationList::Outcome::Malformed, {}, {}, 0},
+        {"empty lines are no records", "\r\n1;1;A;1;1\n\n", OperationList::Outcome::Read, {1}, {L"A"}, 0},
         {"empty file", "", OperationList::Outcome::Read, {}, {}, 0},
     };
     for (const Case& c : cases) {

@@ -84,8 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty_file", DirectoryKind::Employees, "", ';', DirectoryReadResult::Read, {}, -1, 0},
         ReadCase{"crlf_lf_and_trimming", DirectoryKind::Employees, "7; Иванов ;  12345 \r\n8;Пётр;\n", ';',
                  DirectoryReadResult::Read, {{L"7", L"Иванов", L"12345"}, {L"8", L"Пётр", L""}}, 3, 8},
-        ReadCase{"blank_line_rejects_the_file", DirectoryKind::Employees, "1;a;b\r\n\r\n2;c;d\r\n", ';',
-                 DirectoryReadResult::FormatError, {}, 0, 0},
+        // what many editors and export tools write: one more line break at the end
+        ReadCase{"empty_lines_are_no_records", DirectoryKind::Employees, "1;a;b\r\n\r\n2;c;d\r\n\n\r\n", ';',
+                 DirectoryReadResult::Read, {{L"1", L"a", L"b"}, {L"2", L"c", L"d"}}, 3, 2},
+        ReadCase{"journal_with_an_empty_line", DirectoryKind::Journal, "4601;1;5;7\r\n\r\n4602;2;5;7\r\n", ';',
+                 DirectoryReadResult::Read, {{L"4601", L"1", L"5", L"7"}, {L"4602", L"2", L"5", L"7"}}, 4, 0},
         ReadCase{"two_fields_reject_the_file", DirectoryKind::Addresses, "1;a;b\n2;c\n", ';',
                  DirectoryReadResult::FormatError, {}, 0, 0},
         ReadCase{"operations_type_names", DirectoryKind::Operations, "5;3;Отгрузка\n 6;4 ;Приход;2;111;\n9;77;X;1;;\n",
@@ -274,7 +277,8 @@ struct ImportCase {
     char separator;
     DirectoryReadResult result;
     Rows rows;
-    int unwritableLine;
+    ReadRefusal::Reason refusal;
+    int refusedLine;
 };
 
 class ImportTest : public TempFolderTest, public testing::WithParamInterface<ImportCase> {};
@@ -287,29 +291,44 @@ TEST_P(ImportTest, DecodesUnquotesAndRefusesWhatNoDirectoryCanHold)
     CDirectoryFile file(DirectoryKind::Employees);
     EXPECT_EQ(file.Import(path, c.separator, TypeNameOf), c.result);
     EXPECT_EQ(file.Rows(), c.rows);
-    EXPECT_EQ(file.UnwritableLine(), c.unwritableLine);
+    EXPECT_EQ(file.Refusal().reason, c.refusal);
+    EXPECT_EQ(file.Refusal().line, c.refusedLine);
 }
 
 const std::string kBom = "\xEF\xBB\xBF";
+
+using Reason = ReadRefusal::Reason;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportTest,
     testing::Values(
         ImportCase{"ansi_as_directory_files", Ansi("1;Иванов;123\r\n"), ';', DirectoryReadResult::Read,
-                   {{L"1", L"Иванов", L"123"}}, 0},
+                   {{L"1", L"Иванов", L"123"}}, Reason::None, 0},
         ImportCase{"utf8_with_mark", kBom + "1,Иванов,123\r\n2,Петров,456\r\n", ',', DirectoryReadResult::Read,
-                   {{L"1", L"Иванов", L"123"}, {L"2", L"Петров", L"456"}}, 0},
+                   {{L"1", L"Иванов", L"123"}, {L"2", L"Петров", L"456"}}, Reason::None, 0},
+        // what spreadsheet programs commonly save: UTF-8 without the mark
+        ImportCase{"utf8_without_mark", "1;Петрова;123\r\n2;Ёлкин «мл.»;456\r\n", ';', DirectoryReadResult::Read,
+                   {{L"1", L"Петрова", L"123"}, {L"2", L"Ёлкин «мл.»", L"456"}}, Reason::None, 0},
+        // 1251 text whose bytes happen to hold a valid UTF-8 pair in one place stays 1251
+        ImportCase{"ansi_that_is_not_utf8", "1;\xD0\x9F\xE5\xF2\xF0\xEE\xE2\xE0;123\r\n", ';',
+                   DirectoryReadResult::Read, {{L"1", L"Рџетрова", L"123"}}, Reason::None, 0},
         ImportCase{"quotes_unquoted", "1,\"Smith, J. \"\"Jr\"\"\",\"42\"\r\n", ',', DirectoryReadResult::Read,
-                   {{L"1", L"Smith, J. \"Jr\"", L"42"}}, 0},
+                   {{L"1", L"Smith, J. \"Jr\"", L"42"}}, Reason::None, 0},
         ImportCase{"quoted_empty_and_blank_around", "1; \"\" ;\"x\" \n", ';', DirectoryReadResult::Read,
-                   {{L"1", L"", L"x"}}, 0},
-        ImportCase{"quote_open_at_line_end", "1,\"Smith\r\n, J.\",42\r\n", ',', DirectoryReadResult::FormatError, {},
-                   0},
+                   {{L"1", L"", L"x"}}, Reason::None, 0},
+        ImportCase{"empty_lines_skipped", "1;a;b\r\n\r\n2;c;d\r\n\r\n", ';', DirectoryReadResult::Read,
+                   {{L"1", L"a", L"b"}, {L"2", L"c", L"d"}}, Reason::None, 0},
+        ImportCase{"line_break_inside_quotes", "1,a,b\r\n2,\"Smith\r\n, J.\",42\r\n", ',',
+                   DirectoryReadResult::FormatError, {}, Reason::OpenQuote, 2},
         ImportCase{"semicolon_in_a_comma_file", Ansi("1,Петров,1\r\n2,Иванов; И.И.,100\r\n"), ',',
-                   DirectoryReadResult::FormatError, {}, 2},
-        ImportCase{"semicolon_inside_quotes", "1;\"a;b\";3\n", ';', DirectoryReadResult::FormatError, {}, 1},
-        ImportCase{"lone_carriage_return_in_a_field", "1;a\rb;3\n", ';', DirectoryReadResult::FormatError, {}, 1},
-        ImportCase{"different_field_counts", "1,a,b\r\n2,c\r\n", ',', DirectoryReadResult::FormatError, {}, 0}),
+                   DirectoryReadResult::FormatError, {}, Reason::Unwritable, 2},
+        ImportCase{"semicolon_inside_quotes", "1;\"a;b\";3\n", ';', DirectoryReadResult::FormatError, {},
+                   Reason::Unwritable, 1},
+        ImportCase{"lone_carriage_return_in_a_field", "1;a\rb;3\n", ';', DirectoryReadResult::FormatError, {},
+                   Reason::Unwritable, 1},
+        // the line of the file, empty lines counted
+        ImportCase{"different_field_counts", "1,a,b\r\n\r\n2,c\r\n", ',', DirectoryReadResult::FormatError, {},
+                   Reason::TooFewFields, 3}),
     [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 // ---- seeded random files (RELIABILITY_SEED repeats a run) ----
@@ -380,6 +399,8 @@ TEST_F(TempFolderTest, RandomFilesAreReadWhollyOrNotAtAllAndSaveBack)
         ASSERT_NE(result, DirectoryReadResult::NotOpened);
         if (result == DirectoryReadResult::FormatError) {
             EXPECT_TRUE(file.Rows().empty());
+            EXPECT_NE(file.Refusal().reason, ReadRefusal::Reason::None);
+            EXPECT_GE(file.Refusal().line, 1);
             continue;
         }
         ++kept;
@@ -389,9 +410,8 @@ TEST_F(TempFolderTest, RandomFilesAreReadWhollyOrNotAtAllAndSaveBack)
             for (const std::wstring& field : row)
                 writable = writable && CDirectoryFile::IsWritable(field);
         }
-        if (import) {
-            EXPECT_EQ(writable, file.UnwritableLine() == 0);
-        }
+        if (import)
+            EXPECT_TRUE(writable);
         ::DeleteFileW(saved.c_str());
         const bool written = file.Write(saved, TypeIdOf);
         EXPECT_EQ(written, writable && kind != DirectoryKind::Journal);

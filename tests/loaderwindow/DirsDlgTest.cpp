@@ -214,6 +214,22 @@ TEST_F(LoaderWindowTest, RecordCountsLabelsAndRowStates)
     });
 }
 
+// A trailing line break (what many editors and export tools write) and empty lines between
+// records are no records: the upload skips them, so the count does too.
+TEST_F(LoaderWindowTest, EmptyLinesAreNotCounted)
+{
+    const PathValues& paths = Paths();
+    testing_support::WriteFileBytes(paths.addressesPath, "1;A;11\r\n2;B;22\r\n\r\n3;C;33\r\n\r\n");
+    testing_support::WriteFileBytes(paths.documentsPath, "\r\n\n\r\n");
+    Run([&](CDirsDlg& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_LABEL_ADDRESSES), L"Адреса   (3)");
+        EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_LABEL_DOCUMENTS), L"Документы");
+        EXPECT_FALSE(Enabled(d, IDC_DIRS_CHECK_DOCUMENTS));
+        EXPECT_EQ(d.GetDlgItemText(IDC_DIRS_EDIT_DOCUMENTS), L"Создать");
+        Leave(d);
+    });
+}
+
 TEST_F(LoaderWindowTest, FileRewrittenBehindTheWindowGetsItsNewCountByItself)
 {
     const std::wstring addresses = Paths().addressesPath;

@@ -45,6 +45,22 @@ const wchar_t kDamaged[] = L"Ошибка!\nФайл поврежден или �
 const wchar_t kCommaQuestion[] = L"Не удалось импортировать файл используя станратный формат!\r\nПопытаться "
                                  L"импортировать с использованием разделителя 'запятая'?";
 const wchar_t kImportFailed[] = L"Ошибка! Файл повреджен или содержит неправильные данные!\nИмпорт не произведен!\n";
+const wchar_t kTooFewFields[] = L"меньше трёх полей.";
+const wchar_t kUnwritable[] = L"поле содержит ';' или перевод строки, которых справочник хранить не может.";
+const wchar_t kOpenQuote[] = L"кавычка не закрыта до конца строки (перевод строки внутри кавычек справочник хранить "
+                             L"не может).";
+
+// The import's refusal after one attempt, or after both.
+std::wstring Refused(int line, const std::wstring& reason)
+{
+    return kImportFailed + (L"Строка " + std::to_wstring(line) + L": " + reason + L"\n");
+}
+std::wstring RefusedTwice(int semicolonLine, const std::wstring& semicolonReason, int commaLine,
+                          const std::wstring& commaReason)
+{
+    return kImportFailed + (L"Разделитель ';'. Строка " + std::to_wstring(semicolonLine) + L": " + semicolonReason +
+                            L"\nРазделитель ','. Строка " + std::to_wstring(commaLine) + L": " + commaReason + L"\n");
+}
 
 // A project of its own in a temporary folder; message boxes and the file dialog answered
 // by the test.
@@ -323,7 +339,7 @@ TEST_F(GridEditorTest, BadFilesGiveTheMessageOrAnEmptyGridAndStayAsTheyWere)
     const Case cases[] = {
         {"missing file", nullptr, false, 0, -1},
         {"zero bytes", "", false, 0, 0},
-        {"blank line in the middle", "1;a;b\r\n\r\n2;c;d\r\n", true, 0, -1},
+        {"blank lines in the middle and at the end", "1;a;b\r\n\r\n2;c;d\r\n\r\n", false, 2, 2},
         {"1500-byte line", longLine.c_str(), true, 0, -1},
         {"two fields", "1;a;b\r\n2;c\r\n", true, 0, -1},
         {"only separators", ";;\r\n", false, 1, 1},
@@ -352,6 +368,128 @@ TEST_F(GridEditorTest, BadFilesGiveTheMessageOrAnEmptyGridAndStayAsTheyWere)
         else
             EXPECT_EQ(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
     }
+}
+
+// Three addresses and one more line break at the end (what many editors and export tools
+// write): three rows, nothing damaged, and "+" with "Да" on closing saves four. The journal
+// viewer takes a journal with an empty line in the same way.
+TEST_F(GridEditorTest, EmptyLinesAreNoRowsInTheEditorAndTheJournalViewer)
+{
+    const std::wstring path = PathOf(DirectoryKind::Addresses);
+    WriteFileBytes(path, Ansi("1;Склад;11\r\n2;Зал;22\r\n3;Рампа;33\r\n\r\n"));
+    Run(DirectoryKind::Addresses, [&](CEditDirGridDlg& d) {
+        EXPECT_EQ(Rows(d), 3);
+        Press(d, IDC_GRID_ADD);
+        Close(d);
+    });
+    EXPECT_EQ(ReadFileBytes(path), Ansi("1;Склад;11\r\n2;Зал;22\r\n3;Рампа;33\r\n4;;\r\n"));
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, L"Сохранить последние изменения?");
+    EXPECT_EQ(m_rowCount, 4);
+
+    m_boxes.clear();
+    WriteFileBytes(PathOf(DirectoryKind::Journal), "4601234567893;2;1;1;1;1;501;15.12.2026 10:00:00;\n\n"
+                                                   "4601234567800;1;1;1;1;1;501;15.12.2026 10:01:00;\n\n");
+    Run(DirectoryKind::Journal, [&](CEditDirGridDlg& d) {
+        EXPECT_EQ(Rows(d), 2);
+        EXPECT_EQ(Cell(d, 1, 1), L"4601234567800");
+        Close(d);
+    });
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// A file the editor could not read shows an empty grid; whatever the operator does there,
+// the file is replaced only after a question that says so, answered Yes.
+TEST_F(GridEditorTest, AFileThatCouldNotBeReadIsReplacedOnlyWhenTheOperatorConfirms)
+{
+    const std::wstring path = PathOf(DirectoryKind::Employees);
+    const std::string damaged = Ansi("1;Иванов;100\r\n2;Петров\r\n");
+    const std::wstring question = L"Файл справочника не удалось прочитать, поэтому таблица показывает не его "
+                                  L"данные:\n" + path +
+                                  L"\n\nЕсли сохранить, файл будет заменён таблицей редактора, и всё, что в нём "
+                                  L"было, пропадёт.\nЗаменить файл?";
+    WriteFileBytes(path, damaged);
+    Run(DirectoryKind::Employees, [&](CEditDirGridDlg& d) {
+        EXPECT_EQ(Rows(d), 0);
+        Press(d, IDC_GRID_ADD);
+        m_answers.push_back(IDNO);
+        Press(d, IDOK);
+        m_answers.assign({IDYES, IDNO});  // save on closing: Yes; replace the file: No
+        Press(d, IDCANCEL);
+        EXPECT_TRUE(d.IsWindow()) << "not replaced: the editor stays open with its rows";
+        Close(d, IDNO);
+    });
+    EXPECT_EQ(ReadFileBytes(path), damaged);
+    std::vector<std::wstring> texts;
+    for (const Box& box : m_boxes)
+        texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{kDamaged, question, L"Сохранить последние изменения?", question,
+                                                L"Сохранить последние изменения?"}));
+    EXPECT_EQ(m_boxes[1].caption, L"Внимание");
+    EXPECT_EQ(m_boxes[1].flags, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+
+    m_boxes.clear();
+    Run(DirectoryKind::Employees, [&](CEditDirGridDlg& d) {
+        Press(d, IDC_GRID_ADD);
+        m_answers.push_back(IDYES);
+        Press(d, IDOK);
+        Press(d, IDOK);  // once replaced, the file is the grid's: no more question
+        Close(d);
+    });
+    EXPECT_EQ(ReadFileBytes(path), "1;;\r\n");
+    texts.clear();
+    for (const Box& box : m_boxes)
+        texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{kDamaged, question, L"Данные сохранены успешно!",
+                                                L"Данные сохранены успешно!"}));
+}
+
+// Passing through «Тип операции» with Tab stores nothing (the list shows no type for one the
+// project lacks); a type is stored only when the operator chooses one.
+TEST_F(GridEditorTest, TabbingThroughTheTypeCellSetsNoType)
+{
+    AddOperationType(3, L"Отгрузка");
+    AddOperationType(4, L"Приёмка");
+    const std::wstring path = PathOf(DirectoryKind::Operations);
+    const std::string file = Ansi("1;9;Списание;1;2001\r\n2;4;Приём товара;1;2002\r\n");
+    WriteFileBytes(path, file);
+    Run(DirectoryKind::Operations, [&](CEditDirGridDlg& d) {
+        for (int row : {0, 1}) {
+            ClickCell(d, row, 1);
+            PressKey(Editor(d), VK_TAB);
+            Pump(d);
+            const HWND combo = TypeCombo(d);
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), row == 0 ? CB_ERR : 1) << row;
+            if (row == 0) {
+                testing_support::SavePaintedScreenshot(d, L"grid-operations-unknown-type");
+                EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
+            }
+            PressKey(combo, VK_TAB);
+            Pump(d);
+            EXPECT_FALSE(::IsWindow(combo));
+            EXPECT_EQ(TextOf(Editor(d)), row == 0 ? L"Списание" : L"Приём товара");
+            ::SetFocus(Grid(d));
+            Pump(d);
+        }
+        EXPECT_EQ(Cell(d, 0, 2), L"!НЕ ОПРЕДЕЛЕНО!");
+        EXPECT_EQ(Cell(d, 1, 2), L"Приёмка");
+        Close(d);
+    });
+    EXPECT_TRUE(m_boxes.empty()) << "nothing changed: no close question";
+    EXPECT_EQ(ReadFileBytes(path), file);
+
+    Run(DirectoryKind::Operations, [&](CEditDirGridDlg& d) {
+        ClickCell(d, 0, 2);
+        PressKey(TypeCombo(d), VK_DOWN);  // the operator chooses the first type
+        PressKey(TypeCombo(d), VK_TAB);
+        Pump(d);
+        EXPECT_EQ(Cell(d, 0, 2), L"Отгрузка");
+        ::SetFocus(Grid(d));
+        Pump(d);
+        Close(d);
+    });
+    EXPECT_EQ(ReadFileBytes(path), Ansi("1;3;Списание;1;2001\r\n2;4;Приём товара;1;2002\r\n"));
 }
 
 // Another program writes the directory file while the editor has it open (same size and,
@@ -743,20 +881,38 @@ TEST_F(GridEditorTest, CsvImportTriesTheCommaAndReloadsTheFileOnFailure)
         std::string saved;
     };
     const std::wstring success = L"Импорт произведен успешно!";
-    const std::wstring unwritable = std::wstring(kImportFailed) +
-                                    L"Строка 2: поле содержит ';' или перевод строки, которых справочник хранить "
-                                    L"не может.\n";
+    const std::wstring header = L"В первой строке файла в поле «ID исполнителя» не число, а «ID исполнителя».\nЭто "
+                                L"строка заголовков столбцов? Пропустить её?\n\nДа - пропустить первую строку.\n"
+                                L"Нет - импортировать её как запись.";
+    const std::string headerFile = Ansi("ID исполнителя;Наименование;Штрихкод\r\n7;Сидоров;700\r\n");
     const Case cases[] = {
         {"comma file, Yes", Ansi("7,Сидоров,700\r\n8,Козлов,800\r\n"), {IDYES}, {kCommaQuestion, success},
          {L"7", L"Сидоров", L"700"}, true, "7;Сидоров;700\r\n8;Козлов;800\r\n"},
-        {"comma file, No", Ansi("7,Сидоров,700\r\n"), {IDNO}, {kCommaQuestion, kImportFailed},
+        {"comma file, No", Ansi("7,Сидоров,700\r\n"), {IDNO}, {kCommaQuestion, Refused(1, kTooFewFields)},
          {L"1", L"Иванов", L"100"}, false, "1;Иванов;100\r\n"},
         {"semicolon in a field", Ansi("7,Сидоров,700\r\n8,Иванов; И.И.,100\r\n"), {IDYES},
-         {kCommaQuestion, unwritable}, {L"1", L"Иванов", L"100"}, false, "1;Иванов;100\r\n"},
+         {kCommaQuestion, RefusedTwice(1, kTooFewFields, 2, kUnwritable)}, {L"1", L"Иванов", L"100"}, false,
+         "1;Иванов;100\r\n"},
+        // the line that is wrong in the file's own separator stays named after the comma attempt
+        {"quoted semicolon on line 2", Ansi("1;Петров;100\r\n2;\"Пет;рова\";200\r\n"), {IDYES},
+         {kCommaQuestion, RefusedTwice(2, kUnwritable, 1, kUnwritable)}, {L"1", L"Иванов", L"100"}, false,
+         "1;Иванов;100\r\n"},
         {"UTF-8 with quotes", "\xEF\xBB\xBF" "9;\"Ким \"\"мл.\"\", Ан\";900\r\n", {}, {success},
          {L"9", L"Ким \"мл.\", Ан", L"900"}, true, "9;Ким \"мл.\", Ан;900\r\n"},
-        {"quote left open", "9,\"Ким,900\r\n", {IDYES}, {kCommaQuestion, kImportFailed}, {L"1", L"Иванов", L"100"},
-         false, "1;Иванов;100\r\n"},
+        // what spreadsheet programs save: UTF-8 without the byte-order mark
+        {"UTF-8 without the mark", "7;Петрова;700\r\n", {}, {success}, {L"7", L"Петрова", L"700"}, true,
+         "7;Петрова;700\r\n"},
+        {"line break inside quotes", "9,\"Ким,900\r\nмл.\",1\r\n", {IDYES},
+         {kCommaQuestion, RefusedTwice(1, kTooFewFields, 1, kOpenQuote)}, {L"1", L"Иванов", L"100"}, false,
+         "1;Иванов;100\r\n"},
+        {"empty lines skipped, short line named", Ansi("7;Сидоров;700\r\n\r\n8;Козлов\r\n"), {IDNO},
+         {kCommaQuestion, Refused(3, kTooFewFields)}, {L"1", L"Иванов", L"100"}, false, "1;Иванов;100\r\n"},
+        {"trailing empty line", Ansi("7;Сидоров;700\r\n\r\n"), {}, {success}, {L"7", L"Сидоров", L"700"}, true,
+         "7;Сидоров;700\r\n"},
+        {"header skipped", headerFile, {IDYES}, {header, success}, {L"7", L"Сидоров", L"700"}, true,
+         "7;Сидоров;700\r\n"},
+        {"header kept", headerFile, {IDNO}, {header, success}, {L"ID исполнителя", L"Наименование", L"Штрихкод"}, true,
+         "ID исполнителя;Наименование;Штрихкод\r\n7;Сидоров;700\r\n"},
     };
     const std::wstring path = PathOf(DirectoryKind::Employees);
     const std::string onDisk = Ansi("1;Иванов;100\r\n");

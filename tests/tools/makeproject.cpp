@@ -1,5 +1,6 @@
 // Creates a configuration project from the template, as "Создать" does, with the named
-// operation types added as "+" adds them, for demos:
+// operation types added as "+" adds them, for demos; prints each new type's identifier on a
+// line of its own, in the order of the names:
 //   makeproject TEMPLATE PROJECT [OPERATION TYPE...]
 #include "config/ConfigProject.h"
 #include "sqlite/SQLiteException.h"
@@ -24,6 +25,7 @@ int wmain(int argc, wchar_t** argv)
                 std::fprintf(stderr, "makeproject: the operation type %ls could not be added\n", argv[i]);
                 return 1;
             }
+            std::printf("%ls\n", id.c_str());
         }
         if (!project.Save()) {
             std::fprintf(stderr, "makeproject: the project could not be saved\n");
