@@ -3,6 +3,7 @@
 #include "exchange/ExchangeCodes.h"
 #include "exchange/SplitString.h"
 #include "exchange/TelecomConnection.h"
+#include "exchange/TerminalReplies.h"
 
 #include <vector>
 
@@ -59,9 +60,12 @@ int CTerminalIdentity::IdentifyTerminal(const std::wstring& port)
 
 std::wstring FormatTerminalIdentity(const CTerminalIdentity& identity, DeviceIdLabel label)
 {
+    // The terminal's texts stay one line each: a line break in them would add lines
+    // such as a second "DeviceID:".
     const wchar_t* deviceLabel = label == DeviceIdLabel::SerialNumber ? L"Серийный номер: " : L"DeviceID: ";
-    return L"Программа: " + identity.ProgramName() + L"\nВерсия программы: " + identity.ProgramVersion() +
-           L"\n\nТерминал: " + identity.Terminal() + L"\n" + deviceLabel + identity.DeviceId() +
-           L"\n\nВерсия telecom.dll: " + identity.ComponentVersion() + L"\nВерсия протокола telecom: " +
-           identity.ProtocolVersion();
+    return L"Программа: " + FileSafeText(identity.ProgramName()) + L"\nВерсия программы: " +
+           FileSafeText(identity.ProgramVersion()) + L"\n\nТерминал: " + FileSafeText(identity.Terminal()) + L"\n" +
+           deviceLabel + FileSafeText(identity.DeviceId()) + L"\n\nВерсия telecom.dll: " +
+           FileSafeText(identity.ComponentVersion()) + L"\nВерсия протокола telecom: " +
+           FileSafeText(identity.ProtocolVersion());
 }

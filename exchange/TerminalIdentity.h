@@ -34,5 +34,6 @@ private:
 // The configuration load dialog calls the device identifier a serial number.
 enum class DeviceIdLabel { DeviceId, SerialNumber };
 
-// The six shown texts as the windows and the command line present them.
+// The six shown texts as the windows and the command line present them, each on its own
+// line: control characters in a text become spaces.
 std::wstring FormatTerminalIdentity(const CTerminalIdentity& identity, DeviceIdLabel label);
