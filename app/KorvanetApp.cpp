@@ -8,6 +8,7 @@
 #include "controls/DatabaseErrorBox.h"
 #include "loader/DirsDlg.h"
 #include "sqlite/SQLiteException.h"
+#include "util/DllSearch.h"
 #include "util/Handle.h"
 
 #include <commctrl.h>
@@ -49,6 +50,7 @@ CDirsDlg* CKorvanetApp::LoaderWindow()
 
 BOOL CKorvanetApp::InitInstance()
 {
+    util::RestrictDllSearch();
     m_resultCode = 0;
 
     INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};

@@ -3,11 +3,14 @@
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
 #include "tests/sqlite/TestSupport.h"
+#include "util/DllSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <optional>
+#include <vector>
 
 using namespace SQLite3;
 using testsupport::MessageBoxRecorder;
@@ -62,6 +65,96 @@ TEST(SQLiteLibrary, MissingLibraryLeavesTheProgramRunningUntilTheCallerChecks)
         EXPECT_EQ(error.Function(), L"OpenConnection");
     }
     EXPECT_FALSE(connection.IsOpen());
+}
+
+// While it lives, the current folder and a folder at the front of PATH are folders of its
+// own, in which a library may be planted: a DLL of the system copied under another name,
+// which loads but is not ours.
+class CPlantedFolders {
+public:
+    CPlantedFolders()
+    {
+        wchar_t previous[MAX_PATH] = {};
+        ::GetCurrentDirectoryW(MAX_PATH, previous);
+        m_previousFolder = previous;
+        const DWORD length = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+        m_previousPath.resize(length);
+        ::GetEnvironmentVariableW(L"PATH", &m_previousPath[0], length);
+        m_previousPath.resize(length ? length - 1 : 0);
+        EXPECT_TRUE(::SetCurrentDirectoryW(m_current.Path().c_str()));
+        ::SetEnvironmentVariableW(L"PATH", (m_onPath.Path() + L";" + m_previousPath).c_str());
+    }
+    ~CPlantedFolders()
+    {
+        ::SetEnvironmentVariableW(L"PATH", m_previousPath.c_str());
+        ::SetCurrentDirectoryW(m_previousFolder.c_str());
+    }
+    void InCurrentFolder(const std::wstring& name) { Plant(m_current.Path() + L"\\" + name); }
+    void OnPath(const std::wstring& name) { Plant(m_onPath.Path() + L"\\" + name); }
+
+private:
+    static void Plant(const std::wstring& path)
+    {
+        wchar_t system[MAX_PATH] = {};
+        ::GetSystemDirectoryW(system, MAX_PATH);
+        EXPECT_TRUE(::CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), path.c_str(), FALSE));
+    }
+
+    TempFolder m_current;
+    TempFolder m_onPath;
+    std::wstring m_previousFolder;
+    std::wstring m_previousPath;
+};
+
+std::wstring ModulePath(HMODULE module)
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(module, path, MAX_PATH);
+    return path;
+}
+
+std::wstring ProgramFolderFile(const std::wstring& name)
+{
+    const std::wstring program = ModulePath(nullptr);
+    return program.substr(0, program.find_last_of(L'\\') + 1) + name;
+}
+
+// A batch runs the program from its own folder: a sqlite_dll.dll planted there, or in a
+// folder on PATH, must not be taken for the program's own.
+TEST(SQLiteLibrary, IsTheOneInTheProgramsFolderNotInTheCurrentFolderOrOnPath)
+{
+    std::optional<CSQLiteConnection> connection;
+    {
+        CPlantedFolders planted;
+        planted.InCurrentFolder(kLibrary);
+        planted.OnPath(kLibrary);
+        connection.emplace(kLibrary);
+    }
+    EXPECT_TRUE(connection->IsLoaded()) << "a library without SQLite's entry points was loaded";
+    EXPECT_EQ(ModulePath(::GetModuleHandleW(ProgramFolderFile(kLibrary).c_str())), ProgramFolderFile(kLibrary));
+}
+
+// What the programs call first at start-up: a DLL by bare name comes from the program's
+// folder or the system's, never from the current folder or PATH.
+TEST(DllSearch, RestrictedToTheProgramsFolderAndTheSystemFolder)
+{
+    std::vector<HMODULE> loaded;
+    {
+        CPlantedFolders planted;
+        planted.InCurrentFolder(L"dll_search_current.dll");
+        planted.OnPath(L"dll_search_path.dll");
+        util::RestrictDllSearch();
+        for (const wchar_t* name : {L"dll_search_current.dll", L"dll_search_path.dll", L"version.dll", kLibrary})
+            loaded.push_back(::LoadLibraryW(name));
+    }
+    EXPECT_EQ(loaded[0], nullptr) << "from the current folder";
+    EXPECT_EQ(loaded[1], nullptr) << "from PATH";
+    EXPECT_NE(loaded[2], nullptr) << "from the system folder";
+    EXPECT_EQ(ModulePath(loaded[3]), ProgramFolderFile(kLibrary));
+    for (HMODULE module : loaded) {
+        if (module)
+            ::FreeLibrary(module);
+    }
 }
 
 TEST(SQLiteException, DefaultsAndCopy)
