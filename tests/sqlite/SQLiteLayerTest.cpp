@@ -2,6 +2,7 @@
 #include "sqlite/SQLiteConnection.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
+#include "tests/sqlite/AllocationLimit.h"
 #include "tests/sqlite/TestSupport.h"
 #include "util/DllSearch.h"
 
@@ -463,3 +464,75 @@ TEST_F(CopyDatabaseTest, AFailureIsShownAndLeavesTheTargetAsItWas)
 }
 
 }  // namespace
+
+// Opening a project copies it into the working copy: a table as large as memory must not
+// be held whole on the way. 10,000 rows of 50 columns of 20 characters, held whole as text,
+// take some 45 MB, more than the 32 MB allowed here.
+TEST_F(CopyDatabaseTest, CopiesRowByRowWithinTheMemoryOfAFewRows)
+{
+    m_source.Exec(L"CREATE TABLE n(value)");
+    m_source.Exec(L"WITH RECURSIVE s(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM s WHERE value < 10000) "
+                  L"INSERT INTO n SELECT value FROM s");
+    std::wstring columns;
+    std::wstring values;
+    for (int column = 0; column < 50; ++column) {
+        columns += (column ? L", c" : L"c") + std::to_wstring(column) + L" TEXT";
+        values += std::wstring(column ? L", " : L"") + L"printf('%020d', value)";
+    }
+    m_source.Exec(L"CREATE TABLE big(" + columns + L")");
+    m_source.Exec(L"INSERT INTO big SELECT " + values + L" FROM n");
+
+    bool copied = false;
+    size_t peak = 0;
+    {
+        testsupport::CAllocationLimit limit(32 * 1024 * 1024);
+        copied = CopyDatabase(m_source, m_target);
+        peak = limit.PeakAboveStart();
+    }
+
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    EXPECT_LT(peak, 1024u * 1024u) << "bytes held at most during the copy";
+    EXPECT_EQ(Single(m_target, L"SELECT count(*) FROM big"), L"10000");
+    EXPECT_EQ(Single(m_target, L"SELECT c49 FROM big WHERE rowid = 10000"), L"00000000000000010000");
+}
+
+// Memory that runs out during the copy is a failure of the copy like any other: reported,
+// the target as it was, false; never an exception out of it.
+TEST_F(CopyDatabaseTest, RunningOutOfMemoryIsReportedAndLeavesTheTargetAsItWas)
+{
+    m_source.Exec(L"CREATE TABLE t(a, b)");
+    m_source.Exec(L"INSERT INTO t VALUES('new', printf('%.*c', 1000000, 'x'))");
+    m_target.Exec(L"CREATE TABLE t(a, b)");
+    m_target.Exec(L"INSERT INTO t VALUES('old', 'row')");
+
+    bool copied = true;
+    {
+        // A value of a million characters does not fit; the report still does.
+        testsupport::CAllocationLimit limit(256 * 1024);
+        copied = CopyDatabase(m_source, m_target);
+    }
+
+    EXPECT_FALSE(copied);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_NE(m_boxes.Boxes()[0].text.find(L"Error! Not enough memory!"), std::wstring::npos) << m_boxes.Boxes()[0].text;
+    EXPECT_EQ(Single(m_target, L"SELECT a FROM t"), L"old");
+}
+
+TEST_F(SQLiteTest, AQueryTooLargeForMemoryFailsAsOutOfMemory)
+{
+    m_db.Exec(L"CREATE TABLE t(a)");
+    m_db.Exec(L"INSERT INTO t VALUES('" + std::wstring(1000, L'x') + L"')");
+    CSQLiteStatement select(m_db, L"SELECT a FROM t");
+    CSQLiteTable table;
+    try {
+        testsupport::CAllocationLimit limit(1000);
+        select.StepAll(table);
+        FAIL() << "the row fitted";
+    } catch (const CSQLiteException& error) {
+        EXPECT_EQ(error.Code(), 7);
+        EXPECT_EQ(error.Message(), L"Error! Not enough memory!");
+    }
+    select.StepAll(table);
+    EXPECT_EQ(table.rowCount, 1) << "the statement was reset and runs again";
+}
