@@ -3,7 +3,6 @@
 #include "exchange/ExchangeCodes.h"
 #include "exchange/SplitString.h"
 #include "exchange/TelecomConnection.h"
-#include "exchange/TerminalReplies.h"
 
 #include <vector>
 
@@ -56,16 +55,4 @@ int CTerminalIdentity::IdentifyTerminal(const std::wstring& port)
     m_componentVersion = link.ComponentVersion();
     m_protocolVersion = link.ProtocolVersion();
     return kExchangeSuccess;
-}
-
-std::wstring FormatTerminalIdentity(const CTerminalIdentity& identity, DeviceIdLabel label)
-{
-    // The terminal's texts stay one line each: a line break in them would add lines
-    // such as a second "DeviceID:".
-    const wchar_t* deviceLabel = label == DeviceIdLabel::SerialNumber ? L"Серийный номер: " : L"DeviceID: ";
-    return L"Программа: " + FileSafeText(identity.ProgramName()) + L"\nВерсия программы: " +
-           FileSafeText(identity.ProgramVersion()) + L"\n\nТерминал: " + FileSafeText(identity.Terminal()) + L"\n" +
-           deviceLabel + FileSafeText(identity.DeviceId()) + L"\n\nВерсия telecom.dll: " +
-           FileSafeText(identity.ComponentVersion()) + L"\nВерсия протокола telecom: " +
-           FileSafeText(identity.ProtocolVersion());
 }
