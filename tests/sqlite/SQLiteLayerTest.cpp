@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <optional>
 #include <vector>
@@ -135,9 +136,11 @@ TEST(SQLiteLibrary, IsTheOneInTheProgramsFolderNotInTheCurrentFolderOrOnPath)
     EXPECT_EQ(ModulePath(::GetModuleHandleW(ProgramFolderFile(kLibrary).c_str())), ProgramFolderFile(kLibrary));
 }
 
-// What the programs call first at start-up: a DLL by bare name comes from the program's
-// folder or the system's, never from the current folder or PATH.
-TEST(DllSearch, RestrictedToTheProgramsFolderAndTheSystemFolder)
+// What the programs call first at start-up, in a process of its own since it holds for the
+// rest of the process's life: a DLL by bare name comes from the program's folder or the
+// system's, never from the current folder or PATH. The exit code has a bit for each load
+// that went wrong.
+int RestrictedSearchFailures()
 {
     std::vector<HMODULE> loaded;
     {
@@ -148,14 +151,15 @@ TEST(DllSearch, RestrictedToTheProgramsFolderAndTheSystemFolder)
         for (const wchar_t* name : {L"dll_search_current.dll", L"dll_search_path.dll", L"version.dll", kLibrary})
             loaded.push_back(::LoadLibraryW(name));
     }
-    EXPECT_EQ(loaded[0], nullptr) << "from the current folder";
-    EXPECT_EQ(loaded[1], nullptr) << "from PATH";
-    EXPECT_NE(loaded[2], nullptr) << "from the system folder";
-    EXPECT_EQ(ModulePath(loaded[3]), ProgramFolderFile(kLibrary));
-    for (HMODULE module : loaded) {
-        if (module)
-            ::FreeLibrary(module);
-    }
+    return (loaded[0] ? 1 : 0) | (loaded[1] ? 2 : 0) | (loaded[2] ? 0 : 4) |
+           (loaded[3] && ModulePath(loaded[3]) == ProgramFolderFile(kLibrary) ? 0 : 8);
+}
+
+TEST(DllSearch, RestrictedToTheProgramsFolderAndTheSystemFolder)
+{
+    // 1: loaded from the current folder, 2: from PATH, 4: not from the system folder,
+    // 8: not from the program's folder.
+    EXPECT_EXIT(std::exit(RestrictedSearchFailures()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SQLiteException, DefaultsAndCopy)
