@@ -23,10 +23,12 @@ std::wstring FromUtf8(const char* text)
     return length > 0 ? std::wstring(buffer, length - 1) : std::wstring(buffer);
 }
 
-// The library beside the running program: never one that the search order would find in the
-// current folder or on PATH.
-std::wstring BesideTheProgram(const std::wstring& libraryName)
+// A bare name is the library beside the running program: never one that the search order
+// would find in the current folder or on PATH. A path is taken as it is.
+std::wstring LibraryPath(const std::wstring& libraryName)
 {
+    if (libraryName.find_first_of(L"\\/:") != std::wstring::npos)
+        return libraryName;
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = ::GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
@@ -56,7 +58,7 @@ bool SQLiteApi::Load(HMODULE library)
 
 CSQLiteConnection::CSQLiteConnection(const std::wstring& libraryName)
 {
-    const std::wstring path = BesideTheProgram(libraryName);
+    const std::wstring path = LibraryPath(libraryName);
     if (!path.empty())
         m_library.reset(::LoadLibraryW(path.c_str()));
     if (!m_library)
