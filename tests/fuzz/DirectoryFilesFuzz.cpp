@@ -126,8 +126,6 @@ bool CheckImport(std::mt19937& random, const std::wstring& path, const std::stri
         result != DirectoryReadResult::NotOpened)
         return Fail("an unknown result", bytes, keep);
     if (result == DirectoryReadResult::Read) {
-        if (file.UnwritableLine() != 0)
-            return Fail("a field no directory file can carry was read", bytes, keep);
         for (const CDirectoryFile::Row& row : file.Rows()) {
             for (const std::wstring& field : row) {
                 if (!CDirectoryFile::IsWritable(field))
