@@ -9,7 +9,6 @@
 #include "exchange/TerminalReplies.h"
 #include "util/CodePage.h"
 
-
 namespace {
 
 // Records go in data strings of at most this many characters.

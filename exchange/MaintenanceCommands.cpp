@@ -88,8 +88,9 @@ int DownloadInfoTable(const CExchangeObject& exchange, const std::wstring& port)
     ReplyListLimits limits;
     limits.lines = kInfoTableMaxLines;
     limits.bytes = kInfoTableMaxBytes;
-    const ReplyListEnd end = ReceiveReplyList([&link](std::wstring& line) { return link.Receive(line); }, limits,
-                                              [&file](const std::wstring& line) { return file.Write(Windows1251Line(line)); });
+    const ReplyListEnd end =
+        ReceiveReplyList([&link](std::wstring& line) { return link.Receive(line); }, limits,
+                         [&file](const std::wstring& line) { return file.Write(Windows1251Line(line)); });
     if (end == ReplyListEnd::NotStored)
         return fileNotWritten();
     if (end == ReplyListEnd::TooLong) {
