@@ -10,6 +10,7 @@
 #include "framework/MessageBox.h"
 #include "loader/DirsDlg.h"
 #include "sqlite/SQLiteException.h"
+#include "util/DllSearch.h"
 #include "util/Handle.h"
 
 #include <commctrl.h>
@@ -67,6 +68,7 @@ CDirsDlg* CKorvanetApp::LoaderWindow()
 
 BOOL CKorvanetApp::InitInstance()
 {
+    util::RestrictDllSearch();
     m_resultCode = 0;
 
     INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};

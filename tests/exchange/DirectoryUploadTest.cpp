@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <climits>
+
 #include <thread>
 
 namespace {
@@ -461,9 +463,16 @@ TEST_F(DirectoryUploadTest, SynchronisationReplyDecidesTheResult)
         {{L";;\r\n"}, 110, L"", false},
         {{L";;ERR;;\r\n7"}, 207, L"", true},
         {{L"ERR\r\n12\r\nТекст;лишнее"}, 212, L"Текст", true},
-        {{L"ERR;x;text"}, 200, L"text", true},
-        {{L"ERR;-3;minus"}, 197, L"minus", true},
-        {{L"ERR;+4abc;plus"}, 204, L"plus", true},
+        // A code that is not a non-negative decimal number is no refusal code at all.
+        {{L"ERR;x;text"}, 110, L"", false},
+        {{L"ERR;-200;Справочник не принят"}, 110, L"", false},
+        {{L"ERR;-3;minus"}, 110, L"", false},
+        {{L"ERR;+4;plus"}, 110, L"", false},
+        {{L"ERR;4abc;tail"}, 110, L"", false},
+        {{L"ERR; 4;space"}, 110, L"", false},
+        {{L"ERR;0004;zeros"}, 204, L"zeros", true},
+        {{L"ERR;2147483447;largest"}, INT_MAX, L"largest", true},
+        {{L"ERR;99999999999999999999;huge"}, INT_MAX, L"huge", true},
     };
     for (const SyncCase& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(test.replies.back()));
