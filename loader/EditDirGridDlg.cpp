@@ -4,51 +4,21 @@
 #include "config/ConfigProject.h"
 #include "config/FileDialog.h"
 #include "config/OperationTypeCombo.h"
-#include "catalog/DirectoryLineReader.h"
 #include "controls/DravlinkListChildCombo.h"
 #include "controls/DravlinkListChildEdit.h"
 #include "framework/MessageBox.h"
+#include "loader/GridColumns.h"
 #include "resource.h"
 #include "sqlite/SQLiteException.h"
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cwchar>
 
 namespace {
 
 const wchar_t kCaption[] = L"Dravlink";
 const wchar_t kDamagedFile[] = L"Ошибка!\nФайл поврежден или содержит неправильные данные!";
-
-bool IsNumbered(DirectoryKind kind)
-{
-    const DirectoryKindInfo* info = GetDirectoryKindInfo(kind);
-    return info && info->numberedRows;
-}
-
-// Kinds whose field 1 is an integer identifier: an import's first line without one there
-// is likely a header.
-bool HasNumericId(DirectoryKind kind)
-{
-    return IsNumbered(kind) || kind == DirectoryKind::DocumentPlan;
-}
-
-bool IsNumber(const std::wstring& text)
-{
-    const size_t first = text.find_first_not_of(L' ');
-    if (first == std::wstring::npos)
-        return false;
-    const size_t last = text.find_last_not_of(L' ');
-    size_t digits = first + (text[first] == L'-' || text[first] == L'+' ? 1 : 0);
-    if (digits > last)
-        return false;
-    for (; digits <= last; ++digits) {
-        if (text[digits] < L'0' || text[digits] > L'9')
-            return false;
-    }
-    return true;
-}
 
 // Why an import attempt failed, with the line of the file it refers to.
 std::wstring RefusalText(const ReadRefusal& refusal)
@@ -74,11 +44,6 @@ std::wstring UnreadFileQuestion(const std::wstring& path)
     return L"Файл справочника не удалось прочитать, поэтому таблица показывает не его данные:\n" + path +
            L"\n\nЕсли сохранить, файл будет заменён таблицей редактора, и всё, что в нём было, пропадёт.\n"
            L"Заменить файл?";
-}
-
-bool IsTypeColumn(DirectoryKind kind, int column)
-{
-    return kind == DirectoryKind::Operations && column == 2;
 }
 
 int Ask(const wchar_t* text, const wchar_t* caption, UINT flags)
@@ -118,14 +83,8 @@ void Tell(const wchar_t* text, UINT icon)
 }  // namespace
 
 CEditDirGridDlg::CEditDirGridDlg(HFONT dialogFont, CConfigProject& project, HWND parent)
-    : CMapped(IDD_EDIT_DIR_GRID, parent), m_dialogFont(dialogFont), m_project(project), m_file(DirectoryKind::Operations)
+    : CMapped(IDD_EDIT_DIR_GRID, parent), m_dialogFont(dialogFont), m_project(project)
 {
-}
-
-CEditDirGridDlg::~CEditDirGridDlg()
-{
-    for (HBITMAP picture : m_pictures)
-        ::DeleteObject(picture);
 }
 
 const framework::CMessageMap<CEditDirGridDlg>& CEditDirGridDlg::GetMessageMap()
@@ -145,12 +104,24 @@ const framework::CMessageMap<CEditDirGridDlg>& CEditDirGridDlg::GetMessageMap()
 
 void CEditDirGridDlg::SetKind(DirectoryKind kind)
 {
-    m_file = CDirectoryFile(kind);
+    m_kind = kind;
+}
+
+// A database failure has shown its own message; the model's read or save then fails.
+OperationTypeLookup CEditDirGridDlg::ProjectLookup(bool (CConfigProject::*lookup)(const std::wstring&, std::wstring&))
+{
+    return [this, lookup](const std::wstring& key, std::wstring& value) {
+        try {
+            return (m_project.*lookup)(key, value);
+        } catch (const SQLite3::CSQLiteException& e) {
+            e.Report(L"");
+            throw CDirectoryGrid::LookupFailure();
+        }
+    };
 }
 
 BOOL CEditDirGridDlg::OnInitDialog()
 {
-    m_highestId = 0;
     m_grid.SubclassDlgItem(IDC_GRID_LIST, m_hWnd);
     RECT client{};
     ::GetClientRect(m_grid, &client);
@@ -171,7 +142,10 @@ BOOL CEditDirGridDlg::OnInitDialog()
         CWindow(GetDlgItem(IDC_GRID_IMPORT)).Enable(false);
         CWindow(GetDlgItem(IDOK)).Enable(false);
     }
-    const DirectoryKindInfo* info = GetDirectoryKindInfo(m_file.Kind());
+    m_model.emplace(m_kind, journalId,
+                    CDirectoryGrid::TypeLookups{ProjectLookup(&CConfigProject::GetOperationTypeName),
+                                                ProjectLookup(&CConfigProject::GetOperationTypeId)});
+    const DirectoryKindInfo* info = GetDirectoryKindInfo(m_kind);
     SetText(info ? info->editorTitle : L"");
 
     // Column 0 is hidden: a report list cannot right-align its first column.
@@ -179,12 +153,11 @@ BOOL CEditDirGridDlg::OnInitDialog()
     hidden.mask = LVCF_WIDTH;
     ListView_InsertColumn(m_grid, 0, &hidden);
     m_gridWidth = gridWidth;
-    for (const GridColumn& column : GridColumnsOf(m_file.Kind(), journalId))
-        AddColumn(column, column.heading);
+    m_shownColumns = 0;
+    ShowColumns();
 
     LoadDirectoryFile(info ? Paths().*info->path : std::wstring(), true, ';');
 
-    m_modified = false;
     m_grid.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_dialogFont), TRUE);
     SetButtonPicture(IDC_GRID_ADD, IDB_GRID_ADD);
     SetButtonPicture(IDC_GRID_DELETE, IDB_GRID_DELETE);
@@ -193,23 +166,18 @@ BOOL CEditDirGridDlg::OnInitDialog()
     return TRUE;
 }
 
-void CEditDirGridDlg::AddColumn(const GridColumn& column, const std::wstring& heading)
+void CEditDirGridDlg::ShowColumns()
 {
-    LVCOLUMNW lvColumn{};
-    lvColumn.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    lvColumn.fmt = column.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    lvColumn.cx = ColumnWidth(column, m_gridWidth);
-    std::wstring text = heading;
-    lvColumn.pszText = text.data();
-    ListView_InsertColumn(m_grid, DataColumns() + 1, &lvColumn);
-    m_columns.push_back(column);
-    m_file.WidenTo(DataColumns());
-}
-
-void CEditDirGridDlg::AddSurplusColumns(int fields)
-{
-    while (DataColumns() < fields)
-        AddColumn(SurplusColumn(), SurplusHeading(DataColumns() + 1));
+    for (; m_shownColumns < DataColumns(); ++m_shownColumns) {
+        const GridColumn& column = m_model->Columns()[m_shownColumns];
+        LVCOLUMNW lvColumn{};
+        lvColumn.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        lvColumn.fmt = column.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        lvColumn.cx = ColumnWidth(column, m_gridWidth);
+        std::wstring text = m_model->Heading(m_shownColumns);
+        lvColumn.pszText = text.data();
+        ListView_InsertColumn(m_grid, m_shownColumns + 1, &lvColumn);
+    }
 }
 
 void CEditDirGridDlg::SetButtonPicture(int id, int bitmap)
@@ -218,7 +186,7 @@ void CEditDirGridDlg::SetButtonPicture(int id, int bitmap)
         ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmap), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
     if (!picture)
         return;
-    m_pictures.push_back(picture);
+    m_pictures.emplace_back(picture);
     SendDlgItemMessage(id, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
 }
 
@@ -226,14 +194,14 @@ void CEditDirGridDlg::SetButtonPicture(int id, int bitmap)
 // the texts it paints.
 void CEditDirGridDlg::ShowRows()
 {
-    ListView_SetItemCountEx(m_grid, static_cast<int>(m_file.Rows().size()), 0);
+    ListView_SetItemCountEx(m_grid, static_cast<int>(m_model->Rows().size()), 0);
     m_grid.Invalidate(false);
 }
 
 void CEditDirGridDlg::SelectRow(int row)
 {
     ListView_SetItemState(m_grid, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    if (row < 0 || row >= static_cast<int>(m_file.Rows().size()))
+    if (row < 0 || row >= static_cast<int>(m_model->Rows().size()))
         return;
     ListView_SetItemState(m_grid, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetSelectionMark(m_grid, row);
@@ -260,7 +228,7 @@ LRESULT CEditDirGridDlg::OnGetDispInfo(NMHDR* header)
     if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
         return 0;
     item.pszText[0] = L'\0';
-    const std::vector<CDirectoryFile::Row>& rows = m_file.Rows();
+    const std::vector<CDirectoryFile::Row>& rows = m_model->Rows();
     if (item.iItem < 0 || item.iItem >= static_cast<int>(rows.size()) || item.iSubItem < 1)
         return 0;
     const std::wstring text = rows[item.iItem][static_cast<size_t>(item.iSubItem - 1)];
@@ -268,97 +236,32 @@ LRESULT CEditDirGridDlg::OnGetDispInfo(NMHDR* header)
     return 0;
 }
 
-bool CEditDirGridDlg::TypeNameOf(const std::wstring& id, std::wstring& name)
-{
-    return CachedLookup(m_typeNames, id, name, &CConfigProject::GetOperationTypeName);
-}
-
-bool CEditDirGridDlg::TypeIdOf(const std::wstring& name, std::wstring& id)
-{
-    return CachedLookup(m_typeIds, name, id, &CConfigProject::GetOperationTypeId);
-}
-
-// The project is asked once per key and run.
-bool CEditDirGridDlg::CachedLookup(LookupCache& cache, const std::wstring& key, std::wstring& value,
-                                   bool (CConfigProject::*lookup)(const std::wstring&, std::wstring&))
-{
-    auto found = cache.find(key);
-    if (found == cache.end()) {
-        std::wstring answer;
-        const bool known = (m_project.*lookup)(key, answer);
-        found = cache.emplace(key, std::make_pair(known, answer)).first;
-    }
-    value = found->second.second;
-    return found->second.first;
-}
-
-// Reads a file into the grid. A database failure of the type lookups has shown its own
-// message and counts as a file that could not be read.
-DirectoryReadResult CEditDirGridDlg::ReadInto(const std::wstring& path, bool import, char separator)
-{
-    const OperationTypeLookup typeNameOf = [this](const std::wstring& id, std::wstring& name) {
-        return TypeNameOf(id, name);
-    };
-    m_typeNames.clear();
-    DirectoryReadResult result = DirectoryReadResult::NotOpened;
-    try {
-        result = import ? m_file.Import(path, separator, typeNameOf) : m_file.Read(path, separator, typeNameOf);
-    } catch (const SQLite3::CSQLiteException& e) {
-        e.Report(L"");
-        m_file.Rows().clear();
-    }
-    if (result == DirectoryReadResult::Read && import && FirstRowIsAHeader())
-        m_file.DropFirstRow();
-    if (result == DirectoryReadResult::Read) {
-        AddSurplusColumns(m_file.FieldCount());
-        if (IsNumbered(m_file.Kind()))
-            m_highestId = std::max(m_highestId, m_file.HighestId());
-    }
-    m_fieldCount = std::max(m_fieldCount, m_file.FieldCount());
-    ShowRows();
-    return result;
-}
-
-// An imported first line without a number in its identifier field: the operator says
-// whether it is a line of headings.
-bool CEditDirGridDlg::FirstRowIsAHeader()
-{
-    if (!HasNumericId(m_file.Kind()) || m_file.Rows().empty() || m_columns.empty())
-        return false;
-    const std::wstring id = m_file.Rows().front()[0];
-    if (IsNumber(id))
-        return false;
-    const std::wstring question = std::wstring(L"В первой строке файла в поле «") + m_columns.front().heading +
-                                  L"» не число, а «" + id +
-                                  L"».\nЭто строка заголовков столбцов? Пропустить её?\n\n"
-                                  L"Да - пропустить первую строку.\nНет - импортировать её как запись.";
-    return Ask(question.c_str(), L"Импорт csv", MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
 bool CEditDirGridDlg::LoadDirectoryFile(const std::wstring& path, bool showMessages, char separator)
 {
-    m_file.Rows().clear();
+    ListView_SetItemCountEx(m_grid, 0, 0);
+    const DirectoryReadResult result = m_model->Load(path, separator);
+    ShowColumns();
     ShowRows();
-    const DirectoryReadResult result = ReadInto(path, false, separator);
-    // A file that is there but gave no rows must not be replaced by the empty grid unasked.
-    const bool fileThere = ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    m_fileUnread = result == DirectoryReadResult::FormatError || (result == DirectoryReadResult::NotOpened && fileThere);
     if (result == DirectoryReadResult::FormatError && showMessages)
         Tell(kDamagedFile, MB_ICONEXCLAMATION);
-    if (result != DirectoryReadResult::Read)
-        return false;
-    m_rowCount = static_cast<int>(m_file.Rows().size());
-    return true;
+    return result == DirectoryReadResult::Read;
 }
 
-// Imported rows are new: none of them is selected for deletion yet.
+// Imported rows are new: none of them is selected for deletion yet. An imported first
+// line without a number in its identifier field: the operator says whether it is a line
+// of headings.
 bool CEditDirGridDlg::ImportFile(const std::wstring& path, char separator)
 {
     SelectRow(-1);
-    if (ReadInto(path, true, separator) != DirectoryReadResult::Read)
-        return false;
-    m_rowCount = static_cast<int>(m_file.Rows().size());
-    return true;
+    const bool imported = m_model->Import(path, separator, [](const std::wstring& heading, const std::wstring& id) {
+        const std::wstring question = L"В первой строке файла в поле «" + heading + L"» не число, а «" + id +
+                                      L"».\nЭто строка заголовков столбцов? Пропустить её?\n\n"
+                                      L"Да - пропустить первую строку.\nНет - импортировать её как запись.";
+        return Ask(question.c_str(), L"Импорт csv", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    });
+    ShowColumns();
+    ShowRows();
+    return imported;
 }
 
 CEditDirGridDlg::SaveOutcome CEditDirGridDlg::SaveDirectoryFile()
@@ -366,35 +269,24 @@ CEditDirGridDlg::SaveOutcome CEditDirGridDlg::SaveDirectoryFile()
     if (IsJournal())
         return SaveOutcome::Failed;
     std::wstring path;
-    GetDirectoryPath(static_cast<int>(m_file.Kind()), path);
-    if (!path.empty() && m_fileUnread &&
-        Ask(UnreadFileQuestion(path).c_str(), L"Внимание", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-        return SaveOutcome::NotSaved;
-    if (!path.empty() && m_file.ChangedOnDisk(path)) {
-        const int answer = framework::ShowMessageBox(nullptr, ChangedFileQuestion(path), L"Внимание",
+    GetDirectoryPath(static_cast<int>(m_kind), path);
+    CDirectoryGrid::SaveQuestions questions;
+    questions.replaceUnread = [](const std::wstring& unread) {
+        return Ask(UnreadFileQuestion(unread).c_str(), L"Внимание", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+    };
+    questions.targetAfterChange = [this](const std::wstring& changed) {
+        const int answer = framework::ShowMessageBox(nullptr, ChangedFileQuestion(changed), L"Внимание",
                                                      MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3);
         if (answer == IDNO)
-            path = ChooseOtherFile(m_hWnd, path);
-        if (answer == IDCANCEL || path.empty())
-            return SaveOutcome::NotSaved;
-    }
-    m_rowCount = static_cast<int>(m_file.Rows().size());
-    m_fieldCount = DataColumns();
-    m_typeIds.clear();
-    try {
-        if (!m_file.Write(path, [this](const std::wstring& name, std::wstring& id) { return TypeIdOf(name, id); }))
-            return SaveOutcome::Failed;
-        m_fileUnread = false;
-        return SaveOutcome::Saved;
-    } catch (const SQLite3::CSQLiteException& e) {
-        e.Report(L"");
-        return SaveOutcome::Failed;
-    }
+            return ChooseOtherFile(m_hWnd, changed);
+        return answer == IDCANCEL ? std::wstring() : changed;
+    };
+    return m_model->Save(path, questions);
 }
 
 void CEditDirGridDlg::UpdateButtons()
 {
-    const bool hasRows = m_rowCount > 0;
+    const bool hasRows = m_model->RowCount() > 0;
     CWindow(GetDlgItem(IDC_GRID_ADD)).Enable(!IsJournal());
     CWindow(GetDlgItem(IDC_GRID_DELETE)).Enable(!IsJournal() && hasRows);
     CWindow(GetDlgItem(IDC_GRID_CLEAR)).Enable(hasRows);
@@ -414,16 +306,16 @@ LRESULT CEditDirGridDlg::OnClick(NMHDR* header)
 
 void CEditDirGridDlg::BeginCellEdit(int row, int column)
 {
-    if (row < 0 || row >= static_cast<int>(m_file.Rows().size()) || column < 1 || column > DataColumns())
+    if (row < 0 || row >= static_cast<int>(m_model->Rows().size()) || column < 1 || column > DataColumns())
         return;
     ListView_EnsureVisible(m_grid, row, FALSE);
     RECT rect{};
     ListView_GetSubItemRect(m_grid, row, column, LVIR_LABEL, &rect);
     m_editRow = row;
     m_editColumn = column;
-    const std::wstring text = m_file.Rows()[row][column - 1];
+    const std::wstring text = m_model->Rows()[row][column - 1];
 
-    if (IsTypeColumn(m_file.Kind(), column)) {
+    if (m_model->IsTypeField(column - 1)) {
         ::OffsetRect(&rect, 0, -3);
         rect.bottom += 200;
         CDravlinkListChildCombo* combo = CDravlinkListChildCombo::Create(
@@ -441,40 +333,30 @@ void CEditDirGridDlg::BeginCellEdit(int row, int column)
     rect.left += 2;
     rect.bottom -= 1;
     DWORD style = WS_CLIPSIBLINGS | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL;
-    if (m_columns[column - 1].editRight)
+    if (m_model->Columns()[column - 1].editRight)
         style |= ES_RIGHT;
     CDravlinkListChildEdit::Create(*this, m_grid, rect, style, IDC_INPLACE_EDIT, text, m_dialogFont);
 }
 
 void CEditDirGridDlg::EndCellEdit(const std::wstring& text, bool changed, bool advance)
 {
-    std::vector<CDirectoryFile::Row>& rows = m_file.Rows();
-    if (m_editRow < 0 || m_editRow >= static_cast<int>(rows.size()) || m_editColumn < 1)
+    const int rows = static_cast<int>(m_model->Rows().size());
+    if (m_editRow < 0 || m_editRow >= rows || m_editColumn < 1)
         return;
     if (changed) {
         // A directory line has no quoting: such a text could never be written back.
-        if (!IsTypeColumn(m_file.Kind(), m_editColumn) && !CDirectoryFile::IsWritable(text)) {
+        if (!m_model->Edit(m_editRow, m_editColumn - 1, text)) {
             framework::ShowMessageBox(nullptr, L"Недопустимый символ в ячейке: ';' или перевод строки", kCaption,
                                       MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        CDirectoryFile::Row& cells = rows[m_editRow];
-        // Another type was chosen: its identifier comes from its name when saving.
-        if (IsTypeColumn(m_file.Kind(), m_editColumn) && cells[m_editColumn - 1] != text)
-            cells.SetTypeId(std::wstring());
-        cells.Set(m_editColumn - 1, text);
         ListView_Update(m_grid, m_editRow);
-        m_modified = true;
-        const DirectoryKind kind = m_file.Kind();
-        if (m_editColumn == 1 && kind != DirectoryKind::Wares && kind != DirectoryKind::WaresSN &&
-            kind != DirectoryKind::DocumentPlan)
-            m_highestId = std::max(m_highestId, RecordId(text));
     }
     if (!advance)
         return;
     if (m_editColumn < DataColumns())
         BeginCellEdit(m_editRow, m_editColumn + 1);
-    else if (m_editRow + 1 < static_cast<int>(rows.size()))
+    else if (m_editRow + 1 < rows)
         BeginCellEdit(m_editRow + 1, 1);
 }
 
@@ -482,18 +364,10 @@ void CEditDirGridDlg::OnAdd()
 {
     if (IsJournal())
         return;
-    CDirectoryFile::Row row(DataColumns());
-    if (IsNumbered(m_file.Kind()))
-        row.Set(0, std::to_wstring(++m_highestId));
-    if (m_file.Kind() == DirectoryKind::Operations)
-        row.Set(3, L"1");
-    m_file.Rows().push_back(std::move(row));
-    m_modified = true;
+    const int added = m_model->AddRow();
     ShowRows();
-    const int added = static_cast<int>(m_file.Rows().size()) - 1;
     SelectRow(added);
     ::SetFocus(m_grid);
-    m_rowCount = added + 1;
     UpdateButtons();
 }
 
@@ -520,17 +394,13 @@ LRESULT CEditDirGridDlg::OnDeleteRow(WPARAM, LPARAM)
         ::SetFocus(m_grid);
         return 0;
     }
-    std::vector<CDirectoryFile::Row>& rows = m_file.Rows();
-    if (row >= static_cast<int>(rows.size())) {
+    if (!m_model->DeleteRow(row)) {
         Tell(L"Ошибка! Не удалось удалить строку!", MB_ICONERROR);
         return 0;
     }
-    rows.erase(rows.begin() + row);
     ShowRows();
     ::SetFocus(m_grid);
-    m_modified = true;
     SelectRow(row);
-    m_rowCount = static_cast<int>(rows.size());
     UpdateButtons();
     return 0;
 }
@@ -541,20 +411,16 @@ void CEditDirGridDlg::OnClear()
         if (Ask(L"Вы уверены, что хотите удалить файл журнала?", L"Внимание",
                 MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
             return;
-        // A journal that is still there (locked by another program) keeps its rows.
-        if (!::DeleteFileW(Paths().journalPath.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        if (!m_model->DeleteJournalFile(Paths().journalPath)) {
             Tell(L"Ошибка! Не удалось удалить файл журнала!", MB_ICONERROR);
             return;
         }
     } else {
         if (Ask(L"Будет произведена очистка справочника!\nПродолжить?", kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
-        m_modified = true;
-        m_highestId = 0;
+        m_model->Clear();
     }
-    m_file.Rows().clear();
     ShowRows();
-    m_rowCount = 0;
     UpdateButtons();
 }
 
@@ -575,20 +441,19 @@ void CEditDirGridDlg::OnImport()
     bool imported = ImportFile(chosen.path, ';');
     // Each attempt's refusal names its own line: the operator learns where the file is wrong
     // in either reading.
-    std::wstring refusals = RefusalText(m_file.Refusal());
+    std::wstring refusals = RefusalText(m_model->Refusal());
     if (!imported && Ask(L"Не удалось импортировать файл используя станратный формат!\r\nПопытаться импортировать с "
                          L"использованием разделителя 'запятая'?",
                          L"Внимание", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
         imported = ImportFile(chosen.path, ',');
-        refusals = L"Разделитель ';'. " + refusals + L"\nРазделитель ','. " + RefusalText(m_file.Refusal());
+        refusals = L"Разделитель ';'. " + refusals + L"\nРазделитель ','. " + RefusalText(m_model->Refusal());
     }
 
     if (imported) {
-        m_modified = true;
         Tell(L"Импорт произведен успешно!", MB_ICONINFORMATION);
     } else {
         std::wstring path;
-        GetDirectoryPath(static_cast<int>(m_file.Kind()), path);
+        GetDirectoryPath(static_cast<int>(m_kind), path);
         LoadDirectoryFile(path, true, ';');
         const std::wstring message =
             L"Ошибка! Файл повреджен или содержит неправильные данные!\nИмпорт не произведен!\n" + refusals + L"\n";
@@ -601,7 +466,6 @@ void CEditDirGridDlg::OnOK()
 {
     switch (SaveDirectoryFile()) {
     case SaveOutcome::Saved:
-        m_modified = false;
         Tell(L"Данные сохранены успешно!", MB_ICONINFORMATION);
         break;
     case SaveOutcome::Failed: Tell(L"Не удалось сохранить справочник!", MB_ICONEXCLAMATION); break;
@@ -613,14 +477,13 @@ void CEditDirGridDlg::OnOK()
 void CEditDirGridDlg::OnCancel()
 {
     CommitOpenCell();
-    if (m_modified &&
+    if (m_model->IsModified() &&
         Ask(L"Сохранить последние изменения?", kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         const SaveOutcome saved = SaveDirectoryFile();
         if (saved == SaveOutcome::Failed)
             Tell(L"Ошибка! Не удалось сохранить!", MB_ICONERROR);
         if (saved != SaveOutcome::Saved)
             return;
-        m_modified = false;
     }
     EndDialog(IDCANCEL);
 }

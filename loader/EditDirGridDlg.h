@@ -3,35 +3,34 @@
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "framework/SubclassedControl.h"
-#include "loader/DirectoryFile.h"
-#include "loader/GridColumns.h"
+#include "loader/DirectoryGrid.h"
+#include "util/Handle.h"
 
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CConfigProject;
 
 // The directory grid editor: one directory file of the current project in a grid, edited
-// in place; for the journal a read-only viewer that can delete the file. The grid is a
-// virtual list over the rows of the directory file model.
+// in place; for the journal a read-only viewer that can delete the file. It binds the
+// rules of CDirectoryGrid to a virtual list over its rows, and asks the operator.
 class CEditDirGridDlg : public framework::CMapped<CEditDirGridDlg, framework::CDialog>, public ICellEditOwner {
 public:
     CEditDirGridDlg(HFONT dialogFont, CConfigProject& project, HWND parent = nullptr);
-    ~CEditDirGridDlg() override;
 
     static const framework::CMessageMap<CEditDirGridDlg>& GetMessageMap();
 
     void SetKind(DirectoryKind kind);
-    DirectoryKind GetKind() const { return m_file.Kind(); }
-    // Read by the opener after the modal run.
-    int GetRowCount() const { return m_rowCount; }
-    int GetFieldCount() const { return m_fieldCount; }
+    DirectoryKind GetKind() const { return m_kind; }
+    // Read by the opener after the modal run: the grid's counts, saved or not.
+    int GetRowCount() const { return m_model ? m_model->RowCount() : -1; }
+    int GetFieldCount() const { return m_model ? m_model->FieldCount() : -1; }
 
     bool LoadDirectoryFile(const std::wstring& path, bool showMessages, char separator);
     // Saved: into the directory file, or under another name the operator chose; NotSaved: the
     // operator chose not to overwrite a file another program changed; the rows stay.
-    enum class SaveOutcome { Saved, Failed, NotSaved };
+    using SaveOutcome = CDirectoryGrid::SaveOutcome;
     SaveOutcome SaveDirectoryFile();
     void BeginCellEdit(int row, int column);
     void EndCellEdit(const std::wstring& text, bool changed, bool advance) override;
@@ -43,23 +42,17 @@ protected:
     void OnCancel() override;
 
 private:
-    bool IsJournal() const { return m_file.Kind() == DirectoryKind::Journal; }
-    int DataColumns() const { return static_cast<int>(m_columns.size()); }
-    void AddColumn(const GridColumn& column, const std::wstring& heading);
-    void AddSurplusColumns(int fields);
+    bool IsJournal() const { return m_kind == DirectoryKind::Journal; }
+    int DataColumns() const { return m_model->ColumnCount(); }
+    // The list's columns for the model's columns it does not show yet.
+    void ShowColumns();
     void ShowRows();
     void SelectRow(int row);
     int SelectedRow() const;
     void CommitOpenCell();
-    DirectoryReadResult ReadInto(const std::wstring& path, bool import, char separator);
     bool ImportFile(const std::wstring& path, char separator);
-    bool FirstRowIsAHeader();
     void SetButtonPicture(int id, int bitmap);
-    bool TypeNameOf(const std::wstring& id, std::wstring& name);
-    bool TypeIdOf(const std::wstring& name, std::wstring& id);
-    using LookupCache = std::map<std::wstring, std::pair<bool, std::wstring>>;
-    bool CachedLookup(LookupCache& cache, const std::wstring& key, std::wstring& value,
-                      bool (CConfigProject::*lookup)(const std::wstring&, std::wstring&));
+    OperationTypeLookup ProjectLookup(bool (CConfigProject::*lookup)(const std::wstring&, std::wstring&));
 
     LRESULT OnGetDispInfo(NMHDR* header);
     LRESULT OnClick(NMHDR* header);
@@ -72,17 +65,11 @@ private:
     HFONT m_dialogFont;
     CConfigProject& m_project;
     framework::CSubclassedControl m_grid;  // reflects the editors' notifications back to them
-    CDirectoryFile m_file;
-    std::vector<GridColumn> m_columns;  // data columns 1, 2, ... (column 0 is hidden)
-    bool m_modified = false;
-    bool m_fileUnread = false;  // the directory file is there but could not be read
-    int m_rowCount = -1;
-    int m_fieldCount = -1;
-    int m_highestId = 0;
+    DirectoryKind m_kind = DirectoryKind::Operations;
+    std::optional<CDirectoryGrid> m_model;  // made when the window opens
+    int m_shownColumns = 0;  // data columns 1, 2, ... of the list (column 0 is hidden)
     int m_editRow = -1;
     int m_editColumn = -1;
-    std::vector<HBITMAP> m_pictures;
-    // Operation type lookups of one run, so that a large file asks the project once per type.
-    LookupCache m_typeNames, m_typeIds;
+    std::vector<util::CGdiObject<HBITMAP>> m_pictures;
     int m_gridWidth = 0;
 };
