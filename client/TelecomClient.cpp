@@ -78,6 +78,7 @@ bool CTelecomClient::EndData()
 
 bool CTelecomClient::Receive(std::wstring& reply)
 {
+    reply.clear();
     if (!m_telecom)
         return false;
     util::CBstr text;
@@ -112,4 +113,17 @@ std::wstring CTelecomClient::ProtocolVersion()
     util::CBstr version;
     m_telecom.Get()->GetProtocolVersion(version.Receive());
     return version.Text();
+}
+
+bool CTelecomClient::SendsAhead()
+{
+    const std::wstring version = ProtocolVersion();
+    return version.size() == 1 && version[0] >= L'2' && version[0] <= L'9';
+}
+
+LinkOpening CTelecomClient::OpenLink(const std::wstring& port)
+{
+    if (!OpenPort(port))
+        return LinkOpening::PortNotOpened;
+    return WaitReady(kReadyTimeoutMs) ? LinkOpening::Open : LinkOpening::NotAnswering;
 }

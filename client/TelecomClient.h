@@ -6,6 +6,9 @@
 
 enum class TelecomCreation { Created, NotRegistered, NotCreated };
 
+// How opening the link ended: open, or the step that failed.
+enum class LinkOpening { Open, PortNotOpened, NotAnswering };
+
 // One instance of the Telecom component and its calls. A call succeeds when the
 // component's result is 1 or more; without an instance every call fails and the
 // versions are empty. It keeps no state of the link: the callers know whether their
@@ -30,11 +33,20 @@ public:
     bool SendCommand(const std::wstring& command);
     bool SendData(const std::wstring& data);
     bool EndData();
-    // The reply text is left as it is without an instance.
+    // The reply text is empty without an instance.
     bool Receive(std::wstring& reply);
     bool WaitReady(long timeoutMs);
     std::wstring ComponentVersion();
     std::wstring ProtocolVersion();
+    // Version 2 or later: requests go ahead and the first failure is kept, so a refusal
+    // shows only at a later call.
+    bool SendsAhead();
+
+    // How every exchange and dravpush_pc open their link: OpenPort, then WaitReady within
+    // kReadyTimeoutMs. A terminal that does not answer leaves the port as it is: the caller
+    // knows whether to close it.
+    static const long kReadyTimeoutMs = 3000;
+    LinkOpening OpenLink(const std::wstring& port);
 
 private:
     util::CComPtr<ITelecom> m_telecom;

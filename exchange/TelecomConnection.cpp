@@ -77,72 +77,28 @@ int CTelecomConnection::Open(const CExchangeObject& exchange, const std::wstring
         Close();
         return code == kComponentNotRegistered ? kComponentNotRegistered : kComponentNotCreated;
     }
-    m_client.Reset(created);
+    Reset(created);
 
     // "USB" as the operator picks it becomes the device; the upload hands the text on unchanged.
     const std::wstring portText = (kind != ConnectionKind::Upload && port == kUsbPortText) ? kUsbDevice : port;
-    if (!m_client.OpenPort(portText)) {
-        exchange.ShowError(messages.portNotOpened);
-        Close();
-        return kPortNotOpened;
+    const LinkOpening opening = OpenLink(portText);
+    if (opening == LinkOpening::Open) {
+        m_linkOpen = true;
+        return kExchangeSuccess;
     }
-    if (!WaitReady(3000)) {
-        exchange.ShowError(messages.notAnswering);
-        Close();
-        return kTerminalNotAnswering;
-    }
-    m_linkOpen = true;
-    return kExchangeSuccess;
+    // Either failure releases the instance without ClosePort.
+    const bool portFailed = opening == LinkOpening::PortNotOpened;
+    exchange.ShowError(portFailed ? messages.portNotOpened : messages.notAnswering);
+    Close();
+    return portFailed ? kPortNotOpened : kTerminalNotAnswering;
 }
 
 void CTelecomConnection::Close()
 {
     if (m_linkOpen) {
-        m_client.ClosePort();
+        ClosePort();
         m_linkOpen = false;
     }
-    m_client.Reset();
+    Reset();
     m_apartment.reset();
-}
-
-bool CTelecomConnection::SendCommand(const std::wstring& command)
-{
-    return m_client.SendCommand(command);
-}
-
-bool CTelecomConnection::SendData(const std::wstring& data)
-{
-    return m_client.SendData(data);
-}
-
-bool CTelecomConnection::EndData()
-{
-    return m_client.EndData();
-}
-
-bool CTelecomConnection::Receive(std::wstring& reply)
-{
-    reply.clear();
-    return m_client.Receive(reply);
-}
-
-bool CTelecomConnection::WaitReady(long timeoutMs)
-{
-    return m_client.WaitReady(timeoutMs);
-}
-
-std::wstring CTelecomConnection::ComponentVersion()
-{
-    return m_client.ComponentVersion();
-}
-
-bool CTelecomConnection::SendsAhead()
-{
-    const std::wstring version = ProtocolVersion();
-    return version.size() == 1 && version[0] >= L'2' && version[0] <= L'9';
-}
-
-std::wstring CTelecomConnection::ProtocolVersion()
-{
-    return m_client.ProtocolVersion();
 }

@@ -26,16 +26,16 @@ void SetTelecomFactory(TelecomFactory factory);
 enum class ConnectionKind { Identification, Common, Upload };
 
 // The connection sequence shared by every exchange and, on destruction or Close,
-// its closing sequence. Nothing throws: Open returns a result code and the calls
-// report success as true.
-class CTelecomConnection {
+// its closing sequence. Nothing throws: Open returns a result code and the link calls,
+// those of the client, report success as true.
+class CTelecomConnection : private CTelecomClient {
 public:
     CTelecomConnection() = default;
     ~CTelecomConnection() { Close(); }
     CTelecomConnection(const CTelecomConnection&) = delete;
     CTelecomConnection& operator=(const CTelecomConnection&) = delete;
 
-    // COM, instance, OpenPort, WaitReady(3000). Returns 0, or 1 to 4 after the message
+    // COM, instance, OpenLink. Returns 0, or 1 to 4 after the message
     // of the failed step (shown when the exchange shows messages) with everything
     // acquired so far released again.
     int Open(const CExchangeObject& exchange, const std::wstring& port, ConnectionKind kind);
@@ -43,20 +43,17 @@ public:
     // ClosePort (once the link is open), Release, CoUninitialize. Safe to repeat.
     void Close();
 
-    bool SendCommand(const std::wstring& command);
-    bool SendData(const std::wstring& data);
-    bool EndData();
-    bool Receive(std::wstring& reply);
-    bool WaitReady(long timeoutMs);
-    std::wstring ComponentVersion();
-    std::wstring ProtocolVersion();
-    // Version 2 or later: requests go ahead and the first failure is kept, so a refusal
-    // shows only at a later call.
-    bool SendsAhead();
+    using CTelecomClient::ComponentVersion;
+    using CTelecomClient::EndData;
+    using CTelecomClient::ProtocolVersion;
+    using CTelecomClient::Receive;
+    using CTelecomClient::SendCommand;
+    using CTelecomClient::SendData;
+    using CTelecomClient::SendsAhead;
+    using CTelecomClient::WaitReady;
 
 private:
-    // Declared in this order so that the instance goes before COM is uninitialised.
+    // The instance goes in Close, before COM is uninitialised.
     std::optional<util::CComApartment> m_apartment;
-    CTelecomClient m_client;
     bool m_linkOpen = false;
 };

@@ -2,50 +2,24 @@
 
 namespace updater {
 
-namespace {
-
-const long kReadyTimeoutMs = 3000;
-
-}  // namespace
-
-CLink::CLink(ITelecom* telecom) : m_telecom(telecom) {}
+CLink::CLink(ITelecom* telecom) : CTelecomClient(telecom) {}
 
 CLink::~CLink()
 {
     if (m_portOpen)
-        m_telecom.ClosePort();
+        ClosePort();
 }
 
+// A port that does not open leaves the mark as it was.
 bool CLink::Open(const std::wstring& port)
 {
-    if (!m_telecom.OpenPort(port))
+    const LinkOpening opening = OpenLink(port);
+    if (opening == LinkOpening::PortNotOpened)
         return false;
-    m_portOpen = true;
-    if (m_telecom.WaitReady(kReadyTimeoutMs))
-        return true;
-    m_telecom.ClosePort();
-    m_portOpen = false;
-    return false;
-}
-
-bool CLink::SendCommand(const std::wstring& command)
-{
-    return m_telecom.SendCommand(command);
-}
-
-bool CLink::SendData(const std::wstring& data)
-{
-    return m_telecom.SendData(data);
-}
-
-bool CLink::EndData()
-{
-    return m_telecom.EndData();
-}
-
-bool CLink::Receive(std::wstring& reply)
-{
-    return m_telecom.Receive(reply);
+    m_portOpen = opening == LinkOpening::Open;
+    if (!m_portOpen)
+        ClosePort();
+    return m_portOpen;
 }
 
 }  // namespace updater

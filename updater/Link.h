@@ -6,9 +6,9 @@
 
 namespace updater {
 
-// The program's one component instance and its link to the terminal. Every call
-// succeeds when the component's result is 1 or more.
-class CLink {
+// The program's one component instance and its link to the terminal, whose port is
+// closed again at the end. Every call succeeds when the component's result is 1 or more.
+class CLink : private CTelecomClient {
 public:
     // Takes over one reference; null means the component was not created.
     explicit CLink(ITelecom* telecom);
@@ -17,18 +17,17 @@ public:
     CLink(const CLink&) = delete;
     CLink& operator=(const CLink&) = delete;
 
-    bool IsCreated() const { return m_telecom.IsCreated(); }
+    using CTelecomClient::IsCreated;
     bool IsPortOpen() const { return m_portOpen; }
 
-    // OpenPort, then WaitReady(3000); a terminal that does not answer closes the port again.
+    // OpenLink; a terminal that does not answer closes the port again.
     bool Open(const std::wstring& port);
-    bool SendCommand(const std::wstring& command);
-    bool SendData(const std::wstring& data);
-    bool EndData();
-    bool Receive(std::wstring& reply);
+    using CTelecomClient::EndData;
+    using CTelecomClient::Receive;
+    using CTelecomClient::SendCommand;
+    using CTelecomClient::SendData;
 
 private:
-    CTelecomClient m_telecom;
     bool m_portOpen = false;
 };
 
