@@ -17,6 +17,22 @@ using Row = std::vector<std::wstring>;
 // The operation types of a project: 3 "Приемка" and 4 "Приемка" (a name twice), 6 "Возврат".
 const std::map<std::wstring, std::wstring> kTypes = {{L"3", L"Приемка"}, {L"4", L"Приемка"}, {L"6", L"Возврат"}};
 
+FILETIME LastWriteTime(const std::wstring& path)
+{
+    FILETIME written{};
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ::GetFileTime(file, nullptr, nullptr, &written);
+    ::CloseHandle(file);
+    return written;
+}
+
+void SetLastWriteTime(const std::wstring& path, const FILETIME& written)
+{
+    const HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ::SetFileTime(file, nullptr, nullptr, &written);
+    ::CloseHandle(file);
+}
+
 class DirectoryGridTest : public TempFolderTest {
 protected:
     CDirectoryGrid::TypeLookups Lookups()
@@ -242,8 +258,9 @@ TEST_F(DirectoryGridTest, AFileThatCouldNotBeReadIsReplacedOnlyWhenTheOperatorCo
     EXPECT_FALSE(grid.IsModified());
 }
 
-// Another program writes the file while the grid has it: a save asks where to write, and
-// writes there, or nowhere; the rows stay whatever the answer.
+// Another program writes the file while the grid has it (same size and, for one case, the
+// same last-write time): a save asks where to write, and writes there, or nowhere; the rows
+// stay whatever the answer.
 TEST_F(DirectoryGridTest, SavingOverAFileAnotherProgramChangedAsksWhereToWrite)
 {
     const std::wstring path = Path(L"shop_authors.ux4");
@@ -252,14 +269,16 @@ TEST_F(DirectoryGridTest, SavingOverAFileAnotherProgramChangedAsksWhereToWrite)
     const std::string ours = Ansi("1;Иванов;11\r\n2;;\r\n");
     const struct {
         const char* name;
+        bool sameTime;  // the other program keeps the last-write time
         std::wstring target;
         CDirectoryGrid::SaveOutcome outcome;
         const std::string& inFile;
         bool otherWritten;
     } cases[] = {
-        {"overwrite", path, CDirectoryGrid::SaveOutcome::Saved, ours, false},
-        {"cancel", L"", CDirectoryGrid::SaveOutcome::NotSaved, theirs, false},
-        {"another name", other, CDirectoryGrid::SaveOutcome::Saved, theirs, true},
+        {"overwrite", false, path, CDirectoryGrid::SaveOutcome::Saved, ours, false},
+        {"overwrite, same time", true, path, CDirectoryGrid::SaveOutcome::Saved, ours, false},
+        {"cancel", false, L"", CDirectoryGrid::SaveOutcome::NotSaved, theirs, false},
+        {"another name", false, other, CDirectoryGrid::SaveOutcome::Saved, theirs, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +288,10 @@ TEST_F(DirectoryGridTest, SavingOverAFileAnotherProgramChangedAsksWhereToWrite)
         CDirectoryGrid grid = Grid(DirectoryKind::Employees);
         ASSERT_EQ(grid.Load(path, ';'), DirectoryReadResult::Read);
         grid.AddRow();
+        const FILETIME written = LastWriteTime(path);
         WriteBytes(path, theirs);
+        if (c.sameTime)
+            SetLastWriteTime(path, written);
         m_targetAfterChange = c.target;
         EXPECT_EQ(grid.Save(path, Questions()), c.outcome);
         EXPECT_EQ(m_asked, std::vector<std::wstring>{L"changed " + path});

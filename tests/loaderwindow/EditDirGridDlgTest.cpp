@@ -507,6 +507,7 @@ TEST_F(GridEditorTest, SavingOverAFileAnotherProgramChangedAsksAndEachAnswerDoes
         L"\n\nДа - записать ваши данные поверх него (изменения другой программы будут потеряны).\n"
         L"Нет - сохранить ваши данные в другой файл.\n"
         L"Отмена - не сохранять; ваши данные остаются в редакторе.";
+    // The same-time case of the change check is the model's (DirectoryGridTest).
     enum Way { SaveButton, Closing };
     const struct {
         const char* name;
@@ -519,7 +520,6 @@ TEST_F(GridEditorTest, SavingOverAFileAnotherProgramChangedAsksAndEachAnswerDoes
         bool closes;
     } cases[] = {
         {"overwrite", SaveButton, false, IDYES, ours, false, L"Данные сохранены успешно!", false},
-        {"overwrite, same time", SaveButton, true, IDYES, ours, false, L"Данные сохранены успешно!", false},
         {"cancel", SaveButton, false, IDCANCEL, theirs, false, nullptr, false},
         {"another name", SaveButton, false, IDNO, theirs, true, L"Данные сохранены успешно!", false},
         {"closing, cancel", Closing, false, IDCANCEL, theirs, false, nullptr, false},
@@ -585,6 +585,8 @@ TEST_F(GridEditorTest, SavingOverAFileAnotherProgramChangedAsksAndEachAnswerDoes
     }
 }
 
+// The numbering of every kind is the model's (DirectoryGridTest); here "+" after an edit in
+// the cell editor and after the clear button, and what the window does with the new row.
 TEST_F(GridEditorTest, NewRowsContinueTheHighestIdentifier)
 {
     struct Case {
@@ -595,9 +597,6 @@ TEST_F(GridEditorTest, NewRowsContinueTheHighestIdentifier)
         std::vector<std::wstring> newRow;
     };
     const Case cases[] = {
-        {"empty operations", DirectoryKind::Operations, "", nullptr, {L"1", L"", L"", L"1", L"", L""}},
-        {"wares stay empty", DirectoryKind::Wares, "100;Молоко;4601\n", nullptr, {L"", L"", L"", L""}},
-        {"after the file's highest", DirectoryKind::Documents, "12;a;b;c\n7;d;e;f\n", nullptr, {L"13", L"", L"", L""}},
         {"after an edited identifier", DirectoryKind::Employees, "1;a;b\n",
          [](GridEditorTest&, CEditDirGridDlg& d) {
              ClickCell(d, 0, 1);
