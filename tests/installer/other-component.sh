@@ -42,7 +42,7 @@ vendor_state() {
 }
 # The vendor's entries as they were at the start of the case ($state); the difference
 # goes to the log. Under load a read of Wine's registry came back without a key twice in
-# some twenty runs, the next read whole: a key that is really gone stays gone over three.
+# eleven runs, the next read whole: a key that is really gone stays gone over three.
 vendor_whole() {
   local now attempt
   for attempt in 1 2 3; do
