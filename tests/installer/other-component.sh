@@ -6,10 +6,12 @@
 # component is registered. The cases: a 32-bit component for the machine (its keys in the
 # 32-bit view), the same for the user, and one for the machine that an earlier
 # installation of ours hid for the user.
-# other-component.sh <setup.exe> <makeproject.exe> <KorvanetFMT.db> <telecom.dll> <work folder>
+# In the first case the installer's components page is also looked at on a display of its
+# own: it names the other component's file.
+# other-component.sh <setup.exe> <makeproject.exe> <KorvanetFMT.db> <telecom.dll> <windriver.exe> <work folder>
 set -euo pipefail
 
-setup=$1 makeproject=$2 template=$3 telecom=$4 work=$5
+setup=$1 makeproject=$2 template=$3 telecom=$4 windriver=$5 work=$6
 . "$(dirname "$0")/installer-checks.sh"
 
 vendor_clsid='{0B5C1E4A-7D7B-4C52-9E2D-3A1F6B8C9D01}'
@@ -64,6 +66,20 @@ ours_absent() {
   [ "$(regvalue "$progid_key\\CLSID" "")" != "$our_clsid" ]
 }
 
+# The description on the installer's first page (control 1043 of the components page),
+# once it names the vendor's file; the installer is then ended. (Xvfb's pointer rests on
+# the list of components, so what a hover shows and what the page shows by itself cannot
+# be told apart here.)
+components_page_text() {
+  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    "$0" "$1" & installer=$!
+    "$0" "$2" text Dravlink 1043 "$3" 60000
+    code=$?
+    kill $installer
+    wait $installer 2>/dev/null
+    exit $code' "$wine" "$setup" "$windriver" "$vendor_server"
+}
+
 project=$work/projects/Склад
 mkdir -p "$project/files"
 WINEPATH=$(winpath "$(dirname "$template")") $wine "$makeproject" "$(winpath "$template")" "$(winpath "$project/demo.kvc")" >/dev/null
@@ -113,6 +129,9 @@ install_beside_vendor() {
 
 case="machine, 32-bit"
 register_vendor HKLM 32
+page=$(components_page_text) || true
+wine_wait_programs
+check "$case: the components page names the vendor's file (it says: $page)" grep -qF "$vendor_server" <<<"$page"
 install_beside_vendor
 remove_vendor HKLM 32
 
