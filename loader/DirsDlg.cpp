@@ -118,8 +118,13 @@ BOOL CDirsDlg::OnInitDialog()
 
     SetText(L"Программа обмена данными Dravlink (ver: " + CFileVersionInfo().GetVersionText() + L")");
 
-    if (LoadConfigFileFMT()) {
-        SetProjectPaths(settings::ReadText(paths.loaderSettingsFile, settings::kConfig, L""));
+    const std::wstring project = m_startProject.empty()
+                                     ? settings::ReadText(paths.loaderSettingsFile, settings::kConfig, L"")
+                                     : m_startProject;
+    if (LoadProject(project)) {
+        if (!m_startProject.empty())
+            settings::WriteText(paths.loaderSettingsFile, settings::kConfig, project);
+        SetProjectPaths(project);
         ShowProjectPath();
     }
 
@@ -133,7 +138,12 @@ BOOL CDirsDlg::OnInitDialog()
 
 bool CDirsDlg::LoadConfigFileFMT()
 {
-    return ::LoadConfigFileFMT(m_project, [this](int code) { EndDialog(code); });
+    return LoadProject(settings::ReadText(Paths().loaderSettingsFile, settings::kConfig, L""));
+}
+
+bool CDirsDlg::LoadProject(const std::wstring& path)
+{
+    return ::LoadConfigFileFMT(m_project, [this](int code) { EndDialog(code); }, path);
 }
 
 void CDirsDlg::OnOK()

@@ -20,6 +20,10 @@ public:
     // Set by the command-line mode: the window then ends itself before it is shown.
     void SetCommandLineMode(bool commandLine) { m_commandLine = commandLine; }
 
+    // Set for a start on a project file: the window opens on that project and makes it
+    // the current one, as "Установить" does.
+    void SetStartProject(const std::wstring& path) { m_startProject = path; }
+
     // Read by the journal download dialog.
     int GetOverwriteJournal() const { return m_overwriteJournal; }
 
@@ -36,6 +40,8 @@ protected:
     void OnOK() override;
 
 private:
+    // The template and the project at path.
+    bool LoadProject(const std::wstring& path);
     void AddSystemMenuItems();
     void FillPortList();
     void SelectPort(const std::wstring& port);
@@ -73,6 +79,7 @@ private:
     HFONT m_dialogFont;
     HICON m_icon = nullptr;
     bool m_commandLine = false;
+    std::wstring m_startProject;
     int m_overwriteJournal = 1;
     std::map<int, std::wstring> m_baseLabels;    // by DirectoryKind
     std::vector<DirectoryFileStatus> m_statuses;  // the loader window's rows
