@@ -38,6 +38,20 @@ std::vector<std::wstring> RefusalTokens(const std::wstring& reply)
     return tokens;
 }
 
+// The records of a file as the upload sends them: its pieces that are more than a line feed.
+int CountRecords(const std::wstring& path)
+{
+    CDirectoryLineReader file;
+    if (!file.Open(path))
+        return 0;
+    int count = 0;
+    std::string piece;
+    while (file.ReadPiece(piece))
+        if (!piece.empty() && piece != "\n")
+            ++count;
+    return count;
+}
+
 }  // namespace
 
 int CDirectoryUpload::UploadDirectories(const std::wstring& port)
@@ -103,7 +117,8 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, CTelecom
         ShowError(directory.upload.commandNotTaken);
         return kTerminalNotAnswering;
     }
-    Observer().CurrentRange(100);
+    // The current bar goes once from start to end: one step per record.
+    Observer().CurrentRange(Observer().ShowsProgress() ? CountRecords(Paths().*directory.path) : 0);
 
     for (;;) {
         // Between records: the directory in progress is dropped and nothing is taken over.
@@ -112,7 +127,6 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, CTelecom
             ShowWarning(kStoppedByOperatorText);
             return kStoppedByOperator;
         }
-        Observer().CurrentStep();
         std::string piece;
         if (!file.ReadPiece(piece)) {
             if (!file.Failed())
@@ -126,7 +140,7 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, CTelecom
             line.pop_back();
         if (line.empty())
             continue;
-        if (SendInChunks(kChunkLength, line, link, ShowsMessages()) != kExchangeSuccess) {
+        if (SendInChunks(kChunkLength, line, link, true) != kExchangeSuccess) {
             ShowError(directory.upload.recordNotTaken);
             return kTerminalNotAnswering;
         }

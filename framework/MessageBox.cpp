@@ -19,13 +19,16 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
     }
     if (responder)
         return responder(owner, text, caption, flags);
-    return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+    // A box without an owner still blocks every window of its thread until it is answered.
+    const UINT modality = owner ? 0 : MB_TASKMODAL;
+    return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags | modality);
 }
 
-void SetMessageBoxResponder(MessageBoxResponder responder)
+MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    g_responder = std::move(responder);
+    std::swap(g_responder, responder);
+    return responder;
 }
 
 }  // namespace framework
