@@ -1,5 +1,7 @@
 #include "BoxOverWindow.h"
 
+#include <vector>
+
 namespace testing_support {
 namespace {
 
@@ -28,6 +30,22 @@ BOOL CALLBACK FindBox(HWND window, LPARAM search)
         s.found = window;
         return FALSE;
     }
+    return TRUE;
+}
+
+struct DialogSearch {
+    HWND except[2];
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK FindOtherDialogs(HWND window, LPARAM search)
+{
+    auto& s = *reinterpret_cast<DialogSearch*>(search);
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, 16);
+    if (window != s.except[0] && window != s.except[1] && ::IsWindowVisible(window) &&
+        std::wstring(className) == L"#32770")
+        s.found.push_back(window);
     return TRUE;
 }
 
@@ -95,6 +113,21 @@ CBoxOverWindowWatch::~CBoxOverWindowWatch()
     s_watch = nullptr;
 }
 
+// A dialog that a click which should not have reached its window opened is cancelled, so
+// that the test fails instead of waiting for it.
+void CALLBACK CBoxOverWindowWatch::OnStrayDialogTimer(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    CBoxOverWindowWatch* watch = s_watch;
+    if (!watch)
+        return;
+    DialogSearch search{{watch->m_window, watch->m_box}, {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindOtherDialogs, reinterpret_cast<LPARAM>(&search));
+    for (const HWND dialog : search.found)
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    if (!search.found.empty())
+        ::KillTimer(nullptr, timer);
+}
+
 void CALLBACK CBoxOverWindowWatch::OnTimer(HWND, UINT, UINT_PTR, DWORD)
 {
     CBoxOverWindowWatch* watch = s_watch;
@@ -130,11 +163,14 @@ void CBoxOverWindowWatch::LookAtTheBox(HWND box)
     });
     const HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &CBoxOverWindowWatch::OnWindowMessage, nullptr,
                                            ::GetCurrentThreadId());
+    m_box = box;
     const POINT target = Centre(m_button);
     MoveAwayFrom(box, target);
     PumpFor(100);
+    const UINT_PTR strayDialogs = ::SetTimer(nullptr, 0, 300, &CBoxOverWindowWatch::OnStrayDialogTimer);
     ClickAt(target);
     PumpFor(400);
+    ::KillTimer(nullptr, strayDialogs);
     ::UnhookWindowsHookEx(hook);
     framework::SetMessageBoxResponder(m_previous);
     ::PostMessageW(box, WM_COMMAND, m_answer, 0);

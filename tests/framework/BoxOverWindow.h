@@ -32,11 +32,13 @@ public:
 
 private:
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
+    static void CALLBACK OnStrayDialogTimer(HWND, UINT, UINT_PTR timer, DWORD);
     static LRESULT CALLBACK OnWindowMessage(int code, WPARAM wParam, LPARAM lParam);
     void LookAtTheBox(HWND box);
 
     HWND m_window;
     HWND m_button;
+    HWND m_box = nullptr;
     int m_answer;
     UINT_PTR m_timer = 0;
     framework::MessageBoxResponder m_previous;

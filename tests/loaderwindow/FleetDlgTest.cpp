@@ -40,6 +40,8 @@ class FleetWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_setup.directories.Set(DirectoryKind::Wares);
+        m_setup.overwriteJournal = true;
         m_saved = Paths();
         PathValues& paths = Paths();
         paths.loaderSettingsFile = m_folder.File(L"dravlink.ini");
@@ -83,10 +85,7 @@ protected:
 
     INT_PTR Run(std::function<void(CFleetDlg&)> script)
     {
-        FleetWindowSetup setup;
-        setup.directories.Set(DirectoryKind::Wares);
-        setup.overwriteJournal = true;
-        CFleetDlg dialog(m_fleet, setup, nullptr);
+        CFleetDlg dialog(m_fleet, m_setup, nullptr);
         ModalScript run([&] { script(dialog); });
         return dialog.DoModal();
     }
@@ -126,6 +125,7 @@ protected:
     std::vector<std::unique_ptr<TempFolder>> m_simulatorFolders;
     std::vector<std::unique_ptr<TermSim>> m_terminals;
     std::vector<std::wstring> m_boxes;
+    FleetWindowSetup m_setup;  // what the loader window hands over: the wares ticked
     CFleet m_fleet;  // as the loader window keeps it between the window's openings
 };
 
@@ -320,19 +320,20 @@ TEST_F(FleetWindowTest, ReopenedWindowShowsTheLastResultsAndGrowsWithItsFrame)
     EXPECT_EQ(findAfter.top - findBefore.top, grownY);
 }
 
-// The question behind which "Добавить" takes no click.
+// Behind the reminder to tick directories, "Добавить" takes no click.
 TEST_F(FleetWindowTest, WhileABoxIsShownTheWindowsButtonsDoNothing)
 {
+    m_setup.directories = CPendingUploadSet();
     testing_support::BoxOverWindow seen;
     Run([&](CFleetDlg& d) {
         {
             testing_support::CBoxOverWindowWatch watch(d.GetHandle(), IDC_FLEET_ADD, IDOK);
-            Click(d, IDC_FLEET_FIND);
+            Click(d, IDC_FLEET_UPLOAD);
             seen = watch.Result();
         }
         Click(d, IDCANCEL);
     });
-    EXPECT_EQ(seen.boxText, L"Отметьте галочками терминалы или нажмите \"Найти\"!");
+    EXPECT_EQ(seen.boxText, L"Выберите галочками справочники, которые необходимо загрузить!");
     EXPECT_FALSE(seen.windowEnabled);
     EXPECT_FALSE(seen.clickReached);
     EXPECT_EQ(seen.boxesAskedByClick, 0);
