@@ -20,7 +20,7 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {L"Порт", 92}, {L"Терминал", 110}, {L"Протокол", 42}, {L"Состояние", 52}, {L"Ход", 84}, {L"Результат", 162},
+    {L"Порт", 80}, {L"Терминал", 100}, {L"Протокол", 42}, {L"Состояние", 52}, {L"Ход", 150}, {L"Результат", 110},
 };
 const int kResultColumn = 5;
 
@@ -71,9 +71,8 @@ std::wstring OneLine(std::wstring text)
     return text;
 }
 
-// The controls that keep their place as the window is resized; the list grows with it.
-const int kBottomLeft[] = {IDC_FLEET_PORT_LABEL, IDC_FLEET_PORT,     IDC_FLEET_ADD,      IDC_FLEET_REMOVE,
-                           IDC_FLEET_FIND,       IDC_FLEET_UPLOAD,   IDC_FLEET_DOWNLOAD, IDC_FLEET_STOP};
+// As the window is resized the list grows with it; the controls below it keep to the
+// bottom edge, these to the right one as well, the others to the left one.
 const int kBottomRight[] = {IDCANCEL};
 
 SIZE SizeOf(const RECT& rect)
@@ -347,10 +346,14 @@ void CFleetDlg::OnCancel()
                               kCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// A row that has ended shows its result whole at once, before the others end.
 LRESULT CFleetDlg::OnRowChanged(WPARAM row, LPARAM)
 {
-    if (row < m_fleet.Count())
-        ShowRow(row);
+    if (row >= m_fleet.Count())
+        return 0;
+    ShowRow(row);
+    if (m_fleet.Row(row).state != RowState::Running)
+        FitResultColumn();
     return 0;
 }
 
