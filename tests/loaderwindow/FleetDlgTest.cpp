@@ -159,10 +159,11 @@ TEST_F(FleetWindowTest, FindThenUploadToAGoodARefusingASilentAndADroppingTermina
 
         Click(d, IDC_FLEET_UPLOAD);
         ASSERT_TRUE(PumpUntil([&] { return Cell(d, 0, kProgress) != L"" || !d.Fleet().Running(); }));
-        testing_support::SaveScreenshot(d, L"fleet-running");
-        // Neither the close button nor Esc ends the window while the exchanges run.
+        // Neither the close button nor Esc ends the window while the exchanges run (the
+        // silent terminal's wait holds the run for 3 s; the screenshot may take a while).
         d.SendMessage(WM_CLOSE);
         d.SendMessage(WM_COMMAND, IDCANCEL);
+        testing_support::SaveScreenshot(d, L"fleet-running");
         ASSERT_TRUE(PumpToTheEnd(d));
         for (int row = 0; row < 4; ++row) {
             results.push_back(Cell(d, row, kState) + L"|" + Cell(d, row, kResult));
