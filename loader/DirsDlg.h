@@ -2,6 +2,7 @@
 #include "DirectoryFileStatus.h"
 #include "config/ConfigProject.h"
 #include "exchange/PendingUploadSet.h"
+#include "fleet/Fleet.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "util/FFCNotify.h"
@@ -55,6 +56,8 @@ private:
     int SelectAllStateFromRows() const;
     void UpdateSelectionState();
     CPendingUploadSet TickedDirectories() const;
+    INT_PTR RunExchangeWindow(framework::CDialog& window);
+    bool ExchangeRunning() const;
 
     void OnEditDirectory(UINT id);
     void OnViewJournal();
@@ -81,8 +84,10 @@ private:
     bool m_commandLine = false;
     std::wstring m_startProject;
     int m_overwriteJournal = 1;
+    int m_exchangeWindows = 0;  // progress and check windows now shown
     std::map<int, std::wstring> m_baseLabels;    // by DirectoryKind
     std::vector<DirectoryFileStatus> m_statuses;  // the loader window's rows
     CConfigProject m_project;
+    CFleet m_fleet;  // the fleet window's rows, kept for the program's run
     CFFCNotify m_notifier;
 };
