@@ -164,19 +164,25 @@ bool SaveScreenArea(const RECT& rect, const std::wstring& pngPath)
     return WritePng(pngPath, width, height, pixels);
 }
 
+namespace {
+
+// Windows calls it with its own calling convention: a lambda would not have it on 32-bit.
+BOOL CALLBACK MatchOpenPopupMenu(HWND window, LPARAM result)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (std::wstring(name) != L"#32768" || !::IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
+}  // namespace
+
 HWND OpenPopupMenu()
 {
     HWND found = nullptr;
-    ::EnumWindows(
-        [](HWND window, LPARAM result) {
-            wchar_t name[16] = {};
-            ::GetClassNameW(window, name, 16);
-            if (std::wstring(name) != L"#32768" || !::IsWindowVisible(window))
-                return TRUE;
-            *reinterpret_cast<HWND*>(result) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumWindows(MatchOpenPopupMenu, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
