@@ -13,7 +13,7 @@ namespace {
 const wchar_t kNotAnswering[] = L"Ошибка обмена! Терминал не отвечает!";
 }  // namespace
 
-int ClearJournal(const CExchangeObject& exchange, const std::wstring& port)
+int ClearJournal(CExchangeObject& exchange, const std::wstring& port)
 {
     CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))
@@ -25,7 +25,7 @@ int ClearJournal(const CExchangeObject& exchange, const std::wstring& port)
     return kExchangeSuccess;
 }
 
-int SetCurrentSelection(const CExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection)
+int SetCurrentSelection(CExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection)
 {
     CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))
@@ -53,7 +53,7 @@ int SetCurrentSelection(const CExchangeObject& exchange, const std::wstring& por
     return kExchangeSuccess;
 }
 
-int DownloadInfoTable(const CExchangeObject& exchange, const std::wstring& port)
+int DownloadInfoTable(CExchangeObject& exchange, const std::wstring& port)
 {
     CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))

@@ -109,6 +109,15 @@ std::wstring DpiSuffix()
     return dpi == 96 ? L"" : L"-" + std::to_wstring(dpi) + L"dpi";
 }
 
+// A run of window tests beside the usual one (DRAV_SCREENSHOT_SUFFIX=-vendor) keeps its
+// screenshots apart.
+std::wstring RunSuffix()
+{
+    wchar_t suffix[32] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"DRAV_SCREENSHOT_SUFFIX", suffix, ARRAYSIZE(suffix));
+    return length > 0 && length < ARRAYSIZE(suffix) ? suffix : L"";
+}
+
 }  // namespace
 
 std::wstring ScreenshotFolder()
@@ -197,12 +206,12 @@ bool SaveScreenshotWithMenu(HWND window, const std::wstring& name)
     ::GetWindowRect(window, &windowRect);
     ::GetWindowRect(menu, &menuRect);
     ::UnionRect(&both, &windowRect, &menuRect);
-    return SaveScreenArea(both, ScreenshotFolder() + name + DpiSuffix() + L".png");
+    return SaveScreenArea(both, ScreenshotFolder() + name + DpiSuffix() + RunSuffix() + L".png");
 }
 
 bool SaveScreenshot(HWND window, const std::wstring& name)
 {
-    return SaveWindowScreenshot(window, ScreenshotFolder() + name + DpiSuffix() + L".png");
+    return SaveWindowScreenshot(window, ScreenshotFolder() + name + DpiSuffix() + RunSuffix() + L".png");
 }
 
 }  // namespace testing_support
