@@ -55,10 +55,10 @@ function(gtest_cases_apart name)
 endfunction()
 
 # Registers a run of a window test binary: on its own Xvfb display, one at a time in
-# each window-test prefix (one per DPI). Further arguments are environment settings for
-# wine-gui.sh (DRAV_DPI=144). The window tests of a prefix together take longer than any
-# other test, so a cost puts them first: their line starts at once instead of when a
-# slot frees.
+# each window-test prefix (one per DPI, and per lane). Further arguments are environment
+# settings for wine-gui.sh (DRAV_DPI=144, DRAV_GUI_LANE=name). The window tests of a
+# prefix together take longer than any other test, so a cost puts them first: their line
+# starts at once instead of when a slot frees.
 function(register_gui_test testname target)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${testname}
@@ -69,10 +69,8 @@ function(register_gui_test testname target)
   endif()
   set(prefix_lock wine_gui)
   foreach(setting ${ARGN})
-    if(setting MATCHES "^DRAV_DPI=(.*)")
-      set(prefix_lock wine_gui_${CMAKE_MATCH_1})
-    elseif(setting MATCHES "^DRAV_GUI_PREFIX=(.*)")
-      set(prefix_lock wine_${CMAKE_MATCH_1})
+    if(setting MATCHES "^DRAV_(DPI|GUI_LANE)=(.*)")
+      set(prefix_lock ${prefix_lock}_${CMAKE_MATCH_2})
     endif()
   endforeach()
   set_tests_properties(${testname} PROPERTIES RESOURCE_LOCK ${prefix_lock} COST 400)

@@ -10,7 +10,7 @@
 set -euo pipefail
 dist=$1 dist_x64=$2 vendor_dll=$3 makeproject=$4
 here=$(cd "$(dirname "$0")" && pwd)
-export DRAV_WINE_ROOT=$5 WINE_PREFIX_NAME=prefix-vendor DRAV_NO_TELECOM=1
+export DRAV_WINE_ROOT=$5 WINE_PREFIX_NAME=prefix-gui-vendor DRAV_NO_TELECOM=1
 wine() { "$here/../../cmake/wine-run.sh" "$@"; }
 winpath() { local p; p=$(cd "$(dirname "$1")" && pwd)/$(basename "$1"); echo "Z:${p//\//\\}"; }
 register() { bash "$here/register-vendor-component.sh" "$@"; }
