@@ -1,8 +1,8 @@
 ; Per-user installer of Dravlink: no administrator rights, everything under the
 ; current user's profile and HKEY_CURRENT_USER.
 ; makensis -DVERSION=x.y.z -DDIST=<program folder> -DOUTFILE=<setup.exe> -DICON=<icon>
-; The programs are 64-bit; so is their installer (it runs where they run).
-Target amd64-unicode
+; The programs are 32-bit, and so is their installer: both run on 32- and 64-bit Windows.
+Target x86-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 

@@ -53,8 +53,9 @@ echo "== the installed dravlink.exe /i /x against the installed simulator"
 # machine's classes. So the user's entries, as the installer wrote them, are mirrored there.
 threading=$(regvalue "HKCU\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" ThreadingModel)
 $wine reg add "HKLM\\Software\\Classes\\KVC.TelecomX2\\CLSID" /ve /d "$clsid" /f >/dev/null
-$wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$server" /f >/dev/null
-$wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /v ThreadingModel /d "$threading" /f >/dev/null
+# The class goes into the 32-bit view, where a 32-bit program looks for it.
+$wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$server" /f /reg:32 >/dev/null
+$wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /v ThreadingModel /d "$threading" /f /reg:32 >/dev/null
 project=$work/projects/Склад
 mkdir -p "$project/files" "$work/terminal"
 WINEPATH=$(winpath "$(dirname "$template")") $wine "$makeproject" "$(winpath "$template")" "$(winpath "$project/demo.kvc")" >/dev/null
@@ -92,7 +93,7 @@ check "file extension removed" absent_key "$extension_key"
 check "uninstall entry removed" absent_key "$uninstall_key"
 after=$(cd "$work/projects" && find . -type f -exec md5sum {} + | sort)
 $wine reg delete "HKLM\\Software\\Classes\\KVC.TelecomX2" /f >/dev/null
-$wine reg delete "HKLM\\Software\\Classes\\CLSID\\$clsid" /f >/dev/null
+$wine reg delete "HKLM\\Software\\Classes\\CLSID\\$clsid" /f /reg:32 >/dev/null
 check "project folder untouched" test "$before" = "$after" -a -n "$after"
 
 echo "== silent installation without the simulator into a folder given with /D="
