@@ -12,4 +12,4 @@ cmake -S "$root" -B "$root/build/x64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-
       -DCMAKE_BUILD_TYPE=Release -DDRAVLINK_TESTS=OFF -DDRAVLINK_DIST_DIR="$root/build/dist-x64" \
       -DSQLITE_AMALGAMATION_DIR="$root/build/sqlite-src" >/dev/null
 cmake --build "$root/build/x64" -j"$(nproc)" \
-      --target dravlink dravpush_pc sqlite_dll telecom termsim korvanet_template operator_guide
+      --target dravlink dravpush_pc sqlite_dll telecom termsim korvanet_template operator_guide installer
