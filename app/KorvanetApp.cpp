@@ -1,6 +1,7 @@
 #include "KorvanetApp.h"
 
 #include "CommandLine.h"
+#include "ProjectFileArgument.h"
 #include "settings/Paths.h"
 #include "ResultReport.h"
 #include "settings/Settings.h"
@@ -88,11 +89,13 @@ BOOL CKorvanetApp::InitInstance()
 
     const StartupSettings startup = ReadStartupSettings();
 
-    if (HasCommandLineArguments()) {
+    const std::wstring projectFile = ProjectFileArgument(arguments);
+    if (projectFile.empty() && HasCommandLineArguments()) {
         PrepareCommandLineRun(startup);
         RunCommandLine(arguments, startup, loaderWindow);
         loaderWindow.SetCommandLineMode(true);
     } else {
+        loaderWindow.SetStartProject(projectFile);
         loaderWindow.DoModal();
     }
 

@@ -22,6 +22,19 @@ constexpr unsigned long kAfterSyncPauseMs = 500;
 
 const wchar_t kSyncLost[] = L"Ошибка обмена! Ошибка синхронизации!";
 
+// The records of a file as the upload sends them.
+int CountRecords(const std::wstring& path)
+{
+    CDirectoryLineReader file;
+    if (!file.Open(path))
+        return 0;
+    int count = 0;
+    std::string record;
+    while (file.ReadRecord(record))
+        ++count;
+    return count;
+}
+
 }  // namespace
 
 int CDirectoryUpload::UploadDirectories(const std::wstring& port)
@@ -87,7 +100,8 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, CTelecom
         ShowError(directory.upload.commandNotTaken);
         return kTerminalNotAnswering;
     }
-    Observer().CurrentRange(100);
+    // The current bar goes once from start to end: one step per record.
+    Observer().CurrentRange(Observer().ShowsProgress() ? CountRecords(Paths().*directory.path) : 0);
 
     for (;;) {
         // Between records: the directory in progress is dropped and nothing is taken over.
@@ -96,7 +110,6 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, CTelecom
             ShowWarning(kStoppedByOperatorText);
             return kStoppedByOperator;
         }
-        Observer().CurrentStep();
         std::string piece;
         if (!file.ReadPiece(piece)) {
             if (!file.Failed())
@@ -110,7 +123,7 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, CTelecom
             line.pop_back();
         if (line.empty())
             continue;
-        if (SendInChunks(kChunkLength, line, link, ShowsMessages()) != kExchangeSuccess) {
+        if (SendInChunks(kChunkLength, line, link, true) != kExchangeSuccess) {
             ShowError(directory.upload.recordNotTaken);
             return kTerminalNotAnswering;
         }

@@ -19,7 +19,7 @@ constexpr size_t kInfoTableMaxBytes = 16 * 1024 * 1024;
 
 }  // namespace
 
-int ClearJournal(const CExchangeObject& exchange, const std::wstring& port)
+int ClearJournal(CExchangeObject& exchange, const std::wstring& port)
 {
     CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))
@@ -31,7 +31,7 @@ int ClearJournal(const CExchangeObject& exchange, const std::wstring& port)
     return kExchangeSuccess;
 }
 
-int SetCurrentSelection(const CExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection)
+int SetCurrentSelection(CExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection)
 {
     CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))
@@ -59,7 +59,7 @@ int SetCurrentSelection(const CExchangeObject& exchange, const std::wstring& por
     return kExchangeSuccess;
 }
 
-int DownloadInfoTable(const CExchangeObject& exchange, const std::wstring& port)
+int DownloadInfoTable(CExchangeObject& exchange, const std::wstring& port)
 {
     CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))

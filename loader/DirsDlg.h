@@ -2,6 +2,7 @@
 #include "DirectoryFileStatus.h"
 #include "config/ConfigProject.h"
 #include "exchange/PendingUploadSet.h"
+#include "fleet/Fleet.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "util/FFCNotify.h"
@@ -20,6 +21,10 @@ public:
     // Set by the command-line mode: the window then ends itself before it is shown.
     void SetCommandLineMode(bool commandLine) { m_commandLine = commandLine; }
 
+    // Set for a start on a project file: the window opens on that project and makes it
+    // the current one, as "Установить" does.
+    void SetStartProject(const std::wstring& path) { m_startProject = path; }
+
     // Read by the journal download dialog.
     int GetOverwriteJournal() const { return m_overwriteJournal; }
 
@@ -36,6 +41,8 @@ protected:
     void OnOK() override;
 
 private:
+    // The template and the project at path.
+    bool LoadProject(const std::wstring& path);
     void AddSystemMenuItems();
     void FillPortList();
     void SelectPort(const std::wstring& port);
@@ -49,6 +56,8 @@ private:
     int SelectAllStateFromRows() const;
     void UpdateSelectionState();
     CPendingUploadSet TickedDirectories() const;
+    INT_PTR RunExchangeWindow(framework::CDialog& window);
+    bool ExchangeRunning() const;
 
     void OnEditDirectory(UINT id);
     void OnViewJournal();
@@ -73,9 +82,12 @@ private:
     HFONT m_dialogFont;
     HICON m_icon = nullptr;
     bool m_commandLine = false;
+    std::wstring m_startProject;
     int m_overwriteJournal = 1;
+    int m_exchangeWindows = 0;  // progress and check windows now shown
     std::map<int, std::wstring> m_baseLabels;    // by DirectoryKind
     std::vector<DirectoryFileStatus> m_statuses;  // the loader window's rows
     CConfigProject m_project;
+    CFleet m_fleet;  // the fleet window's rows, kept for the program's run
     CFFCNotify m_notifier;
 };

@@ -12,6 +12,7 @@
 #define IDD_ABOUTBOX 100
 #define IDC_ABOUT_LABEL 1005
 #define IDC_ABOUT_VERSION 1020
+#define IDC_ABOUT_ARCHITECTURE 1021
 // The system-menu item of the loader and configurator windows that opens it
 #define IDM_ABOUTBOX 16
 // The loader window's system-menu item that opens the operator's guide (system-menu
@@ -172,6 +173,12 @@
 #define IDC_FLEET_DOWNLOAD 1107
 #define IDC_FLEET_STOP 1108
 #define IDC_DIRS_FLEET 1109
+#define IDC_FLEET_PORT_LABEL 1110
+
+// "Проверка": the wait window of the identification
+#define IDD_CHECK_TERMINAL 143
+#define IDC_CHECK_TERMINAL_TEXT 1111
+#define IDC_CHECK_TERMINAL_PROGRESS 1112
 // Posted by the fleet's worker threads: a row changed (wParam: the row), the run ended.
 #define WM_FLEET_ROW_CHANGED (WM_USER + 0x230)
 #define WM_FLEET_FINISHED (WM_USER + 0x231)
