@@ -144,6 +144,8 @@ bool CDirectoryGrid::Edit(int row, int field, const std::wstring& text)
 
 int CDirectoryGrid::AddRow()
 {
+    if (IsJournal())
+        return -1;
     CDirectoryFile::Row row(ColumnCount());
     if (IsNumbered(Kind()))
         row.Set(0, std::to_wstring(++m_highestId));

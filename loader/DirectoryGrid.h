@@ -66,7 +66,7 @@ public:
     // holds ';', CR or LF, which a directory line cannot carry: the cell stays as it was.
     bool Edit(int row, int field, const std::wstring& text);
     // Adds an empty row (numbered after the highest identifier where the kind numbers its
-    // rows) at the end; its index.
+    // rows) at the end; its index, or -1 for the journal.
     int AddRow();
     bool DeleteRow(int row);
     // Empties a directory; its numbering starts again at 1.

@@ -266,8 +266,6 @@ bool CEditDirGridDlg::ImportFile(const std::wstring& path, char separator)
 
 CEditDirGridDlg::SaveOutcome CEditDirGridDlg::SaveDirectoryFile()
 {
-    if (IsJournal())
-        return SaveOutcome::Failed;
     std::wstring path;
     GetDirectoryPath(static_cast<int>(m_kind), path);
     CDirectoryGrid::SaveQuestions questions;
@@ -362,9 +360,9 @@ void CEditDirGridDlg::EndCellEdit(const std::wstring& text, bool changed, bool a
 
 void CEditDirGridDlg::OnAdd()
 {
-    if (IsJournal())
-        return;
     const int added = m_model->AddRow();
+    if (added < 0)
+        return;
     ShowRows();
     SelectRow(added);
     ::SetFocus(m_grid);

@@ -358,6 +358,7 @@ TEST_F(DirectoryGridTest, TheJournalIsReadOnlyAndItsFileGoesOnlyWhenItCan)
     ASSERT_EQ(journal.RowCount(), 1);
     EXPECT_FALSE(journal.Edit(0, 1, L"x"));
     EXPECT_FALSE(journal.DeleteRow(0));
+    EXPECT_EQ(journal.AddRow(), -1);
     journal.Clear();
     EXPECT_EQ(journal.RowCount(), 1);
     EXPECT_FALSE(journal.Import(path, ';', nullptr));
