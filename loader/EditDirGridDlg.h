@@ -29,7 +29,8 @@ public:
 
     bool LoadDirectoryFile(const std::wstring& path, bool showMessages, char separator);
     // Saved: into the directory file, or under another name the operator chose; NotSaved: the
-    // operator chose not to overwrite a file another program changed; the rows stay.
+    // operator chose not to replace a file the editor could not read or another program
+    // changed; the rows stay.
     using SaveOutcome = CDirectoryGrid::SaveOutcome;
     SaveOutcome SaveDirectoryFile();
     void BeginCellEdit(int row, int column);
