@@ -9,7 +9,6 @@
 #include "controls/DatabaseErrorBox.h"
 #include "framework/MessageBox.h"
 #include "loader/DirsDlg.h"
-#include "sqlite/SQLiteException.h"
 #include "util/Handle.h"
 
 #include <commctrl.h>
@@ -162,16 +161,11 @@ void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, co
                                   CDirsDlg& loaderWindow)
 {
     CommandLineSettings settings;
+    settings.files = ProjectFiles(startup.config);
     settings.port = startup.port;
     settings.overwriteJournal = startup.overwriteJournal;
-    // An unattended run shows no database error: an unreadable option counts as off.
-    settings.journalIdsEnabled = [&loaderWindow] {
-        try {
-            return loaderWindow.Project().IsJournalUploadIdEnabled();
-        } catch (const SQLite3::CSQLiteException&) {
-            return false;
-        }
-    };
+    // An unattended run reports no database error here: an unreadable option counts as off.
+    settings.journalIdsEnabled = [&loaderWindow] { return loaderWindow.JournalCarriesIds(true); };
     CTerminalExchanges exchanges;
     CCommandLine commandLine(arguments, settings, exchanges);
     if (!loaderWindow.LoadConfigFileFMT()) {

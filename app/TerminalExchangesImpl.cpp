@@ -21,22 +21,22 @@ int CTerminalExchanges::IdentifyTerminal(const std::wstring& port, std::wstring&
     return code;
 }
 
-int CTerminalExchanges::UploadDirectories(const std::wstring& port, const CPendingUploadSet& pending,
-                                          std::wstring& diagnosticText)
+int CTerminalExchanges::UploadDirectories(const std::wstring& port, const ProjectFiles& files,
+                                          const CPendingUploadSet& pending, std::wstring& diagnosticText)
 {
     CDirectoryUpload upload;
     upload.SetCaption(L"Dravlink");
     upload.SetObserver(SilentObserver());
     upload.SetPendingUploads(pending);
-    const int code = upload.UploadDirectories(port);
+    const int code = upload.UploadDirectories(port, files);
     diagnosticText = upload.DiagnosticText();
     return code;
 }
 
-int CTerminalExchanges::DownloadJournal(const std::wstring& port, bool withIds, bool countOnly,
-                                        const FilterSet& filters, int overwrite)
+int CTerminalExchanges::DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds,
+                                        bool countOnly, const FilterSet& filters, int overwrite)
 {
-    return m_journal.DownloadJournal(port, withIds, countOnly, filters, overwrite != 0);
+    return m_journal.DownloadJournal(port, journalPath, withIds, countOnly, filters, overwrite != 0);
 }
 
 int CTerminalExchanges::SetJournalFilters(const std::wstring& port, const FilterSet& filters)
@@ -54,7 +54,7 @@ int CTerminalExchanges::SetCurrentSelection(const std::wstring& port, const Sele
     return ::SetCurrentSelection(m_journal, port, selection);
 }
 
-int CTerminalExchanges::DownloadInfoTable(const std::wstring& port)
+int CTerminalExchanges::DownloadInfoTable(const std::wstring& port, const std::wstring& infoTablePath)
 {
-    return ::DownloadInfoTable(m_journal, port);
+    return ::DownloadInfoTable(m_journal, port, infoTablePath);
 }

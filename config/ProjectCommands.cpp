@@ -71,9 +71,8 @@ void MakeCurrentProject(const std::wstring& path)
 }
 
 // The project's data files, whose names follow the project's name.
-std::vector<std::wstring> DataFilePaths()
+std::vector<std::wstring> DataFilePaths(const ProjectFiles& paths)
 {
-    const PathValues& paths = Paths();
     return {paths.journalPath, paths.operationsPath, paths.employeesPath, paths.addressesPath,
             paths.documentsPath, paths.waresPath, paths.waresSnPath, paths.documentPlanPath};
 }
@@ -91,12 +90,10 @@ void ShowNotSaved(const std::wstring& path)
 
 bool CopyDataFiles(const std::wstring& path)
 {
-    const std::vector<std::wstring> from = DataFilePaths();
-    const PathValues current = Paths();
-    SetProjectPaths(path);
-    const std::vector<std::wstring> to = DataFilePaths();
-    Paths() = current;
-    CreateProjectFilesFolder(path);
+    const std::vector<std::wstring> from = DataFilePaths(Paths());
+    const ProjectFiles target(path);
+    const std::vector<std::wstring> to = DataFilePaths(target);
+    target.CreateDataFolder();
     for (size_t i = 0; i < from.size(); ++i) {
         const bool sameFile = _wcsicmp(from[i].c_str(), to[i].c_str()) == 0;
         // A copy cut short (the program ended, the power went) must not lie under the new name.

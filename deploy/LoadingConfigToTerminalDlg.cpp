@@ -88,7 +88,7 @@ INT_PTR CLoadingConfigToTerminalDlg::Load()
         std::wstring databasePath;
         // A failed build may leave its file behind too.
         const CTemporaryFile database(databasePath);
-        if (!BuildTerminalDatabase(m_project, databasePath, m_startOperationId))
+        if (!BuildTerminalDatabase(m_project, paths.operationsPath, databasePath, m_startOperationId))
             return kBuildFailed;
         run = RunUpdaterProcess(updater, UpdaterCommandLine(updater, port, databasePath));
     }

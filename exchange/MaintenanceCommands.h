@@ -18,5 +18,5 @@ int ClearJournal(const CExchangeObject& exchange, const std::wstring& port);
 // when given.
 int SetCurrentSelection(const CExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection);
 
-// Writes the terminal's info table into the info table path, replacing the file.
-int DownloadInfoTable(const CExchangeObject& exchange, const std::wstring& port);
+// Writes the terminal's info table into the file at infoTablePath, replacing it.
+int DownloadInfoTable(const CExchangeObject& exchange, const std::wstring& port, const std::wstring& infoTablePath);

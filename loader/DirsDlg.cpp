@@ -303,7 +303,7 @@ void CDirsDlg::OnUpload()
     if (!HasCurrentProject())
         return;
     SavePort();
-    CUploadingDirDlg upload(GetDlgItemText(IDC_DIRS_PORT));
+    CUploadingDirDlg upload(GetDlgItemText(IDC_DIRS_PORT), Paths());
     upload.SetSelection(TickedDirectories());
     const INT_PTR result = upload.DoModal();
     if (result == CUploadingDirDlg::kNothingSelected)
@@ -319,11 +319,27 @@ void CDirsDlg::OnDownloadJournal()
     if (!HasCurrentProject())
         return;
     SavePort();
-    CRecvJournalDlg download(*this, GetDlgItemText(IDC_DIRS_PORT));
+    JournalDownloadSetup setup;
+    setup.port = GetDlgItemText(IDC_DIRS_PORT);
+    setup.journalPath = Paths().journalPath;
+    setup.withIds = JournalCarriesIds();
+    setup.overwrite = m_overwriteJournal != 0;
+    CRecvJournalDlg download(setup);
     download.SetCaption(kCaptionDravlink);
     if (download.DoModal() == IDOK)
-        framework::ShowMessageBox(nullptr, L"Журнал выгружен в " + Paths().journalPath + L"!", kCaptionDravlink,
+        framework::ShowMessageBox(nullptr, L"Журнал выгружен в " + setup.journalPath + L"!", kCaptionDravlink,
                                   MB_OK | MB_ICONINFORMATION);
+}
+
+bool CDirsDlg::JournalCarriesIds(bool quiet)
+{
+    try {
+        return m_project.IsJournalUploadIdEnabled();
+    } catch (const SQLite3::CSQLiteException& error) {
+        if (!quiet)
+            error.Report(L"IsJournalUploadIdEnabled");
+        return false;
+    }
 }
 
 void CDirsDlg::OnCheckTerminal()
@@ -344,11 +360,8 @@ void CDirsDlg::OnFleet()
     FleetWindowSetup setup;
     setup.directories = TickedDirectories();
     setup.overwriteJournal = m_overwriteJournal != 0;
-    try {
-        setup.journalWithIds = m_project.IsJournalUploadIdEnabled();
-    } catch (const SQLite3::CSQLiteException& error) {
-        error.Report(L"IsJournalUploadIdEnabled");
-    }
+    setup.journalWithIds = JournalCarriesIds();
+    setup.files = Paths();
     setup.machinePorts = GetSerialPorts();
     CFleetDlg(std::move(setup), m_hWnd).DoModal();
 }

@@ -20,11 +20,15 @@ public:
     // Set by the command-line mode: the window then ends itself before it is shown.
     void SetCommandLineMode(bool commandLine) { m_commandLine = commandLine; }
 
-    // Read by the journal download dialog.
+    // The window's "overwrite the journal" choice.
     int GetOverwriteJournal() const { return m_overwriteJournal; }
 
     // The one configuration project of the process.
     CConfigProject& Project() { return m_project; }
+
+    // Does the journal come with its records' identifiers ("031")? The project's option;
+    // one that cannot be read counts as off, its failure reported unless quiet.
+    bool JournalCarriesIds(bool quiet = false);
 
     // Start-up load of the template and of the project named by the settings.
     bool LoadConfigFileFMT();

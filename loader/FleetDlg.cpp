@@ -176,6 +176,7 @@ void CFleetDlg::StartRun(FleetOperation operation)
 {
     FleetJob job;
     job.operation = operation;
+    job.files = m_setup.files;
     job.directories = m_setup.directories;
     job.overwriteJournal = m_setup.overwriteJournal;
     job.journalWithIds = m_setup.journalWithIds;

@@ -37,11 +37,9 @@ class FleetWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_saved = Paths();
-        PathValues& paths = Paths();
-        paths.loaderSettingsFile = m_folder.File(L"dravlink.ini");
-        paths.dataFolder = m_folder.Path() + L"\\";
-        paths.waresPath = m_folder.File(L"shop_wares.ux7");
+        SetProgramPaths(m_folder.File(L"dravlink.exe"));
+        m_files.dataFolder = m_folder.Path() + L"\\";
+        m_files.waresPath = m_folder.File(L"shop_wares.ux7");
         framework::SetMessageBoxResponder([this](HWND, const std::wstring& text, const std::wstring&, UINT) {
             m_boxes.push_back(text);
             return IDOK;
@@ -50,7 +48,6 @@ protected:
     void TearDown() override
     {
         framework::SetMessageBoxResponder(nullptr);
-        Paths() = m_saved;
     }
 
     TermSim& Terminal(const std::string& scenario, const std::wstring& options = std::wstring())
@@ -70,17 +67,18 @@ protected:
         settings::WriteText(Paths().loaderSettingsFile, settings::kFleetPorts, ports);
     }
 
-    static void WriteWares(int count)
+    void WriteWares(int count) const
     {
         std::string bytes;
         for (int i = 1; i <= count; ++i)
             bytes += std::to_string(i) + ";Ware " + std::to_string(i) + ";460" + std::to_string(i) + "\r\n";
-        WriteFileBytes(Paths().waresPath, bytes);
+        WriteFileBytes(m_files.waresPath, bytes);
     }
 
     INT_PTR Run(std::function<void(CFleetDlg&)> script)
     {
         FleetWindowSetup setup;
+        setup.files = m_files;
         setup.directories.Set(DirectoryKind::Wares);
         setup.overwriteJournal = true;
         CFleetDlg dialog(setup, nullptr);
@@ -119,7 +117,7 @@ protected:
     }
 
     TempFolder m_folder;
-    PathValues m_saved;
+    ProjectFiles m_files;
     std::vector<std::unique_ptr<TempFolder>> m_simulatorFolders;
     std::vector<std::unique_ptr<TermSim>> m_terminals;
     std::vector<std::wstring> m_boxes;
@@ -198,7 +196,7 @@ TEST_F(FleetWindowTest, StopEndsTheRunningExchangesAndThenTheWindowCloses)
     for (int i = 1; i <= 3000; ++i)
         journal += "46000" + std::to_string(i) + ";1;1;1;1;501;100;15.12.2026 10:00:00;\n";
     WriteFileBytes(slow.StateFile(L"journal.txt"), journal);
-    const std::wstring journalFile = Paths().dataFolder + L"journal_SN-0042.txt";
+    const std::wstring journalFile = m_files.dataFolder + L"journal_SN-0042.txt";
     WriteFileBytes(journalFile, "earlier\r\n");
     RememberPorts();
 
