@@ -18,8 +18,6 @@
 
 namespace {
 
-CDirsDlg* g_loaderWindow = nullptr;
-
 // The process command line split by the system's rule; element 0 is the program path.
 std::vector<std::wstring> CommandLineArguments()
 {
@@ -59,11 +57,6 @@ HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* faceName)
 
 }  // namespace
 
-CDirsDlg* CKorvanetApp::LoaderWindow()
-{
-    return g_loaderWindow;
-}
-
 BOOL CKorvanetApp::InitInstance()
 {
     m_resultCode = 0;
@@ -80,7 +73,6 @@ BOOL CKorvanetApp::InitInstance()
     // Declared first so that the font outlives the window that uses it.
     const util::CGdiObject<HFONT> dialogFont(CreatePointFont(100, L"Tahoma"));
     CDirsDlg loaderWindow(dialogFont.Get());
-    g_loaderWindow = &loaderWindow;
     m_pMainWnd = &loaderWindow;
 
     const StartupSettings startup = ReadStartupSettings();
@@ -88,13 +80,11 @@ BOOL CKorvanetApp::InitInstance()
     if (HasCommandLineArguments()) {
         PrepareCommandLineRun(startup);
         RunCommandLine(arguments, startup, loaderWindow);
-        loaderWindow.SetCommandLineMode(true);
     } else {
         loaderWindow.DoModal();
     }
 
     m_pMainWnd = nullptr;
-    g_loaderWindow = nullptr;
     return FALSE;
 }
 

@@ -83,10 +83,6 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
 
 BOOL CDirsDlg::OnInitDialog()
 {
-    if (m_commandLine) {
-        EndDialog(IDCANCEL);
-        return FALSE;
-    }
     SetDlgItemText(IDC_DIRS_PROJECT_PATH, L"");
     AddSystemMenuItems();
 

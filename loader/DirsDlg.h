@@ -17,9 +17,6 @@ public:
 
     static const framework::CMessageMap<CDirsDlg>& GetMessageMap();
 
-    // Set by the command-line mode: the window then ends itself before it is shown.
-    void SetCommandLineMode(bool commandLine) { m_commandLine = commandLine; }
-
     // The window's "overwrite the journal" choice.
     int GetOverwriteJournal() const { return m_overwriteJournal; }
 
@@ -76,7 +73,6 @@ private:
 
     HFONT m_dialogFont;
     HICON m_icon = nullptr;
-    bool m_commandLine = false;
     int m_overwriteJournal = 1;
     std::map<int, std::wstring> m_baseLabels;    // by DirectoryKind
     std::vector<DirectoryFileStatus> m_statuses;  // the loader window's rows
