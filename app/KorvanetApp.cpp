@@ -1,6 +1,7 @@
 #include "KorvanetApp.h"
 
 #include "CommandLine.h"
+#include "ProjectFileArgument.h"
 #include "settings/Paths.h"
 #include "ResultReport.h"
 #include "settings/Settings.h"
@@ -9,6 +10,7 @@
 #include "controls/DatabaseErrorBox.h"
 #include "framework/MessageBox.h"
 #include "loader/DirsDlg.h"
+#include "util/DllSearch.h"
 #include "util/Handle.h"
 
 #include <commctrl.h>
@@ -59,6 +61,7 @@ HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* faceName)
 
 BOOL CKorvanetApp::InitInstance()
 {
+    util::RestrictDllSearch();
     m_resultCode = 0;
 
     INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
@@ -77,10 +80,12 @@ BOOL CKorvanetApp::InitInstance()
 
     const StartupSettings startup = ReadStartupSettings();
 
-    if (HasCommandLineArguments()) {
+    const std::wstring projectFile = ProjectFileArgument(arguments);
+    if (projectFile.empty() && HasCommandLineArguments()) {
         PrepareCommandLineRun(startup);
         RunCommandLine(arguments, startup, loaderWindow);
     } else {
+        loaderWindow.SetStartProject(projectFile);
         loaderWindow.DoModal();
     }
 

@@ -117,7 +117,12 @@ bool HasCurrentProject()
 
 bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoaderWindow)
 {
-    const std::wstring config = settings::ReadText(Paths().loaderSettingsFile, settings::kConfig, L"");
+    return LoadConfigFileFMT(project, endLoaderWindow,
+                             settings::ReadText(Paths().loaderSettingsFile, settings::kConfig, L""));
+}
+
+bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoaderWindow, const std::wstring& config)
+{
     if (!project.IsLibraryLoaded()) {
         Show(L"SQLite: Неудачная инициализация библиотеки!\n\nПриложение будет закрыто!", kError,
              MB_OK | MB_ICONERROR);

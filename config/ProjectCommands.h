@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 // Ends the loader window with a code (2: no template or a database failure, 3: no SQLite).
 using EndLoaderWindow = std::function<void(int code)>;
@@ -14,6 +15,8 @@ using EndLoaderWindow = std::function<void(int code)>;
 // Start-up load of the template and of the project named by "config". True when the
 // project is open; the caller then derives the project paths from it.
 bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoaderWindow);
+// The same for the project at path (the project file the program was started on).
+bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoaderWindow, const std::wstring& path);
 
 // "Установить": opens a project chosen in the open dialog.
 bool OpenConfigFile(CConfigProject& project, HWND dialogOwner);

@@ -1,11 +1,10 @@
 #include "LoadConfigToTerminalDlg.h"
 
+#include "CheckTerminalDlg.h"
 #include "LoadingConfigToTerminalDlg.h"
-#include "MessageBoxObserver.h"
 #include "settings/Paths.h"
 #include "settings/Settings.h"
 #include "contract/PortText.h"
-#include "exchange/TerminalIdentity.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
 
@@ -180,11 +179,8 @@ void CLoadConfigToTerminalDlg::OnLoad()
 
 void CLoadConfigToTerminalDlg::OnCheck()
 {
-    const std::wstring port = PortForTelecom();
-    CMessageBoxObserver messages;
-    CTerminalIdentity identity;
-    identity.SetObserver(messages);
-    if (identity.IdentifyTerminal(port) == 0)
-        framework::ShowMessageBox(nullptr, FormatTerminalIdentity(identity, DeviceIdLabel::SerialNumber),
+    CCheckTerminalDlg check(PortForTelecom(), m_hWnd);
+    if (check.DoModal() == IDOK)
+        framework::ShowMessageBox(nullptr, FormatTerminalIdentity(check.Identity(), DeviceIdLabel::SerialNumber),
                                   L"Сведения о терминале", MB_OK | MB_ICONINFORMATION);
 }

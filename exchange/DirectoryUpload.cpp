@@ -6,11 +6,8 @@
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/TelecomConnection.h"
+#include "exchange/TerminalReplies.h"
 #include "util/CodePage.h"
-
-#include <algorithm>
-#include <climits>
-#include <vector>
 
 namespace {
 
@@ -25,17 +22,17 @@ constexpr unsigned long kAfterSyncPauseMs = 500;
 
 const wchar_t kSyncLost[] = L"Ошибка обмена! Ошибка синхронизации!";
 
-// The refusal's pieces: runs of ';', CR and LF separate them, leading ones are skipped.
-std::vector<std::wstring> RefusalTokens(const std::wstring& reply)
+// The records of a file as the upload sends them.
+int CountRecords(const std::wstring& path)
 {
-    std::vector<std::wstring> tokens;
-    const wchar_t* separators = L";\r\n";
-    for (size_t start = reply.find_first_not_of(separators); start != std::wstring::npos;) {
-        const size_t end = reply.find_first_of(separators, start);
-        tokens.push_back(reply.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        start = end == std::wstring::npos ? end : reply.find_first_not_of(separators, end);
-    }
-    return tokens;
+    CDirectoryLineReader file;
+    if (!file.Open(path))
+        return 0;
+    int count = 0;
+    std::string record;
+    while (file.ReadRecord(record))
+        ++count;
+    return count;
 }
 
 }  // namespace
@@ -104,7 +101,8 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, const st
         ShowError(directory.upload.commandNotTaken);
         return kTerminalNotAnswering;
     }
-    Observer().CurrentRange(100);
+    // The current bar goes once from start to end: one step per record.
+    Observer().CurrentRange(Observer().ShowsProgress() ? CountRecords(path) : 0);
 
     for (;;) {
         // Between records: the directory in progress is dropped and nothing is taken over.
@@ -113,7 +111,6 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, const st
             ShowWarning(kStoppedByOperatorText);
             return kStoppedByOperator;
         }
-        Observer().CurrentStep();
         std::string piece;
         if (!file.ReadPiece(piece)) {
             if (!file.Failed())
@@ -127,7 +124,7 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, const st
             line.pop_back();
         if (line.empty())
             continue;
-        if (SendInChunks(kChunkLength, line, link, ShowsMessages()) != kExchangeSuccess) {
+        if (SendInChunks(kChunkLength, line, link, true) != kExchangeSuccess) {
             ShowError(directory.upload.recordNotTaken);
             return kTerminalNotAnswering;
         }
@@ -176,12 +173,11 @@ int CDirectoryUpload::WaitForSynchronisation(CTelecomConnection& link)
 
 int CDirectoryUpload::Refused(const std::wstring& reply)
 {
-    const std::vector<std::wstring> tokens = RefusalTokens(reply);
-    if (tokens.size() < 2)
+    // A code that is not a number must not add up to success or to any other code.
+    const Refusal refusal = ReadRefusal(reply, kTerminalRefusalBase);
+    if (refusal.malformed)
         return kSynchronisationReplyMalformed;
-    // A code too large to add to the base is kept at the largest one.
-    const int terminalCode = std::min(LeadingInteger(tokens[1]), INT_MAX - kTerminalRefusalBase);
-    m_diagnosticText = tokens.size() > 2 ? tokens[2] : std::wstring();
+    m_diagnosticText = refusal.text;
     ShowWarning(m_diagnosticText + L"\nЗагрузка справочников отменена!");
-    return kTerminalRefusalBase + terminalCode;
+    return kTerminalRefusalBase + refusal.code;
 }

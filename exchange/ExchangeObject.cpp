@@ -9,6 +9,7 @@ namespace {
 class CSilence : public IExchangeObserver {
 public:
     bool Watching() const override { return false; }
+    bool ShowsProgress() const override { return false; }
 };
 
 }  // namespace

@@ -22,6 +22,10 @@ public:
     // window show its last step.
     virtual bool Watching() const { return true; }
 
+    // False when the progress goes nowhere: the upload then does not count a directory's
+    // records for the range of its bar.
+    virtual bool ShowsProgress() const { return true; }
+
     // True once the operator has asked the exchange to end at its next safe point.
     virtual bool StopRequested() const { return false; }
 };

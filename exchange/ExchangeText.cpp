@@ -34,8 +34,3 @@ int LeadingInteger(const std::wstring& text)
         return INT_MIN;
     return static_cast<int>(value);
 }
-
-bool EndsReplyList(const std::wstring& reply)
-{
-    return !reply.empty() && reply[0] == L'\x0004';
-}

@@ -9,6 +9,3 @@ std::wstring LocalTimeStamp();
 // when there are none; anything after the digits is ignored. Values beyond the
 // range of int stop at its limits.
 int LeadingInteger(const std::wstring& text);
-
-// A list of reply lines ends with a reply whose first character is U+0004.
-bool EndsReplyList(const std::wstring& reply);

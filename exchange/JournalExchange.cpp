@@ -5,6 +5,7 @@
 #include "exchange/ReplyList.h"
 #include "exchange/SplitString.h"
 #include "exchange/TelecomConnection.h"
+#include "exchange/TerminalReplies.h"
 #include "exchange/TextFile.h"
 #include "util/AtomicFile.h"
 
@@ -70,19 +71,6 @@ bool ProgramVersionSupportsFilters(const std::wstring& reply)
     return !std::lexicographical_compare(version, version + 3, required, required + 3);
 }
 
-// The readiness reply "status;text[;...]": ready only with status 1.
-bool TerminalReady(const std::wstring& reply, std::wstring& text)
-{
-    const size_t first = reply.find(L';');
-    if (first == std::wstring::npos) {
-        text.clear();
-        return LeadingInteger(reply) == 1;
-    }
-    const size_t second = reply.find(L';', first + 1);
-    text = reply.substr(first + 1, second == std::wstring::npos ? std::wstring::npos : second - first - 1);
-    return LeadingInteger(reply.substr(0, first)) == 1;
-}
-
 }  // namespace
 
 int CJournalExchange::DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds,
@@ -107,7 +95,7 @@ int CJournalExchange::Download(CTelecomConnection& link, const std::wstring& jou
         return kTerminalNotAnswering;
     }
     std::wstring notReadyText;
-    if (!TerminalReady(reply, notReadyText)) {
+    if (!ReadReadiness(reply, notReadyText)) {
         ShowWarning(notReadyText);
         return kTerminalNotReady;
     }
@@ -139,7 +127,11 @@ int CJournalExchange::Download(CTelecomConnection& link, const std::wstring& jou
         ShowError(L"Ошибка обмена! Команда запроса кол-ва строк в журнале");
         return kTerminalNotAnswering;
     }
-    const int announced = LeadingInteger(reply);
+    int announced = 0;
+    if (!ReadLineCount(reply, announced)) {
+        ShowError(L"Ошибка обмена! Команда запроса кол-ва строк в журнале");
+        return kTerminalNotAnswering;
+    }
     if (announced == 0) {
         link.Close();
         ShowWarning(L"Ошибка! В терминале нет данных!");
@@ -173,7 +165,12 @@ int CJournalExchange::Download(CTelecomConnection& link, const std::wstring& jou
     Observer().CurrentRange(announced);
     int received = 0;
     bool stopped = false;
-    const ReplyListEnd end = ReceiveReplyList(link, [&](const std::wstring& line) {
+    // No line past the announced number is stored: a terminal that never ends its list
+    // would otherwise fill the disk.
+    ReplyListLimits limits;
+    limits.lines = static_cast<size_t>(announced);
+    const ReplyListEnd end = ReceiveReplyList(
+        [&link](std::wstring& line) { return link.Receive(line); }, limits, [&](const std::wstring& line) {
         stopped = Observer().StopRequested();
         if (stopped || !file.Write(Windows1251Line(line)))
             return false;
@@ -188,13 +185,16 @@ int CJournalExchange::Download(CTelecomConnection& link, const std::wstring& jou
     }
     if (end == ReplyListEnd::NotStored)
         return fileNotWritten();
-    if (end != ReplyListEnd::Complete) {
+    if (end != ReplyListEnd::Complete && end != ReplyListEnd::TooLong) {
         ShowError(L"Ошибка обмена! Команда построчное получение журнала");
         return kTerminalNotAnswering;
     }
 
     int code = kExchangeSuccess;
-    if (received != announced) {
+    if (end == ReplyListEnd::TooLong) {
+        ShowError(L"Внимание! Ошибка обмена - выгружено штрихкодов больше заявленного!");
+        code = kJournalLinesMissing;
+    } else if (received != announced) {
         ShowError(L"Внимание! Ошибка обмена - выгружено штрихкодов меньше заявленного!");
         code = kJournalLinesMissing;
     } else if (!store()) {

@@ -10,6 +10,12 @@
 namespace {
 
 const wchar_t kNotAnswering[] = L"Ошибка обмена! Терминал не отвечает!";
+
+// The info table is a small table of texts; a terminal that sends more is broken, and
+// what it sends must not fill the disk.
+constexpr size_t kInfoTableMaxLines = 100000;
+constexpr size_t kInfoTableMaxBytes = 16 * 1024 * 1024;
+
 }  // namespace
 
 int ClearJournal(const CExchangeObject& exchange, const std::wstring& port)
@@ -78,10 +84,18 @@ int DownloadInfoTable(const CExchangeObject& exchange, const std::wstring& port,
         exchange.ShowError(L"Ошибка обмена! Ошибка в отправлении команды 1F2!");
         return kTerminalNotAnswering;
     }
+    ReplyListLimits limits;
+    limits.lines = kInfoTableMaxLines;
+    limits.bytes = kInfoTableMaxBytes;
     const ReplyListEnd end =
-        ReceiveReplyList(link, [&file](const std::wstring& line) { return file.Write(Windows1251Line(line)); });
+        ReceiveReplyList([&link](std::wstring& line) { return link.Receive(line); }, limits,
+                         [&file](const std::wstring& line) { return file.Write(Windows1251Line(line)); });
     if (end == ReplyListEnd::NotStored)
         return fileNotWritten();
+    if (end == ReplyListEnd::TooLong) {
+        exchange.ShowError(L"Ошибка обмена! Таблица информации длиннее допустимого!");
+        return kTerminalNotAnswering;
+    }
     if (end != ReplyListEnd::Complete) {
         exchange.ShowError(L"Ошибка обмена!");
         return kTerminalNotAnswering;

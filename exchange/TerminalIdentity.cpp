@@ -56,12 +56,3 @@ int CTerminalIdentity::IdentifyTerminal(const std::wstring& port)
     m_protocolVersion = link.ProtocolVersion();
     return kExchangeSuccess;
 }
-
-std::wstring FormatTerminalIdentity(const CTerminalIdentity& identity, DeviceIdLabel label)
-{
-    const wchar_t* deviceLabel = label == DeviceIdLabel::SerialNumber ? L"Серийный номер: " : L"DeviceID: ";
-    return L"Программа: " + identity.ProgramName() + L"\nВерсия программы: " + identity.ProgramVersion() +
-           L"\n\nТерминал: " + identity.Terminal() + L"\n" + deviceLabel + identity.DeviceId() +
-           L"\n\nВерсия telecom.dll: " + identity.ComponentVersion() + L"\nВерсия протокола telecom: " +
-           identity.ProtocolVersion();
-}

@@ -34,5 +34,17 @@ private:
 // The configuration load dialog calls the device identifier a serial number.
 enum class DeviceIdLabel { DeviceId, SerialNumber };
 
-// The six shown texts as the windows and the command line present them.
+// The six texts that are shown, as plain values.
+struct TerminalIdentityTexts {
+    std::wstring programName;
+    std::wstring programVersion;
+    std::wstring terminal;
+    std::wstring deviceId;
+    std::wstring componentVersion;
+    std::wstring protocolVersion;
+};
+
+// The six shown texts as the windows and the command line present them, each on its own
+// line: control characters in a text become spaces.
+std::wstring FormatTerminalIdentity(const TerminalIdentityTexts& texts, DeviceIdLabel label);
 std::wstring FormatTerminalIdentity(const CTerminalIdentity& identity, DeviceIdLabel label);

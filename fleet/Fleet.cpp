@@ -165,6 +165,10 @@ void CFleet::RunRow(size_t row)
     std::wstring text = successText;
     if (code != kExchangeSuccess)
         text = observer.FirstMessage().empty() ? L"Ошибка, код " + std::to_wstring(code) : observer.FirstMessage();
+    // The identification's own message does not say which of the many ports fell silent.
+    const std::wstring port = Row(row).port;
+    if (code == kTerminalNotAnswering && text.find(L"(порт ") == std::wstring::npos)
+        text += L" (порт " + port + L")";
     const bool identify = m_job.operation == FleetOperation::Identify;
     ChangeRow(row, [&](FleetRow& shown) {
         shown.state = StateOf(code);

@@ -35,7 +35,9 @@ int Show(HWND owner, const std::wstring& text, const std::wstring& caption, UINT
         sink(text, caption);
         return AnswerOfNobody(flags);
     }
-    return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+    // A box without an owner still blocks every window of its thread until it is answered.
+    const UINT modality = owner ? 0 : MB_TASKMODAL;
+    return ::MessageBoxW(owner, text.c_str(), caption.c_str(), flags | modality);
 }
 
 }  // namespace
@@ -50,10 +52,11 @@ int ShowRequestedMessageBox(HWND owner, const std::wstring& text, const std::wst
     return Show(owner, text, caption, flags, true);
 }
 
-void SetMessageBoxResponder(MessageBoxResponder responder)
+MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    g_responder = std::move(responder);
+    std::swap(g_responder, responder);
+    return responder;
 }
 
 void SendMessageBoxesTo(MessageBoxSink sink)

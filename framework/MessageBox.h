@@ -7,6 +7,7 @@
 namespace framework {
 
 // Every message box of the program goes through here, so that tests can answer them.
+// A box without an owner is task-modal: the windows of the calling thread wait for it.
 int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags);
 
 // A box that a person asked for (the command line's help): shown in an unattended run too.
@@ -15,8 +16,8 @@ int ShowRequestedMessageBox(HWND owner, const std::wstring& text, const std::wst
 using MessageBoxResponder =
     std::function<int(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags)>;
 
-// Replaces the system message box; an empty responder restores it.
-void SetMessageBoxResponder(MessageBoxResponder responder);
+// Replaces the system message box; an empty responder restores it. Returns the one before.
+MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder);
 
 using MessageBoxSink = std::function<void(const std::wstring& text, const std::wstring& caption)>;
 

@@ -13,8 +13,7 @@
 #include "contract/PortText.h"
 #include "deploy/ConfigurationExport.h"
 #include "deploy/LoadConfigToTerminalDlg.h"
-#include "deploy/MessageBoxObserver.h"
-#include "exchange/TerminalIdentity.h"
+#include "deploy/CheckTerminalDlg.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
 #include "sqlite/SQLiteException.h"
@@ -114,8 +113,13 @@ BOOL CDirsDlg::OnInitDialog()
 
     SetText(L"Программа обмена данными Dravlink (ver: " + CFileVersionInfo().GetVersionText() + L")");
 
-    if (LoadConfigFileFMT()) {
-        SetProjectPaths(settings::ReadText(paths.loaderSettingsFile, settings::kConfig, L""));
+    const std::wstring project = m_startProject.empty()
+                                     ? settings::ReadText(paths.loaderSettingsFile, settings::kConfig, L"")
+                                     : m_startProject;
+    if (LoadProject(project)) {
+        if (!m_startProject.empty())
+            settings::WriteText(paths.loaderSettingsFile, settings::kConfig, project);
+        SetProjectPaths(project);
         ShowProjectPath();
     }
 
@@ -129,7 +133,12 @@ BOOL CDirsDlg::OnInitDialog()
 
 bool CDirsDlg::LoadConfigFileFMT()
 {
-    return ::LoadConfigFileFMT(m_project, [this](int code) { EndDialog(code); });
+    return LoadProject(settings::ReadText(Paths().loaderSettingsFile, settings::kConfig, L""));
+}
+
+bool CDirsDlg::LoadProject(const std::wstring& path)
+{
+    return ::LoadConfigFileFMT(m_project, [this](int code) { EndDialog(code); }, path);
 }
 
 void CDirsDlg::OnOK()
@@ -294,6 +303,19 @@ CPendingUploadSet CDirsDlg::TickedDirectories() const
     return selection;
 }
 
+INT_PTR CDirsDlg::RunExchangeWindow(framework::CDialog& window)
+{
+    ++m_exchangeWindows;
+    const INT_PTR result = window.DoModal();
+    --m_exchangeWindows;
+    return result;
+}
+
+bool CDirsDlg::ExchangeRunning() const
+{
+    return m_exchangeWindows > 0 || m_fleet.Running();
+}
+
 void CDirsDlg::OnUpload()
 {
     if (!HasCurrentProject())
@@ -301,7 +323,7 @@ void CDirsDlg::OnUpload()
     SavePort();
     CUploadingDirDlg upload(GetDlgItemText(IDC_DIRS_PORT), Paths());
     upload.SetSelection(TickedDirectories());
-    const INT_PTR result = upload.DoModal();
+    const INT_PTR result = RunExchangeWindow(upload);
     if (result == CUploadingDirDlg::kNothingSelected)
         framework::ShowMessageBox(nullptr, L"Выберите галочками справочники, которые необходимо загрузить!",
                                   L"Ошибка!", MB_OK | MB_ICONEXCLAMATION);
@@ -322,7 +344,7 @@ void CDirsDlg::OnDownloadJournal()
     setup.overwrite = m_overwriteJournal != 0;
     CRecvJournalDlg download(setup);
     download.SetCaption(kCaptionDravlink);
-    if (download.DoModal() == IDOK)
+    if (RunExchangeWindow(download) == IDOK)
         framework::ShowMessageBox(nullptr, L"Журнал выгружен в " + setup.journalPath + L"!", kCaptionDravlink,
                                   MB_OK | MB_ICONINFORMATION);
 }
@@ -341,11 +363,9 @@ bool CDirsDlg::JournalCarriesIds(bool quiet)
 void CDirsDlg::OnCheckTerminal()
 {
     SavePort();
-    CMessageBoxObserver messages;
-    CTerminalIdentity identity;
-    identity.SetObserver(messages);
-    if (identity.IdentifyTerminal(GetDlgItemText(IDC_DIRS_PORT)) == 0)
-        framework::ShowMessageBox(nullptr, FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId),
+    CCheckTerminalDlg check(GetDlgItemText(IDC_DIRS_PORT), m_hWnd);
+    if (RunExchangeWindow(check) == IDOK)
+        framework::ShowMessageBox(nullptr, FormatTerminalIdentity(check.Identity(), DeviceIdLabel::DeviceId),
                                   L"Сведения о терминале", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -359,7 +379,7 @@ void CDirsDlg::OnFleet()
     setup.journalWithIds = JournalCarriesIds();
     setup.files = Paths();
     setup.machinePorts = GetSerialPorts();
-    CFleetDlg(std::move(setup), m_hWnd).DoModal();
+    CFleetDlg(m_fleet, std::move(setup), m_hWnd).DoModal();
 }
 
 void CDirsDlg::OnOpenProject()
@@ -459,8 +479,15 @@ void CDirsDlg::OnOverwriteJournal()
     settings::WriteText(Paths().loaderSettingsFile, settings::kOverwriteJournal, std::to_wstring(m_overwriteJournal));
 }
 
+// While an exchange runs the window cannot end (its modal loop waits under the exchange's
+// window), so the operator is told instead of asked.
 void CDirsDlg::OnExit()
 {
+    if (ExchangeRunning()) {
+        framework::ShowMessageBox(nullptr, L"Идёт обмен с терминалом. Закройте программу, когда он закончится.",
+                                  kCaptionDravlink, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (framework::ShowMessageBox(nullptr, L"Вы уверены, что хотите выйти из приложения?", kCaptionDravlink,
                                   MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;

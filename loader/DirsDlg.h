@@ -2,6 +2,7 @@
 #include "DirectoryFileStatus.h"
 #include "config/ConfigProject.h"
 #include "exchange/PendingUploadSet.h"
+#include "fleet/Fleet.h"
 #include "framework/Dialog.h"
 #include "framework/MessageMap.h"
 #include "util/FFCNotify.h"
@@ -16,6 +17,10 @@ public:
     explicit CDirsDlg(HFONT dialogFont, HWND parent = nullptr);
 
     static const framework::CMessageMap<CDirsDlg>& GetMessageMap();
+
+    // Set for a start on a project file: the window opens on that project and makes it
+    // the current one, as "Установить" does.
+    void SetStartProject(const std::wstring& path) { m_startProject = path; }
 
     // The window's "overwrite the journal" choice.
     int GetOverwriteJournal() const { return m_overwriteJournal; }
@@ -37,6 +42,8 @@ protected:
     void OnOK() override;
 
 private:
+    // The template and the project at path.
+    bool LoadProject(const std::wstring& path);
     void AddSystemMenuItems();
     void FillPortList();
     void SelectPort(const std::wstring& port);
@@ -50,6 +57,8 @@ private:
     int SelectAllStateFromRows() const;
     void UpdateSelectionState();
     CPendingUploadSet TickedDirectories() const;
+    INT_PTR RunExchangeWindow(framework::CDialog& window);
+    bool ExchangeRunning() const;
 
     void OnEditDirectory(UINT id);
     void OnViewJournal();
@@ -73,9 +82,12 @@ private:
 
     HFONT m_dialogFont;
     HICON m_icon = nullptr;
+    std::wstring m_startProject;
     int m_overwriteJournal = 1;
+    int m_exchangeWindows = 0;  // progress and check windows now shown
     std::map<int, std::wstring> m_baseLabels;    // by DirectoryKind
     std::vector<DirectoryFileStatus> m_statuses;  // the loader window's rows
     CConfigProject m_project;
+    CFleet m_fleet;  // the fleet window's rows, kept for the program's run
     CFFCNotify m_notifier;
 };

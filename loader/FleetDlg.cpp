@@ -20,7 +20,7 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {L"Порт", 92}, {L"Терминал", 110}, {L"Протокол", 42}, {L"Состояние", 52}, {L"Ход", 84}, {L"Результат", 162},
+    {L"Порт", 80}, {L"Терминал", 100}, {L"Протокол", 42}, {L"Состояние", 52}, {L"Ход", 150}, {L"Результат", 110},
 };
 const int kResultColumn = 5;
 
@@ -48,16 +48,20 @@ std::wstring TerminalText(const FleetRow& row)
     return row.programName + L" " + row.programVersion + L", " + row.deviceId;
 }
 
-// The journal counts its lines against the announced number; the upload names its stage.
+// The steps against the bar's range (a directory's records, the journal's announced
+// lines), after the stage's name where the exchange gives one.
 std::wstring ProgressText(const FleetRow& row)
 {
     if (row.state != RowState::Running)
         return std::wstring();
-    if (!row.stage.empty())
-        return row.steps > 0 ? row.stage + L": " + std::to_wstring(row.steps) : row.stage;
+    std::wstring count;
     if (row.range > 0)
-        return std::to_wstring(row.steps) + L" / " + std::to_wstring(row.range);
-    return std::wstring();
+        count = std::to_wstring(row.steps) + L" / " + std::to_wstring(row.range);
+    else if (row.steps > 0)
+        count = std::to_wstring(row.steps);
+    if (row.stage.empty())
+        return count;
+    return count.empty() ? row.stage : row.stage + L": " + count;
 }
 
 // A result text of several lines is shown on one.
@@ -67,9 +71,21 @@ std::wstring OneLine(std::wstring text)
     return text;
 }
 
+// As the window is resized the list grows with it; the controls below it keep to the
+// bottom edge, these to the right one as well, the others to the left one.
+const int kBottomRight[] = {IDCANCEL};
+
+SIZE SizeOf(const RECT& rect)
+{
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
 }  // namespace
 
-CFleetDlg::CFleetDlg(FleetWindowSetup setup, HWND parent) : CMapped(IDD_FLEET, parent), m_setup(std::move(setup)) {}
+CFleetDlg::CFleetDlg(CFleet& fleet, FleetWindowSetup setup, HWND parent)
+    : CMapped(IDD_FLEET, parent), m_fleet(fleet), m_setup(std::move(setup))
+{
+}
 
 const framework::CMessageMap<CFleetDlg>& CFleetDlg::GetMessageMap()
 {
@@ -84,6 +100,8 @@ const framework::CMessageMap<CFleetDlg>& CFleetDlg::GetMessageMap()
         Map::Notify(IDC_FLEET_LIST, LVN_ITEMCHANGED, &CFleetDlg::OnListChanged),
         Map::Message(WM_FLEET_ROW_CHANGED, &CFleetDlg::OnRowChanged),
         Map::Message(WM_FLEET_FINISHED, &CFleetDlg::OnFinished),
+        Map::Message(WM_SIZE, &CFleetDlg::OnSize),
+        Map::Message(WM_GETMINMAXINFO, &CFleetDlg::OnGetMinMaxInfo),
     };
     return map;
 }
@@ -96,15 +114,67 @@ BOOL CFleetDlg::OnInitDialog()
     SendDlgItemMessage(IDC_FLEET_LIST, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                        LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     AddColumns();
+    RememberLayout();
 
     m_handPorts = ParseFleetPorts(
         settings::ReadText(Paths().loaderSettingsFile, settings::kFleetPorts, std::wstring()));
     for (const auto* ports : {&m_setup.machinePorts, &m_handPorts})
         for (const std::wstring& port : *ports)
-            if (m_fleet.AddPort(port))
-                AddRowItem(m_fleet.Count() - 1);
+            m_fleet.AddPort(port);
+    for (size_t row = 0; row < m_fleet.Count(); ++row)
+        AddRowItem(row);
+    FitResultColumn();
+    ShowRunning();
     SetDlgItemText(IDC_FLEET_PORT, L"tcp:");
     return TRUE;
+}
+
+void CFleetDlg::RememberLayout()
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    m_openedClient = SizeOf(client);
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    m_openedWindow = SizeOf(window);
+    for (const int id : {IDC_FLEET_LIST, IDC_FLEET_PORT_LABEL, IDC_FLEET_PORT, IDC_FLEET_ADD, IDC_FLEET_REMOVE,
+                         IDC_FLEET_FIND, IDC_FLEET_UPLOAD, IDC_FLEET_DOWNLOAD, IDC_FLEET_STOP, IDCANCEL}) {
+        RECT rect{};
+        ::GetWindowRect(GetDlgItem(id), &rect);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+        m_layout.push_back({id, rect});
+    }
+}
+
+LRESULT CFleetDlg::OnSize(WPARAM type, LPARAM size)
+{
+    if (type == SIZE_MINIMIZED || m_layout.empty())
+        return 0;
+    const int dx = LOWORD(size) - m_openedClient.cx;
+    const int dy = HIWORD(size) - m_openedClient.cy;
+    for (const Anchored& control : m_layout) {
+        RECT rect = control.rect;
+        if (control.id == IDC_FLEET_LIST) {
+            rect.right += dx;
+            rect.bottom += dy;
+        } else {
+            const bool right = std::find(std::begin(kBottomRight), std::end(kBottomRight), control.id) !=
+                               std::end(kBottomRight);
+            ::OffsetRect(&rect, right ? dx : 0, dy);
+        }
+        ::SetWindowPos(GetDlgItem(control.id), nullptr, rect.left, rect.top, rect.right - rect.left,
+                       rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return 0;
+}
+
+// Never smaller than it opened.
+LRESULT CFleetDlg::OnGetMinMaxInfo(WPARAM, LPARAM info)
+{
+    auto& limits = *reinterpret_cast<MINMAXINFO*>(info);
+    limits.ptMinTrackSize = {m_openedWindow.cx, m_openedWindow.cy};
+    return 0;
 }
 
 void CFleetDlg::AddColumns()
@@ -120,7 +190,8 @@ void CFleetDlg::AddColumns()
     }
 }
 
-// The results stay readable whole: the column grows with its longest text.
+// The results stay readable whole: the column grows with its longest text, and the
+// window with it as far as the screen allows.
 void CFleetDlg::FitResultColumn()
 {
     const HWND list = GetDlgItem(IDC_FLEET_LIST);
@@ -129,6 +200,31 @@ void CFleetDlg::FitResultColumn()
     ListView_SetColumnWidth(list, kResultColumn, LVSCW_AUTOSIZE);
     if (ListView_GetColumnWidth(list, kResultColumn) < least.right)
         ListView_SetColumnWidth(list, kResultColumn, least.right);
+    ShowAllColumns();
+}
+
+// Widens the window until the list shows every column, keeping it on its monitor.
+void CFleetDlg::ShowAllColumns()
+{
+    const HWND list = GetDlgItem(IDC_FLEET_LIST);
+    int columns = 0;
+    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
+        columns += ListView_GetColumnWidth(list, i);
+    RECT client{};
+    ::GetClientRect(list, &client);
+    const int missing = columns - client.right + ::GetSystemMetrics(SM_CXVSCROLL);
+    if (missing <= 0 || ::IsZoomed(m_hWnd))
+        return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const int width = std::min<int>(window.right - window.left + missing, work.right - work.left);
+    const int left = std::max<int>(work.left, std::min<int>(window.left, work.right - width));
+    ::SetWindowPos(m_hWnd, nullptr, left, window.top, width, window.bottom - window.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CFleetDlg::AddRowItem(size_t row)
@@ -251,10 +347,14 @@ void CFleetDlg::OnCancel()
                               kCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// A row that has ended shows its result whole at once, before the others end.
 LRESULT CFleetDlg::OnRowChanged(WPARAM row, LPARAM)
 {
-    if (row < m_fleet.Count())
-        ShowRow(row);
+    if (row >= m_fleet.Count())
+        return 0;
+    ShowRow(row);
+    if (m_fleet.Row(row).state != RowState::Running)
+        FitResultColumn();
     return 0;
 }
 

@@ -19,12 +19,14 @@ struct FleetWindowSetup {
 
 // The fleet window: one row per port, the machine's serial ports and those the operator
 // added by hand (kept in "fleet_ports"), and the exchanges run on all of them at once.
-// The rows follow the workers through posted messages; the window cannot be closed
-// while a run goes, unless the operator has pressed "Остановить": it then closes as
-// soon as the run has ended.
+// The rows belong to the fleet its owner keeps, so their ticks and results outlive the
+// window. The rows follow the workers through posted messages; the window cannot be
+// closed while a run goes, unless the operator has pressed "Остановить": it then closes
+// as soon as the run has ended. It can be resized: the list grows, the buttons keep to
+// their edges.
 class CFleetDlg : public framework::CMapped<CFleetDlg, framework::CDialog> {
 public:
-    CFleetDlg(FleetWindowSetup setup, HWND parent);
+    CFleetDlg(CFleet& fleet, FleetWindowSetup setup, HWND parent);
 
     static const framework::CMessageMap<CFleetDlg>& GetMessageMap();
 
@@ -37,6 +39,8 @@ protected:
 
 private:
     void AddColumns();
+    void RememberLayout();
+    void ShowAllColumns();
     void AddRowItem(size_t row);
     void ShowRow(size_t row);
     void FitResultColumn();
@@ -53,10 +57,21 @@ private:
     LRESULT OnRowChanged(WPARAM row, LPARAM);
     LRESULT OnFinished(WPARAM, LPARAM);
     LRESULT OnListChanged(NMHDR* header);
+    LRESULT OnSize(WPARAM type, LPARAM size);
+    LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
 
+    // A control's place in the client area as the window opened.
+    struct Anchored {
+        int id;
+        RECT rect;
+    };
+
+    CFleet& m_fleet;
     FleetWindowSetup m_setup;
     std::vector<std::wstring> m_handPorts;
-    CFleet m_fleet;
+    std::vector<Anchored> m_layout;
+    SIZE m_openedClient{};
+    SIZE m_openedWindow{};
     bool m_showing = false;       // the window itself sets a row's tick
     bool m_closeWhenDone = false;
 };

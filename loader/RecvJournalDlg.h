@@ -1,5 +1,5 @@
 #pragma once
-#include "ProgressDialog.h"
+#include "controls/ProgressDialog.h"
 #include "exchange/JournalExchange.h"
 
 #include <string>

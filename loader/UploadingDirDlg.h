@@ -1,6 +1,6 @@
 #pragma once
-#include "ProgressDialog.h"
 #include "catalog/ProjectFiles.h"
+#include "controls/ProgressDialog.h"
 #include "exchange/PendingUploadSet.h"
 
 #include <string>

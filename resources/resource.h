@@ -172,6 +172,12 @@
 #define IDC_FLEET_DOWNLOAD 1107
 #define IDC_FLEET_STOP 1108
 #define IDC_DIRS_FLEET 1109
+#define IDC_FLEET_PORT_LABEL 1110
+
+// "Проверка": the wait window of the identification
+#define IDD_CHECK_TERMINAL 143
+#define IDC_CHECK_TERMINAL_TEXT 1111
+#define IDC_CHECK_TERMINAL_PROGRESS 1112
 // Posted by the fleet's worker threads: a row changed (wParam: the row), the run ended.
 #define WM_FLEET_ROW_CHANGED (WM_USER + 0x230)
 #define WM_FLEET_FINISHED (WM_USER + 0x231)

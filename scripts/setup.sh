@@ -65,6 +65,7 @@ packages+=(clang libclang-rt-14-dev)
 # zlib for the compressed link: linked statically into the Windows programs, and the
 # system's own for the native fuzzers
 packages+=(libz-mingw-w64-dev zlib1g-dev)
+packages+=(osslsigncode openssl)  # code signing (scripts/sign.sh) and its test's throwaway certificate
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <vector>
 
 namespace settings {
 
@@ -102,10 +104,18 @@ private:
 
 std::wstring ReadText(const std::wstring& file, const wchar_t* key, const std::wstring& defaultValue)
 {
-    wchar_t buffer[1024] = {};
-    const DWORD length =
-        ::GetPrivateProfileStringW(kSection, key, defaultValue.c_str(), buffer, 1024, file.c_str());
-    return std::wstring(buffer, length);
+    // The keys the loader has always had are read into 1,024 characters; ours are read
+    // whole, since a list cut short could end inside a number and still look valid.
+    const bool whole = std::wcscmp(key, kFleetPorts) == 0;
+    std::vector<wchar_t> buffer(1024);
+    for (;;) {
+        const DWORD length = ::GetPrivateProfileStringW(kSection, key, defaultValue.c_str(), buffer.data(),
+                                                        static_cast<DWORD>(buffer.size()), file.c_str());
+        // A value that filled the buffer may have been cut.
+        if (!whole || length + 1 < buffer.size())
+            return std::wstring(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 int ReadInt(const std::wstring& file, const wchar_t* key, int defaultValue)

@@ -15,6 +15,7 @@ extern const wchar_t kFleetPorts[];  // the fleet window's ports added by hand
 
 extern const wchar_t kDefaultPort[];
 
+// Values of kFleetPorts are read whole; those of the other keys up to 1,023 characters.
 std::wstring ReadText(const std::wstring& file, const wchar_t* key, const std::wstring& defaultValue);
 int ReadInt(const std::wstring& file, const wchar_t* key, int defaultValue);
 bool WriteText(const std::wstring& file, const wchar_t* key, const std::wstring& value);

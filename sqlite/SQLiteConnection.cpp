@@ -23,6 +23,26 @@ std::wstring FromUtf8(const char* text)
     return length > 0 ? std::wstring(buffer, length - 1) : std::wstring(buffer);
 }
 
+// A bare name is the library beside the running program: never one that the search order
+// would find in the current folder or on PATH. A path is taken as it is.
+std::wstring LibraryPath(const std::wstring& libraryName)
+{
+    if (libraryName.find_first_of(L"\\/:") != std::wstring::npos)
+        return libraryName;
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + libraryName;
+}
+
 }  // namespace
 
 bool SQLiteApi::Load(HMODULE library)
@@ -37,8 +57,10 @@ bool SQLiteApi::Load(HMODULE library)
 }
 
 CSQLiteConnection::CSQLiteConnection(const std::wstring& libraryName)
-    : m_library(::LoadLibraryW(libraryName.c_str()))
 {
+    const std::wstring path = LibraryPath(libraryName);
+    if (!path.empty())
+        m_library.reset(::LoadLibraryW(path.c_str()));
     if (!m_library)
         return;
     auto api = std::make_unique<SQLiteApi>();

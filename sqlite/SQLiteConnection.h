@@ -14,8 +14,9 @@ namespace SQLite3 {
 
 struct SQLiteApi;
 
-// One database file in use. Loads the SQLite library itself, by file name, at run time;
-// every call into the library for this connection holds the connection's lock.
+// One database file in use. Loads the SQLite library itself at run time: a bare file name
+// is the file of that name in the running program's folder and no other, a path the file at
+// that path; every call into the library for this connection holds the connection's lock.
 class CSQLiteConnection {
 public:
     explicit CSQLiteConnection(const std::wstring& libraryName);

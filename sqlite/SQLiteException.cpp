@@ -5,6 +5,8 @@
 
 namespace SQLite3 {
 
+const wchar_t kOutOfMemoryMessage[] = L"Error! Not enough memory!";
+
 namespace {
 
 std::atomic<ErrorReporter> g_reporter{nullptr};

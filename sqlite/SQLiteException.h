@@ -23,6 +23,10 @@ private:
     std::wstring m_function;
 };
 
+// An allocation that failed inside the layer is reported as SQLite's own "out of memory".
+constexpr int kOutOfMemory = 7;  // SQLITE_NOMEM
+extern const wchar_t kOutOfMemoryMessage[];
+
 // Whoever tells the operator about database failures; the program installs one at start.
 using ErrorReporter = void (*)(const CSQLiteException& error, const std::wstring& context);
 void SetErrorReporter(ErrorReporter reporter);

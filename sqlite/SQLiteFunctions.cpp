@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cwctype>
+#include <new>
 
 namespace SQLite3 {
 namespace {
@@ -39,20 +40,18 @@ std::wstring InsertStatementText(const std::wstring& table, const std::vector<st
     return L"INSERT INTO " + QuoteIdentifier(table) + L"(" + names + L") VALUES(" + parameters + L")";
 }
 
+// Row by row: a table of any size costs the memory of one row.
 void CopyTable(CSQLiteConnection& source, CSQLiteConnection& target, const std::wstring& table,
                const std::wstring& createText)
 {
     target.Exec(L"DROP TABLE IF EXISTS " + QuoteIdentifier(table));
     target.Exec(createText);
 
-    CSQLiteTable content;
-    CSQLiteStatement(source, L"SELECT * FROM " + QuoteIdentifier(table)).StepAll(content);
-    if (content.rows.empty())
-        return;
-
+    CSQLiteStatement select(source, L"SELECT * FROM " + QuoteIdentifier(table));
     // Every value goes in as a bound text parameter and takes the column's affinity.
-    CSQLiteStatement insert(target, InsertStatementText(table, content.columnNames));
-    for (const std::vector<std::wstring>& row : content.rows) {
+    CSQLiteStatement insert(target, InsertStatementText(table, select.ColumnNames()));
+    std::vector<std::wstring> row;
+    while (select.StepRow(row)) {
         for (size_t column = 0; column < row.size(); ++column)
             insert.BindText(static_cast<int>(column + 1), row[column]);
         insert.StepAll();
@@ -80,6 +79,9 @@ bool CopyDatabase(CSQLiteConnection& source, CSQLiteConnection& target)
         return true;
     } catch (const CSQLiteException& error) {
         error.Report(L"");
+        return false;
+    } catch (const std::bad_alloc&) {
+        CSQLiteException(kOutOfMemory, kOutOfMemoryMessage, L"CopyDatabase").Report(L"");
         return false;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "SQLiteApi.h"
 
+#include <new>
+
 namespace SQLite3 {
 namespace {
 
@@ -75,42 +77,58 @@ void CSQLiteStatement::StepAll()
 
 void CSQLiteStatement::StepAll(CSQLiteTable& table)
 {
-    const wchar_t* function = L"StepAll(&table)";
-    const SQLiteApi& api = *m_connection.m_api;
     table.columnNames.clear();
     table.rows.clear();
-    int columnCount = 0;
-    int rowCount = 0;
-
-    CLockGuard guard(m_connection.m_lock);
-    for (bool firstPass = true;; firstPass = false) {
-        const int result = api.step(m_statement);
-        if (!IsStepSuccess(result)) {
-            const CSQLiteException error = m_connection.Error(result, function);
-            api.reset(m_statement);
-            throw error;
-        }
-        if (firstPass) {
-            columnCount = api.column_count(m_statement);
-            for (int column = 0; column < columnCount; ++column)
-                table.columnNames.push_back(WideText(api.column_name16(m_statement, column)));
-        }
-        if (result == SQLITE_ROW) {
-            std::vector<std::wstring> row;
-            row.reserve(columnCount);
-            for (int column = 0; column < columnCount; ++column)
-                row.push_back(WideText(api.column_text16(m_statement, column)));
+    try {
+        table.columnNames = ColumnNames();
+        std::vector<std::wstring> row;
+        while (StepRow(row))
             table.rows.push_back(std::move(row));
-            ++rowCount;
-            continue;
+    } catch (const std::bad_alloc&) {
+        table.rows = {};
+        {
+            CLockGuard guard(m_connection.m_lock);
+            m_connection.m_api->reset(m_statement);
         }
+        throw CSQLiteException(kOutOfMemory, kOutOfMemoryMessage, L"StepAll(&table)");
+    }
+    table.columnCount = static_cast<int>(table.columnNames.size());
+    table.rowCount = static_cast<int>(table.rows.size());
+}
+
+std::vector<std::wstring> CSQLiteStatement::ColumnNames() const
+{
+    const SQLiteApi& api = *m_connection.m_api;
+    CLockGuard guard(m_connection.m_lock);
+    std::vector<std::wstring> names;
+    const int columnCount = api.column_count(m_statement);
+    for (int column = 0; column < columnCount; ++column)
+        names.push_back(WideText(api.column_name16(m_statement, column)));
+    return names;
+}
+
+bool CSQLiteStatement::StepRow(std::vector<std::wstring>& row)
+{
+    const wchar_t* function = L"StepAll(&table)";
+    const SQLiteApi& api = *m_connection.m_api;
+    CLockGuard guard(m_connection.m_lock);
+    const int result = api.step(m_statement);
+    if (!IsStepSuccess(result)) {
+        const CSQLiteException error = m_connection.Error(result, function);
+        api.reset(m_statement);
+        throw error;
+    }
+    if (result != SQLITE_ROW) {
         const int resetResult = api.reset(m_statement);
         if (!IsStepSuccess(resetResult))
             throw m_connection.Error(resetResult, function);
-        break;
+        return false;
     }
-    table.columnCount = columnCount;
-    table.rowCount = rowCount;
+    const int columnCount = api.column_count(m_statement);
+    row.resize(static_cast<size_t>(columnCount));
+    for (int column = 0; column < columnCount; ++column)
+        row[static_cast<size_t>(column)] = WideText(api.column_text16(m_statement, column));
+    return true;
 }
 
 }  // namespace SQLite3

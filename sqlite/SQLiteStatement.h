@@ -3,6 +3,7 @@
 #include "SQLiteTable.h"
 
 #include <string>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -24,7 +25,14 @@ public:
     // One step, then a reset, so that the statement can be bound and run again.
     void StepAll();
     // Runs the query to its end; table is cleared first and keeps the columns even without rows.
+    // A result too large for memory fails as SQLITE_NOMEM.
     void StepAll(CSQLiteTable& table);
+
+    // The names of the result's columns.
+    std::vector<std::wstring> ColumnNames() const;
+    // One step of a query: true with the row's values as text (NULL as empty text), false
+    // after the last row, the statement then reset. Only one row is held at a time.
+    bool StepRow(std::vector<std::wstring>& row);
 
 private:
     CSQLiteConnection& m_connection;

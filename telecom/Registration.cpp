@@ -17,6 +17,11 @@ std::wstring ClsidText()
     return text;
 }
 
+std::wstring ProgIdKey()
+{
+    return std::wstring(L"Software\\Classes\\") + kTelecomProgId;
+}
+
 LSTATUS SetValue(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value)
 {
     util::CRegistryKey key;
@@ -31,7 +36,7 @@ LSTATUS SetValue(HKEY root, const std::wstring& path, const wchar_t* name, const
 LSTATUS WriteEntries(HKEY root, const std::wstring& modulePath)
 {
     const std::wstring classKey = L"Software\\Classes\\CLSID\\" + ClsidText();
-    const std::wstring progIdKey = std::wstring(L"Software\\Classes\\") + kTelecomProgId;
+    const std::wstring progIdKey = ProgIdKey();
     const struct {
         std::wstring path;
         const wchar_t* name;
@@ -52,14 +57,62 @@ LSTATUS WriteEntries(HKEY root, const std::wstring& modulePath)
     return ERROR_SUCCESS;
 }
 
+enum class ProgIdHolder { Nobody, Us, AnotherClass };
+
+// Who the ProgID names in one place and view: its CLSID, or, without one, the versioned
+// ProgID its CurVer names (always another's: ours has none).
+ProgIdHolder HolderIn(HKEY root, REGSAM view)
+{
+    util::CRegistryKey key;
+    if (::RegOpenKeyExW(root, ProgIdKey().c_str(), 0, KEY_READ | view, key.Receive()) != ERROR_SUCCESS)
+        return ProgIdHolder::Nobody;
+    util::CRegistryKey clsidKey;
+    wchar_t clsid[64] = {};
+    DWORD size = sizeof(clsid) - sizeof(wchar_t);
+    DWORD type = 0;
+    if (::RegOpenKeyExW(key.Get(), L"CLSID", 0, KEY_QUERY_VALUE | view, clsidKey.Receive()) == ERROR_SUCCESS &&
+        ::RegQueryValueExW(clsidKey.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(clsid), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_SZ && clsid[0] != L'\0')
+        return _wcsicmp(clsid, ClsidText().c_str()) == 0 ? ProgIdHolder::Us : ProgIdHolder::AnotherClass;
+    util::CRegistryKey curVer;
+    if (::RegOpenKeyExW(key.Get(), L"CurVer", 0, KEY_READ | view, curVer.Receive()) == ERROR_SUCCESS)
+        return ProgIdHolder::AnotherClass;
+    return ProgIdHolder::Nobody;
+}
+
+// Both views: Windows 7 and later share the ProgIDs between them, Vista kept one per view.
+ProgIdHolder HolderIn(HKEY root)
+{
+    ProgIdHolder holder = ProgIdHolder::Nobody;
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        const ProgIdHolder inView = HolderIn(root, view);
+        if (inView != ProgIdHolder::Nobody)
+            holder = inView;
+        if (holder == ProgIdHolder::AnotherClass)
+            break;
+    }
+    return holder;
+}
+
+bool HeldByAnotherClass()
+{
+    return HolderIn(HKEY_CURRENT_USER) == ProgIdHolder::AnotherClass ||
+           HolderIn(HKEY_LOCAL_MACHINE) == ProgIdHolder::AnotherClass;
+}
+
+bool DeleteTree(HKEY root, const std::wstring& path)
+{
+    const LSTATUS status = ::RegDeleteTreeW(root, path.c_str());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+// Our class always; the ProgID only while no other class holds it there.
 bool RemoveEntries(HKEY root)
 {
-    bool removed = true;
-    for (const std::wstring& path : {L"Software\\Classes\\CLSID\\" + ClsidText(),
-                                     std::wstring(L"Software\\Classes\\") + kTelecomProgId}) {
-        const LSTATUS status = ::RegDeleteTreeW(root, path.c_str());
-        removed = removed && (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND);
-    }
+    bool removed = DeleteTree(root, L"Software\\Classes\\CLSID\\" + ClsidText());
+    if (HolderIn(root) != ProgIdHolder::AnotherClass)
+        removed = DeleteTree(root, ProgIdKey()) && removed;
     return removed;
 }
 
@@ -67,6 +120,8 @@ bool RemoveEntries(HKEY root)
 
 HRESULT RegisterServer(const std::wstring& modulePath)
 {
+    if (HeldByAnotherClass())
+        return SELFREG_E_CLASS;
     LSTATUS status = WriteEntries(HKEY_LOCAL_MACHINE, modulePath);
     if (status == ERROR_SUCCESS) {
         // Windows prefers the user's entries: stale ones would hide the machine's.

@@ -79,9 +79,15 @@ bool CTelecomLink::Receive(std::string& text)
     text.clear();
     if (m_failed)
         return false;
-    if (m_replies.empty() && m_session.Outstanding("RECV") == 0 &&
-        !m_session.Send("RECV", std::string(), kResponseTimeoutMs))
-        return false;
+    if (m_replies.empty() && m_session.Outstanding("RECV") == 0) {
+        // The reply request counts in the window like the data strings sent ahead of it.
+        while (m_session.Outstanding() >= (m_version >= 2 ? kWindow : 1)) {
+            if (!ReadOldest())
+                return false;
+        }
+        if (!m_session.Send("RECV", std::string(), kResponseTimeoutMs))
+            return false;
+    }
     while (m_replies.empty()) {
         if (!ReadOldest())
             return false;

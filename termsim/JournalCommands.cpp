@@ -64,9 +64,12 @@ void SendJournal(CTerminal& terminal, bool withIds)
     std::vector<std::string> lines;
     for (const auto& [id, line] : MatchingLines(terminal.State()))
         lines.push_back(withIds ? std::to_string(id) + ';' + line : line);
-    const unsigned long missing = terminal.CurrentScenario().journalShort;
-    lines.resize(lines.size() > missing ? lines.size() - missing : 0);
-    terminal.QueueReplyList(lines);
+    const Scenario& scenario = terminal.CurrentScenario();
+    lines.resize(lines.size() > scenario.journalShort ? lines.size() - scenario.journalShort : 0);
+    // A terminal program gone wrong: lines beyond the count it announced, and no end.
+    for (unsigned long extra = 1; extra <= scenario.journalExtra; ++extra)
+        lines.push_back("extra;" + std::to_string(extra));
+    terminal.QueueReplyList(lines, scenario.journalExtra == 0);
 }
 
 }  // namespace
@@ -87,7 +90,8 @@ void AddJournalCommands(CommandTable& commands)
     }
     commands["40R"] = [](CTerminal& terminal) { return WriteStateLines(terminal.State(), kFiltersFile, {}); };
     commands["020"] = [](CTerminal& terminal) {
-        terminal.QueueReply(std::to_string(MatchingLines(terminal.State()).size()));
+        const std::string& countReply = terminal.CurrentScenario().countReply;
+        terminal.QueueReply(countReply.empty() ? std::to_string(MatchingLines(terminal.State()).size()) : countReply);
         return true;
     };
     commands["021"] = [](CTerminal& terminal) {

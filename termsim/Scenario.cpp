@@ -117,6 +117,8 @@ const std::map<std::string, KeyHandler>& KeyHandlers()
         {"sync_reply", ReplyKey(&Scenario::syncReply)},
         {"ready", ReplyKey(&Scenario::readiness)},
         {"journal_short", NumberKey(&Scenario::journalShort)},
+        {"journal_extra", NumberKey(&Scenario::journalExtra)},
+        {"count_reply", ReplyKey(&Scenario::countReply)},
     };
     return handlers;
 }

@@ -34,6 +34,8 @@ struct Scenario {
     std::string syncReply = "SYNC";      // the answer; empty: the polls stay empty for ever
     std::string readiness = "1;Готов";   // the reply to "998"
     unsigned long journalShort = 0;      // lines of the journal announced but never sent
+    unsigned long journalExtra = 0;      // lines sent after the announced ones; the list then has no end
+    std::string countReply;              // the reply to "020" instead of the count; empty: the count
 };
 
 // False with a message naming the line when the file cannot be read or holds an

@@ -37,11 +37,13 @@ void CTerminal::Connect()
     m_updateProgram.Connect();
 }
 
-void CTerminal::QueueReplyList(const std::vector<std::string>& lines)
+void CTerminal::QueueReplyList(const std::vector<std::string>& lines, bool ended)
 {
+    const std::size_t last = ended ? lines.size() : lines.size() - 1;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        m_replies.push_back(Reply{lines[i], lines.size() - i});
-    m_replies.push_back(Reply{"\x04", 0});
+        m_replies.push_back(Reply{lines[i], last - i});
+    if (ended)
+        m_replies.push_back(Reply{"\x04", 0});
 }
 
 void CTerminal::RestartIntoUpdateProgram()

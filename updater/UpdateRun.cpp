@@ -17,6 +17,9 @@ const unsigned kRestartWaitMs = 1500;
 const unsigned kReconnectIntervalMs = 1000;
 const std::uint64_t kReconnectLimitMs = 60000;
 const unsigned kSavingPollMs = 250;
+// The update program saves a terminal database of some megabytes within seconds; five
+// minutes leave room for a slow card and still end a run whose save is never reported.
+const std::uint64_t kSavingLimitMs = 5 * 60 * 1000;
 
 }  // namespace
 
@@ -152,20 +155,26 @@ int CUpdateRun::TransferFile(const std::vector<std::wstring>& chunks, const std:
 
 int CUpdateRun::WaitUntilSaved()
 {
-    // Statuses come in pairs: the status itself and one reply that is not used.
-    std::wstring status;
-    std::wstring unused;
-    if (!m_link.Receive(status))
-        return kExchangeFailed;
+    // Statuses come in pairs: the status itself and one reply that is not used. An empty
+    // status means the terminal has not answered yet; any status but the two known ones
+    // says that the file was not saved.
+    const std::uint64_t deadline = m_clock.NowMs() + kSavingLimitMs;
     for (;;) {
-        if (!m_link.Receive(unused))
+        std::wstring status;
+        std::wstring unused;
+        if (!m_link.Receive(status) || !m_link.Receive(unused))
             return kExchangeFailed;
-        if (status == kSaving)
-            m_clock.Sleep(kSavingPollMs);
-        else if (status == kSaved)
+        if (status == kSaved)
             return kUpdateOk;
-        if (!m_link.Receive(status))
+        if (status != kSaving && !status.empty()) {
+            m_out.Write(L"Cannot save file on device!\n");
+            return kFileRefused;
+        }
+        if (m_clock.NowMs() >= deadline) {
+            m_out.Write(L"The device did not report the file saved within 5 minutes!\n");
             return kExchangeFailed;
+        }
+        m_clock.Sleep(kSavingPollMs);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "updater/Clock.h"
 #include "updater/Output.h"
 #include "updater/Program.h"
+#include "util/DllSearch.h"
 #include "util/Handle.h"
 
 #include <windows.h>
@@ -44,6 +45,7 @@ int Run(int argc, wchar_t** argv)
 
 int wmain(int argc, wchar_t** argv)
 {
+    util::RestrictDllSearch();
     const int code = Run(argc, argv);
     if (code != 0)
         WaitForOneCharacter();

@@ -73,6 +73,27 @@ TEST_F(SettingsFileTest, WrittenValueIsReadBackAtOnce)
     EXPECT_EQ(settings::ReadInt(m_file, settings::kOverwriteJournal, 1), 0);
 }
 
+// 60 ports of the fleet window take some 1,400 characters; the loader's own keys keep their
+// 1,023.
+TEST_F(SettingsFileTest, FleetPortsAreReadWholeTheLoadersKeysUpTo1023Characters)
+{
+    std::wstring ports;
+    for (int port = 47001; port <= 47060; ++port)
+        ports += (ports.empty() ? L"" : L";") + std::wstring(L"tcp:10.0.0.") + std::to_wstring(port % 250) + L":" +
+                 std::to_wstring(port);
+    ASSERT_GT(ports.size(), 1023u);
+    ASSERT_TRUE(settings::WriteText(m_file, settings::kFleetPorts, ports));
+    ASSERT_TRUE(settings::WriteText(m_file, settings::kPort, ports));
+
+    EXPECT_EQ(settings::ReadText(m_file, settings::kFleetPorts, L""), ports);
+    EXPECT_EQ(settings::ReadText(m_file, settings::kPort, L""), ports.substr(0, 1023));
+    for (const size_t length : {1022u, 1023u, 1024u, 2047u, 2048u, 5000u}) {
+        const std::wstring value(length, L'7');
+        ASSERT_TRUE(settings::WriteText(m_file, settings::kFleetPorts, value));
+        EXPECT_EQ(settings::ReadText(m_file, settings::kFleetPorts, L""), value) << length;
+    }
+}
+
 TEST_F(SettingsFileTest, AnEditOfTheFileTakesEffectAtTheNextRead)
 {
     WriteRaw("[dravlink.exe]\r\nport=COM2\r\n");

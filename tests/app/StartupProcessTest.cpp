@@ -137,4 +137,21 @@ TEST(Startup, AProjectPathOutsideTheAnsiCodePageIsFoundAgainAfterARestart)
     EXPECT_EQ(settings::ReadInt(folder.File(L"dravlink.ini"), settings::kOverwriteJournal, 1), 0);
 }
 
+// Only an existing project file alone opens the window: any other single argument is a
+// key or a stray argument of a command-line run as before (105), which changes no setting.
+TEST(Startup, ASingleArgumentThatIsNoExistingProjectFileIsAnUnknownKey)
+{
+    ProgramFolderCopy folder;
+    const std::wstring project = folder.CreateProject();
+    ASSERT_TRUE(::CreateDirectoryW(folder.File(L"folder.kvc").c_str(), nullptr));
+    WriteFileBytes(folder.File(L"notes.txt"), "notes\r\n");
+    for (const std::wstring& argument : {folder.File(L"missing.kvc"), folder.File(L"folder.kvc"),
+                                         folder.File(L"notes.txt")}) {
+        const ProgramRun run = RunProgram(folder.Program(), Quote(argument), 60000);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 105u) << std::string(argument.begin(), argument.end());
+        EXPECT_EQ(settings::ReadText(folder.File(L"dravlink.ini"), settings::kConfig, L""), project);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The configurator window driven by messages: the page tree, the parameter list with its
 // in-place editors, the operation type buttons, the "Файл" menu and the close question.
+#include "BoxOverWindow.h"
 #include "DialogPump.h"
 #include "ModalScript.h"
 #include "Layout.h"
@@ -191,6 +192,28 @@ TEST_F(KorvanetDlgTest, OpensWithTheProjectsTreeItsTitleFontsColumnsAndStatus)
         EXPECT_EQ(::GetMenuItemID(system, last), 16u);
         d.EndDialog(IDABORT);
     });
+}
+
+// "+" behind the close question adds no type.
+TEST_F(KorvanetDlgTest, WhileABoxIsShownTheWindowsButtonsDoNothing)
+{
+    testing_support::BoxOverWindow seen;
+    std::vector<std::wstring> roots;
+    Run([&](CKorvanetDlg& d) {
+        {
+            testing_support::CBoxOverWindowWatch watch(d.GetHandle(), IDC_KORVANET_ADD, IDNO);
+            Command(d, ID_KORVANET_CLOSE);
+            seen = watch.Result();
+        }
+        Pump(d);
+        roots = RootLabels(Tree(d));
+        d.EndDialog(IDABORT);
+    });
+    EXPECT_EQ(seen.boxText, L"Вы уверены, что хотите выйти из настройки конфигурации?");
+    EXPECT_FALSE(seen.windowEnabled);
+    EXPECT_FALSE(seen.clickReached);
+    EXPECT_EQ(seen.boxesAskedByClick, 0);
+    EXPECT_EQ(roots.size(), 7u);
 }
 
 TEST_F(KorvanetDlgTest, SelectingAPageShowsItsDescriptionAndParametersAndAClickShowsTheHelp)

@@ -1,6 +1,8 @@
 // The configuration load dialog and its wait dialog, end to end: the real dravpush_pc.exe
 // through the registered telecom.dll against termsim.exe.
+#include "BoxOverWindow.h"
 #include "ModalScript.h"
+#include "Responsiveness.h"
 #include "Programs.h"
 #include "Layout.h"
 #include "Screenshot.h"
@@ -574,6 +576,74 @@ TEST_F(LoadConfigWindowTest, CheckShowsTheSerialNumberAndWritesWinIni)
     wchar_t telecom[64] = {};
     ::GetProfileStringW(L"Norvane", L"Telecom", L"", telecom, 64);
     EXPECT_EQ(telecom, terminal.PortText());
+}
+
+// "Проверка" against a slow and a silent terminal: the dialog keeps handling its messages,
+// disabled under the small wait window, and shows the outcome as before.
+TEST_F(LoadConfigWindowTest, CheckAgainstASlowOrSilentTerminalKeepsTheDialogResponsive)
+{
+    const struct {
+        const char* name;
+        std::string scenario;
+        std::wstring options;
+        const wchar_t* box;  // a part of the box that ends the check
+    } cases[] = {
+        {"slow", "device=SN-4711\n", L"--reply-delay-ms 400", L"\nСерийный номер: SN-4711\n"},
+        {"silent", "silent=PING\n", L"", L"Ошибка! Терминал не отвечает!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder simulatorFolder;
+        TermSim terminal(simulatorFolder, c.scenario, c.options);
+        ASSERT_TRUE(terminal.Listening());
+        m_boxes.clear();
+        bool dialogEnabled = true;
+        ULONGLONG longestGap = 0, took = 0;
+        Run(terminal.PortText(), [&](CLoadConfigToTerminalDlg& d) {
+            testing_support::CResponsivenessProbe probe([&] {
+                const HWND wait = ::FindWindowW(L"#32770", L"Проверка");
+                if (!wait)
+                    return false;
+                dialogEnabled = ::IsWindowEnabled(d.GetHandle()) != FALSE;
+                testing_support::SaveScreenshot(wait, L"load-config-check");
+                return true;
+            });
+            const ULONGLONG start = ::GetTickCount64();
+            Click(d, IDC_LOAD_CONFIG_CHECK);
+            took = ::GetTickCount64() - start;
+            longestGap = probe.LongestGapMs();
+            EXPECT_TRUE(probe.Looked()) << "no wait window";
+            Click(d, IDCANCEL);
+        });
+        EXPECT_GT(took, 2000u);
+        EXPECT_LT(longestGap, 1000u) << "the dialog stood still";
+        EXPECT_FALSE(dialogEnabled);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_NE(m_boxes[0].text.find(c.box), std::wstring::npos) << testing::PrintToString(m_boxes[0].text);
+    }
+}
+
+// Behind the box that shows the terminal, "+" does not open the dialog.
+TEST_F(LoadConfigWindowTest, WhileABoxIsShownTheWindowsButtonsDoNothing)
+{
+    TempFolder simulatorFolder;
+    TermSim terminal(simulatorFolder, "device=SN-4711\n");
+    ASSERT_TRUE(terminal.Listening());
+    testing_support::BoxOverWindow seen;
+    bool plusShown = false;
+    Run(terminal.PortText(), [&](CLoadConfigToTerminalDlg& d) {
+        {
+            testing_support::CBoxOverWindowWatch watch(d.GetHandle(), IDC_LOAD_CONFIG_EXPAND, IDOK);
+            Click(d, IDC_LOAD_CONFIG_CHECK);
+            seen = watch.Result();
+        }
+        plusShown = ::IsWindowVisible(d.GetDlgItem(IDC_LOAD_CONFIG_EXPAND)) != FALSE;
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(seen.boxText.rfind(L"Программа: Pelvor", 0), 0u) << testing::PrintToString(seen.boxText);
+    EXPECT_FALSE(seen.windowEnabled);
+    EXPECT_FALSE(seen.clickReached);
+    EXPECT_TRUE(plusShown);
 }
 
 TEST(UpdaterCommandLine, ProgramAndFileQuotedPortOneArgument)

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <climits>
+
 #include <thread>
 
 namespace {
@@ -461,9 +463,16 @@ TEST_F(DirectoryUploadTest, SynchronisationReplyDecidesTheResult)
         {{L";;\r\n"}, 110, L"", false},
         {{L";;ERR;;\r\n7"}, 207, L"", true},
         {{L"ERR\r\n12\r\nТекст;лишнее"}, 212, L"Текст", true},
-        {{L"ERR;x;text"}, 200, L"text", true},
-        {{L"ERR;-3;minus"}, 197, L"minus", true},
-        {{L"ERR;+4abc;plus"}, 204, L"plus", true},
+        // A code that is not a non-negative decimal number is no refusal code at all.
+        {{L"ERR;x;text"}, 110, L"", false},
+        {{L"ERR;-200;Справочник не принят"}, 110, L"", false},
+        {{L"ERR;-3;minus"}, 110, L"", false},
+        {{L"ERR;+4;plus"}, 110, L"", false},
+        {{L"ERR;4abc;tail"}, 110, L"", false},
+        {{L"ERR; 4;space"}, 110, L"", false},
+        {{L"ERR;0004;zeros"}, 204, L"zeros", true},
+        {{L"ERR;2147483447;largest"}, INT_MAX, L"largest", true},
+        {{L"ERR;99999999999999999999;huge"}, INT_MAX, L"huge", true},
     };
     for (const SyncCase& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(test.replies.back()));
@@ -515,7 +524,7 @@ TEST_F(DirectoryUploadTest, TerminalThatNeverConfirmsGivesFiveAfterThirtySevenCy
 
 TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
 {
-    WriteDirectory(kRows[1], "one\ntwo\n");
+    WriteDirectory(kRows[1], "one\n\ntwo\n");
     ProgressRecorder progress;
     upload.SetObserver(progress);
     upload.Select(DirectoryKind::Employees);
@@ -524,17 +533,16 @@ TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
     ASSERT_EQ(upload.UploadDirectories(L"COM1", files), kExchangeSuccess);
 
     EXPECT_THAT(progress.Messages(),
-                ElementsAre(L"overall step", L"stage Справочник сотрудников", L"current 100",
-                            L"current step", L"current step",  // line "one": the read, the record
-                            L"current step", L"current step",  // line "two"
-                            L"current step",                   // the end of the file
+                ElementsAre(L"overall step", L"stage Справочник сотрудников",
+                            L"current 2",                      // the records, the empty line not
+                            L"current step", L"current step",  // one step a record
                             L"overall 1", L"overall step", L"stage Синхронизация", L"current 100",
                             L"current step", L"current step",  // two polls
                             L"current 1", L"current step"));
     EXPECT_THAT(pauses, ElementsAre(50, 50, 500));
 
-    // Nobody watching: one step a record and no closing bar, and the pause that only lets
-    // a window show its last step is spared; the same code.
+    // Nobody watching: the same bar and no closing one, and the pause that only lets a
+    // window show its last step is spared; the same code.
     struct Unwatched : testing_support::ProgressRecorder {
         bool Watching() const override { return false; }
     } unwatched;
@@ -549,9 +557,8 @@ TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
 
     EXPECT_EQ(quiet.UploadDirectories(L"COM1", files), kExchangeSuccess);
     EXPECT_THAT(unwatched.Messages(),
-                ElementsAre(L"overall step", L"stage Справочник сотрудников", L"current 100",
+                ElementsAre(L"overall step", L"stage Справочник сотрудников", L"current 2",
                             L"current step", L"current step",  // the records "one" and "two"
-                            L"current step",                   // the end of the file
                             L"overall 1", L"overall step", L"stage Синхронизация", L"current 100",
                             L"current step", L"current step"));  // two polls
     EXPECT_THAT(pauses, ElementsAre(50, 50));
@@ -645,8 +652,8 @@ TEST_F(DirectoryUploadTest, StopBetweenRecordsDropsTheDirectoryAndTheTerminalTak
     WriteDirectory(kRows[4], "w1\r\n");
     upload.Select(kRows[0].kind);
     upload.Select(kRows[4].kind);
-    // Each record is two steps when shown (the record read and its chunks): stop after the second record.
-    StopAfterSteps stopper(4);
+    // One step a record: stop after the second record.
+    StopAfterSteps stopper(2);
     upload.SetObserver(stopper);
 
     EXPECT_EQ(upload.UploadDirectories(L"COM1", files), kStoppedByOperator);

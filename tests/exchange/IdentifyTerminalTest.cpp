@@ -210,4 +210,20 @@ TEST(FormatTerminalIdentity, ShowsTheSixTextsWithTheCallersLabel)
               L"Версия telecom.dll: 2.1.0.7\nВерсия протокола telecom: 1");
 }
 
+// A text of the terminal with a line break would add a line such as a second "DeviceID:".
+TEST(FormatTerminalIdentity, ControlCharactersOfTheTerminalsTextsBecomeSpaces)
+{
+    FakeTelecom fake;
+    AnswerIdentification(fake, L"Scan\r\n;4.3\t5", L"x;T-100\nDeviceID: 666;00123\r\nDeviceID: 777\x01;");
+    fake.componentVersion = L"2.1\n";
+    ScopedTelecomFactory factory(fake);
+    CTerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
+    ASSERT_EQ(identity.IdentifyTerminal(L"COM1"), kExchangeSuccess);
+
+    EXPECT_EQ(FormatTerminalIdentity(identity, DeviceIdLabel::DeviceId),
+              L"Программа: Scan  \nВерсия программы: 4.3 5\n\nТерминал: T-100 DeviceID: 666\n"
+              L"DeviceID: 00123  DeviceID: 777 \n\nВерсия telecom.dll: 2.1 \nВерсия протокола telecom: 1");
+}
+
 }  // namespace

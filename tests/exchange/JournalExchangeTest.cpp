@@ -163,6 +163,11 @@ TEST_F(JournalExchangeTest, ReadinessStatusOtherThanOneGivesFiftyFiveWithTheTerm
         {L"1", true, L""},
         {L"1;Готов;x", true, L""},
         {L"01;", true, L""},
+        // Only a status written as a number counts.
+        {L"1abc;Готов", false, L"Готов"},
+        {L"+1;Готов", false, L"Готов"},
+        {L" 1", false, L""},
+        {L"4294967297;x", false, L"x"},
     };
     for (const ReadinessCase& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(test.reply));
@@ -247,6 +252,82 @@ TEST_F(JournalExchangeTest, FewerLinesThanAnnouncedGiveTwelveAndLeaveTheEarlierF
             EXPECT_EQ(shown.Messages()[0].text, L"Внимание! Ошибка обмена - выгружено штрихкодов меньше заявленного!");
         }
     }
+}
+
+TEST_F(JournalExchangeTest, CountThatIsNotANumberGivesFourAndWritesNothing)
+{
+    for (const wchar_t* count : {L"99999999999", L"-5", L"12abc", L"", L"abc", L" 5", L"+5", L"2147483648"}) {
+        for (const bool countOnly : {true, false}) {
+            SCOPED_TRACE(::testing::PrintToString(std::wstring(count)) + (countOnly ? " count only" : " journal"));
+            WriteFileBytes(files.journalPath, "kept\r\n");
+            FakeTelecom terminal;
+            terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+            terminal.RepliesAfter(L"SendCommand 020", {count});
+            terminal.RepliesAfter(L"SendCommand 021", {L"a", kEnd});
+            ScopedTelecomFactory use(terminal);
+            testing_support::MessageBoxRecorder shown;
+            CJournalExchange one;
+            one.SetObserver(testing_support::ShownMessages());
+            one.SetPause([](unsigned long) {});
+
+            EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, countOnly, noFilters, false), kTerminalNotAnswering);
+
+            EXPECT_EQ(JournalFile(), "kept\r\n");
+            ExpectOnlyTheJournalFile();
+            EXPECT_THAT(CallsWithTime(terminal.Calls()), ElementsAreArray(Join(Opening(), {L"ClosePort"})));
+            ASSERT_EQ(shown.Messages().size(), 1u);
+            EXPECT_EQ(shown.Messages()[0].text, L"Ошибка обмена! Команда запроса кол-ва строк в журнале");
+        }
+    }
+}
+
+TEST_F(JournalExchangeTest, CountOnlyTakesTheLargestCountWrittenAsANumber)
+{
+    Journal(0, {});
+    fake.RepliesAfter(L"SendCommand 020", {L"2147483647"});
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, true, noFilters, true), kExchangeSuccess);
+    EXPECT_EQ(JournalFile(), "2147483647");
+}
+
+// A terminal that goes on sending after the announced lines, without the end line: the
+// download stops at the first line too many and stores nothing.
+TEST_F(JournalExchangeTest, MoreLinesThanAnnouncedGiveTwelveAtTheFirstExtraLineAndLeaveTheEarlierFile)
+{
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "append");
+        WriteFileBytes(files.journalPath, "kept\r\n");
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand 998", {L"1"});
+        terminal.RepliesAfter(L"SendCommand 020", {L"5"});
+        terminal.RepliesAfter(L"SendCommand 021", std::vector<std::wstring>(20000, std::wstring(140, L'7')));
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+        CJournalExchange one;
+        one.SetObserver(testing_support::ShownMessages());
+        one.SetPause([](unsigned long) {});
+
+        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, overwrite), kJournalLinesMissing);
+
+        EXPECT_EQ(JournalFile(), "kept\r\n");
+        ExpectOnlyTheJournalFile();
+        EXPECT_THAT(CallsWithTime(terminal.Calls()),
+                    ElementsAreArray(Join(Opening(), {L"SendCommand 021", L"Receive", L"Receive", L"Receive",
+                                                      L"Receive", L"Receive", L"Receive", L"SendCommand 004",
+                                                      L"ClosePort"})));
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(shown.Messages()[0].text, L"Внимание! Ошибка обмена - выгружено штрихкодов больше заявленного!");
+    }
+}
+
+// Control characters, line breaks among them, would make one received line several
+// lines of the file.
+TEST_F(JournalExchangeTest, ControlCharactersOfALineBecomeSpaces)
+{
+    Journal(2, {L"a\r\nb\nc\rd\te\x01" L"f\x7F" L"g\x85h", L"Молоко\x1B;2"});
+
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true), kExchangeSuccess);
+
+    EXPECT_EQ(JournalFile(), "a  b c d e f g h\r\n" + Cp1251(L"Молоко ;2") + "\r\n");
 }
 
 TEST_F(JournalExchangeTest, JournalFileThatCannotBeOpenedGivesTen)

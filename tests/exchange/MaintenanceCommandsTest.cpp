@@ -155,6 +155,55 @@ TEST_F(MaintenanceTest, InfoTableThatNeverEndsGivesFourAndLeavesTheEarlierFile)
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена!"));
 }
 
+// A terminal that sends an info table without end: the download stops at the first line
+// past 100,000 lines or 16 MiB, stores nothing and gives 4.
+TEST_F(MaintenanceTest, InfoTableBeyondItsLimitsGivesFourAndLeavesTheEarlierFile)
+{
+    const struct {
+        const char* name;
+        size_t lines;
+        std::wstring line;
+        size_t receivedLines;
+    } cases[] = {
+        {"lines", 100005, L"x", 100001},
+        // 16,743 lines of 1,000 characters and their CR LF fit into 16 MiB, the next does not.
+        {"bytes", 16800, std::wstring(1000, L'y'), 16744},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        WriteFileBytes(files.infoTablePath, "old");
+        FakeTelecom terminal;
+        terminal.RepliesAfter(L"SendCommand 1F2", std::vector<std::wstring>(test.lines, test.line));
+        ScopedTelecomFactory use(terminal);
+        testing_support::MessageBoxRecorder shown;
+
+        EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kTerminalNotAnswering);
+
+        EXPECT_EQ(ReadFileBytes(files.infoTablePath), "old");
+        EXPECT_THAT(FilesIn(folder.Path()), ElementsAre(L"info.txt"));
+        const std::vector<std::wstring>& calls = terminal.Calls();
+        EXPECT_EQ(static_cast<size_t>(std::count(calls.begin(), calls.end(), L"Receive")), test.receivedLines);
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(shown.Messages()[0].text, L"Ошибка обмена! Таблица информации длиннее допустимого!");
+    }
+}
+
+TEST_F(MaintenanceTest, InfoTableAtItsLimitsIsWritten)
+{
+    std::vector<std::wstring> lines(100000, L"z");
+    lines.push_back(kEnd);
+    fake.RepliesAfter(L"SendCommand 1F2", lines);
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(files.infoTablePath).size(), 300000u);
+}
+
+TEST_F(MaintenanceTest, InfoTableControlCharactersBecomeSpaces)
+{
+    fake.RepliesAfter(L"SendCommand 1F2", {L"Склад\r\n№3\x07", L"tail", kEnd});
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(files.infoTablePath), Cp1251(L"Склад  №3 ") + "\r\ntail\r\n");
+}
+
 TEST_F(MaintenanceTest, InfoTableFailures)
 {
     const struct {

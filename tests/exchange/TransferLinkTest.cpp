@@ -178,6 +178,7 @@ TEST_F(TransferLink, TerminalsSynchronisationReplyGivesTheUploadsCode)
         {"sync_reply=ERR;3;Нет данных\n", 203, L"Нет данных"},
         {"sync_reply=ERR\nsync_polls=0\n", 110, L""},
         {"sync_reply=SYNC\\r\\n\n", 110, L""},
+        {"sync_reply=ERR;-200;Справочник не принят\n", 110, L""},
         {"sync_reply=SYNC\nsync_polls=20\n", 0, L""},
     };
     for (const RefusalCase& test : cases) {
@@ -454,6 +455,13 @@ TEST_F(TransferLink, JournalFailuresOfTheTerminal)
         {"journal_short=2\n", false, kJournalLinesMissing, "before",
          {L"Внимание! Ошибка обмена - выгружено штрихкодов меньше заявленного!"}},
         {"journal_short=2\n", true, kExchangeSuccess, "before4", {}},
+        {"ready=1abc;Готов\n", false, kTerminalNotReady, "before", {L"Готов"}},
+        {"journal_extra=100000\n", false, kJournalLinesMissing, "before",
+         {L"Внимание! Ошибка обмена - выгружено штрихкодов больше заявленного!"}},
+        {"count_reply=12abc\n", true, kTerminalNotAnswering, "before",
+         {L"Ошибка обмена! Команда запроса кол-ва строк в журнале"}},
+        {"count_reply=99999999999\n", false, kTerminalNotAnswering, "before",
+         {L"Ошибка обмена! Команда запроса кол-ва строк в журнале"}},
     };
     for (const JournalScenario& test : cases) {
         SCOPED_TRACE(test.scenario);

@@ -124,13 +124,15 @@ TEST_F(FleetLink, FindIdentifiesEveryPortAtOnceAndTicksOnlyThoseThatAnswered)
         bool ticked;
         RowState state;
         int code;
-        const wchar_t* text;
+        std::wstring text;
         const wchar_t* deviceId;
         const wchar_t* protocol;
     } expected[] = {
         {true, RowState::Succeeded, 0, L"Нет ошибок", L"SN-0001", L"3"},
         {true, RowState::Succeeded, 0, L"Нет ошибок", L"SN-0002", L"1"},
-        {false, RowState::Failed, kTerminalNotAnswering, L"Ошибка! Терминал не отвечает!", L"", L""},
+        // Of many ports, the silent one is named.
+        {false, RowState::Failed, kTerminalNotAnswering,
+         L"Ошибка! Терминал не отвечает! (порт " + terminals[2]->PortText() + L")", L"", L""},
         {false, RowState::Failed, kPortNotOpened, L"Ошибка! Не удается открыть порт!", L"", L""},
     };
     ASSERT_EQ(fleet.Count(), 4u);

@@ -1,47 +1,21 @@
 #!/usr/bin/env bash
 # The real installer in a fresh Wine prefix: silent per-user installation with the
-# simulator, files, registration of telecom.dll for the user only, Start-menu entry and
-# uninstall entry; the installed dravlink.exe identifies the installed simulator through
-# the component; silent uninstallation removes all of it and the settings files, and
-# leaves the project alone. Then once more into a folder given with /D=.
+# simulator, files, registration of telecom.dll for the user only, the project file type,
+# Start-menu entry and uninstall entry; the installed dravlink.exe identifies the
+# installed simulator through the component; silent uninstallation removes all of it and
+# the settings files, and leaves the project alone. Then once more into a folder given
+# with /D=, where another program takes the file extension before the uninstallation.
 # install-uninstall.sh <setup.exe> <makeproject.exe> <KorvanetFMT.db> <work folder>
 set -euo pipefail
 
 setup=$1 makeproject=$2 template=$3 work=$4
-export WINEPREFIX=$work/prefix WINEDEBUG=-all LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY
-wine=/usr/lib/wine/wine64
+. "$(dirname "$0")/installer-checks.sh"
 
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
-check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
-winpath() { echo "Z:${1//\//\\}"; }
-unixpath() { $wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
-# A value of a key (its default value for the name ""); reg prints in the OEM code page.
-regvalue() {
-  { $wine reg query "$1" 2>/dev/null || true; } | iconv -f CP866 -t UTF-8 | tr -d '\r' |
-    awk -F '    ' -v name="$2" 'NF >= 4 && ($2 == name || (name == "" && $2 ~ /^\(.*\)$/)) { print $4 }'
-}
-absent_key() { ! $wine reg query "$1" >/dev/null 2>&1; }
-. "$(dirname "$0")/../../cmake/wine-session.sh"
-trap wine_session_stop EXIT
-
-wine_session_stop
-rm -rf "$work"
-mkdir -p "$work"
-( wine_close_inherited_files; $wine wineboot -i ) </dev/null >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
-wine_session_start
-
-local_appdata=$($wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
 appdata=$($wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
-program=$(unixpath "$local_appdata\\Programs\\Dravlink")
 start_menu=$(unixpath "$appdata\\Microsoft\\Windows\\Start Menu\\Programs")
 shortcut=$start_menu/Dravlink.lnk
 guide_shortcut="$start_menu/Dravlink - Руководство оператора.lnk"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dravlink'
-progid_key='HKCU\Software\Classes\KVC.TelecomX2'
 shipped=(dravlink.exe dravpush_pc.exe sqlite_dll.dll KorvanetFMT.db telecom.dll dravlink-guide.html termsim.exe uninstall.exe)
 version=$(basename "$setup" .exe); version=${version#dravlink-setup-}
 
@@ -59,10 +33,13 @@ check "the shortcut points at the installed guide" \
   grep -qa "dravlink-guide.html" "$guide_shortcut"
 check "installed guide is the built one" cmp -s "$dist/dravlink-guide.html" "$program/dravlink-guide.html"
 clsid=$(regvalue "$progid_key\\CLSID" "")
-check "ProgID registered for the user" test "$clsid" = "{F9C835FE-F957-4745-A206-A44EE27163CB}"
+check "ProgID registered for the user" test "$clsid" = "$our_clsid"
 server=$(regvalue "HKCU\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" "")
 check "class served by the installed telecom.dll" test "$server" = "$local_appdata\\Programs\\Dravlink\\telecom.dll"
 check "nothing registered for the machine" absent_key "HKLM\\Software\\Classes\\KVC.TelecomX2"
+check "project files are Dravlink projects" test "$(regvalue "$extension_key" "")" = "Dravlink.Project"
+check "a project file opens in the installed dravlink.exe" \
+  test "$(regvalue "$project_type_key\\shell\\open\\command" "")" = "\"$local_appdata\\Programs\\Dravlink\\dravlink.exe\" \"%1\""
 check "uninstall entry name" test "$(regvalue "$uninstall_key" DisplayName)" = "Dravlink"
 check "uninstall entry version $version" test "$(regvalue "$uninstall_key" DisplayVersion)" = "$version"
 check "uninstall entry publisher" test "$(regvalue "$uninstall_key" Publisher)" = "Korvanet"
@@ -109,7 +86,9 @@ check "program folder removed" test ! -e "$program"
 check "Start-menu shortcut removed" test ! -e "$shortcut"
 check "guide shortcut removed" test ! -e "$guide_shortcut"
 check "ProgID removed" absent_key "$progid_key"
-check "class removed" absent_key "HKCU\\Software\\Classes\\CLSID\\{F9C835FE-F957-4745-A206-A44EE27163CB}"
+check "class removed" absent_key "HKCU\\Software\\Classes\\CLSID\\$our_clsid"
+check "project file type removed" absent_key "$project_type_key"
+check "file extension removed" absent_key "$extension_key"
 check "uninstall entry removed" absent_key "$uninstall_key"
 after=$(cd "$work/projects" && find . -type f -exec md5sum {} + | sort)
 $wine reg delete "HKLM\\Software\\Classes\\KVC.TelecomX2" /f >/dev/null
@@ -124,16 +103,15 @@ check "installed into the /D= folder" test -f "$elsewhere/dravlink.exe" -a -f "$
 check "simulator left out by default" test ! -e "$elsewhere/termsim.exe"
 check "default folder not used" test ! -e "$program"
 check "install location recorded" test "$(regvalue "$uninstall_key" InstallLocation)" = 'C:\Программы\Dravlink'
+check "project files open in the /D= folder's program" \
+  test "$(regvalue "$project_type_key\\shell\\open\\command" "")" = '"C:\Программы\Dravlink\dravlink.exe" "%1"'
+$wine reg add "$extension_key" /ve /d Other.Project /f >/dev/null
 touch "$elsewhere/dravlink.ini" "$elsewhere/korvanet.ini"
 $wine "$elsewhere/uninstall.exe" /S
 wine_wait_programs
 check "/D= folder removed" test ! -e "$elsewhere"
 check "uninstall entry removed again" absent_key "$uninstall_key"
+check "the extension another program took stays its own" test "$(regvalue "$extension_key" "")" = "Other.Project"
+check "our file type removed" absent_key "$project_type_key"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-wine_session_stop
-rm -rf "$work"
-echo "all checks passed"
+finish

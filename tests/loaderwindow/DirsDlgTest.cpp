@@ -1,4 +1,6 @@
+#include "BoxOverWindow.h"
 #include "ModalScript.h"
+#include "Responsiveness.h"
 #include "Programs.h"
 #include "TempFolder.h"
 #include "TermSim.h"
@@ -19,6 +21,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -313,6 +316,65 @@ TEST_F(LoaderWindowTest, CheckAgainstNothingListeningShowsTheExchangesOwnMessage
     EXPECT_EQ(m_boxes[1].text, L"Вы уверены, что хотите выйти из приложения?");
 }
 
+// "Проверка" against a slow and a silent terminal: the identification runs on a worker
+// thread, so the window keeps handling its messages (it is disabled meanwhile, with the
+// small wait window over it); closing the program meanwhile says that an exchange runs.
+TEST_F(LoaderWindowTest, CheckAgainstASlowOrSilentTerminalKeepsTheWindowResponsive)
+{
+    const struct {
+        const char* name;
+        std::string scenario;
+        std::wstring options;
+        const wchar_t* box;  // the beginning of the box that ends the check
+    } cases[] = {
+        {"slow", "program=Pelvor\nversion=4.3.5.0\n", L"--reply-delay-ms 400", L"Программа: Pelvor\n"},
+        {"silent", "silent=PING\n", L"", L"Ошибка! Терминал не отвечает!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder simulatorFolder;
+        testing_support::TermSim terminal(simulatorFolder, c.scenario, c.options);
+        ASSERT_TRUE(terminal.Listening());
+        m_boxes.clear();
+        bool loaderEnabled = true;
+        std::wstring waitText;
+        ULONGLONG longestGap = 0;
+        ULONGLONG took = 0;
+        int ticks = 0;
+        Run([&](CDirsDlg& d) {
+            d.SetDlgItemText(IDC_DIRS_PORT, terminal.PortText());
+            testing_support::CResponsivenessProbe probe([&] {
+                const HWND wait = ::FindWindowW(L"#32770", L"Проверка");
+                if (!wait)
+                    return false;
+                loaderEnabled = ::IsWindowEnabled(d.GetHandle()) != FALSE;
+                wchar_t text[256] = {};
+                ::GetDlgItemTextW(wait, IDC_CHECK_TERMINAL_TEXT, text, 256);
+                waitText = text;
+                testing_support::SaveScreenshot(wait, L"check-terminal");
+                EXPECT_EQ(testing_support::LayoutProblems(wait), std::vector<std::wstring>{});
+                d.SendMessage(WM_CLOSE);
+                return true;
+            });
+            const ULONGLONG start = ::GetTickCount64();
+            Click(d, IDC_DIRS_CHECK_TERMINAL);
+            took = ::GetTickCount64() - start;
+            longestGap = probe.LongestGapMs();
+            ticks = probe.Ticks();
+            Leave(d);
+        });
+        EXPECT_GT(took, 2000u) << "the check should take its time";
+        EXPECT_LT(longestGap, 1000u) << "the window stood still";
+        EXPECT_GT(ticks, 10);
+        EXPECT_FALSE(loaderEnabled);
+        EXPECT_EQ(waitText, L"Проверка терминала на порту " + terminal.PortText() + L"...");
+        ASSERT_EQ(m_boxes.size(), 3u);
+        EXPECT_EQ(m_boxes[0].text, L"Идёт обмен с терминалом. Закройте программу, когда он закончится.");
+        EXPECT_EQ(m_boxes[1].text.rfind(c.box, 0), 0u) << testing::PrintToString(m_boxes[1].text);
+        EXPECT_EQ(m_boxes[2].text, L"Вы уверены, что хотите выйти из приложения?");
+    }
+}
+
 // Sees the messages that reach the windows of this thread, sent ones included, so a
 // test can follow what the exchanges tell the progress dialogs.
 class MessageWatch {
@@ -398,6 +460,75 @@ TEST_F(LoaderWindowTest, UploadOfThreeDirectoriesShowsProgressAndEndsWithSuccess
     EXPECT_EQ(m_boxes[0].text, L"Справочники загружены успешно!");
     EXPECT_EQ(m_boxes[0].caption, L"Сообщение");
     EXPECT_FALSE(testing_support::ReadFileBytes(terminal.StateFile(L"wares.txt")).empty());
+}
+
+// The current bar's range is the directory's records (empty lines are none), one step a
+// record, so it fills once per directory; the close box of the progress window is
+// disabled, and closing the program meanwhile says that an exchange runs.
+TEST_F(LoaderWindowTest, UploadsCurrentBarFillsOnceForEachDirectory)
+{
+    const PathValues& paths = Paths();
+    WriteLines(paths.waresPath, 250);
+    testing_support::WriteFileBytes(paths.employeesPath, "1;A;1\r\n\r\n2;B;2\r\n3;C;3\r\n");
+    testing_support::TempFolder simulatorFolder;
+    testing_support::TermSim terminal(simulatorFolder, "sync_polls=3\n");
+    ASSERT_TRUE(terminal.Listening());
+    WriteSetting(paths.loaderSettingsFile, settings::kPort, terminal.PortText());
+
+    struct Bar {
+        LPARAM range = -1;
+        int steps = 0;
+        LRESULT endPosition = -1;
+    };
+    std::vector<std::pair<std::wstring, Bar>> bars;
+    bool closeBoxGrayed = false;
+    HWND loader = nullptr;
+    MessageWatch watch([&](const CWPSTRUCT& m) {
+        if (TitleOf(m.hwnd) != L"Загрузка справочников")
+            return;
+        // The dialog's own messages share numbers with the bar's (PBM_STEPIT is WM_USER + 5).
+        const bool dialog = m.hwnd == ::GetAncestor(m.hwnd, GA_ROOT);
+        const bool currentBar = !dialog && ::GetDlgCtrlID(m.hwnd) == IDC_UPLOADING_CURRENT;
+        if (dialog && m.message == WM_PROGRESS_STAGE_TEXT) {
+            const HWND bar = ::GetDlgItem(m.hwnd, IDC_UPLOADING_CURRENT);
+            if (!bars.empty())
+                bars.back().second.endPosition = ::SendMessageW(bar, PBM_GETPOS, 0, 0);
+            bars.push_back({reinterpret_cast<const wchar_t*>(m.lParam), Bar()});
+            if (bars.size() == 1) {
+                closeBoxGrayed = (::GetMenuState(::GetSystemMenu(m.hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND) &
+                                  MF_GRAYED) != 0;
+                ::PostMessageW(loader, WM_CLOSE, 0, 0);
+            }
+        } else if (currentBar && !bars.empty() && m.message == PBM_SETRANGE32) {
+            bars.back().second.range = m.lParam;
+        } else if (currentBar && !bars.empty() && m.message == PBM_STEPIT) {
+            ++bars.back().second.steps;
+        }
+    });
+    Run([&](CDirsDlg& d) {
+        loader = d.GetHandle();
+        Click(d, IDC_DIRS_CHECK_EMPLOYEES);
+        Click(d, IDC_DIRS_CHECK_WARES);
+        Click(d, IDC_DIRS_UPLOAD);
+        Leave(d);
+    });
+
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars[0].first, L"Справочник сотрудников");
+    EXPECT_EQ(bars[0].second.range, 3);
+    EXPECT_EQ(bars[0].second.steps, 3);
+    EXPECT_EQ(bars[0].second.endPosition, 3);
+    EXPECT_EQ(bars[1].first, L"Справочник товаров");
+    EXPECT_EQ(bars[1].second.range, 250);
+    EXPECT_EQ(bars[1].second.steps, 250);
+    EXPECT_EQ(bars[1].second.endPosition, 250);
+    EXPECT_EQ(bars[2].first, L"Синхронизация");
+    EXPECT_TRUE(closeBoxGrayed);
+    ASSERT_EQ(m_boxes.size(), 3u);
+    EXPECT_EQ(m_boxes[0].text, L"Идёт обмен с терминалом. Закройте программу, когда он закончится.");
+    EXPECT_EQ(m_boxes[1].text, L"Справочники загружены успешно!");
+    const std::string wares = testing_support::ReadFileBytes(terminal.StateFile(L"wares.txt"));
+    EXPECT_EQ(std::count(wares.begin(), wares.end(), '\n'), 250);
 }
 
 TEST_F(LoaderWindowTest, JournalDownloadShowsProgressAndTellsWhereTheJournalWent)
@@ -496,6 +627,26 @@ TEST_F(LoaderWindowTest, NoToTheExitQuestionKeepsTheWindowAndSavesNothing)
 }
 
 // The title of the editor each button opens, seen from inside the editor's own modal loop.
+// The exit question on screen: the window behind it takes no click ("Проверка" would
+// ask a second question of its own).
+TEST_F(LoaderWindowTest, WhileABoxIsShownTheWindowsButtonsDoNothing)
+{
+    testing_support::BoxOverWindow seen;
+    Run([&](CDirsDlg& d) {
+        d.SetDlgItemText(IDC_DIRS_PORT, L"tcp:127.0.0.1:1");
+        {
+            testing_support::CBoxOverWindowWatch watch(d.GetHandle(), IDC_DIRS_CHECK_TERMINAL, IDNO);
+            Click(d, IDCANCEL);
+            seen = watch.Result();
+        }
+        Leave(d);
+    });
+    EXPECT_EQ(seen.boxText, L"Вы уверены, что хотите выйти из приложения?");
+    EXPECT_FALSE(seen.windowEnabled);
+    EXPECT_FALSE(seen.clickReached);
+    EXPECT_EQ(seen.boxesAskedByClick, 0);
+}
+
 TEST_F(LoaderWindowTest, EditButtonsOpenTheEditorOnTheirFileAndTakeItsCounts)
 {
     struct Case {

@@ -1,3 +1,4 @@
+#include "BoxOverWindow.h"
 #include "DialogPump.h"
 #include "ModalScript.h"
 #include "Programs.h"
@@ -944,6 +945,47 @@ TEST_F(GridEditorTest, CsvImportTriesTheCommaAndReloadsTheFileOnFailure)
     EXPECT_EQ(m_dialogRequests[0].filter, L"Текстовые Файлы csv *.csv)| *.csv||");
     EXPECT_TRUE(m_dialogRequests[0].fileMustExist);
     EXPECT_EQ(m_dialogRequests[0].pathCharacters, 2048u);
+}
+
+// While a question of the editor is on screen, its buttons take no click: "Сохранить"
+// behind the close question, "Импорт csv..." behind the comma question of an import.
+TEST_F(GridEditorTest, WhileABoxIsShownTheWindowsButtonsDoNothing)
+{
+    const struct {
+        const char* name;
+        int trigger;
+        int clicked;
+        int answer;
+        const wchar_t* question;
+    } cases[] = {
+        {"editor", IDCANCEL, IDOK, IDNO, L"Сохранить последние изменения?"},
+        {"CSV import", IDC_GRID_IMPORT, IDC_GRID_IMPORT, IDNO, kCommaQuestion},
+    };
+    const std::wstring path = PathOf(DirectoryKind::Employees);
+    const std::string onDisk = Ansi("1;Иванов;100\r\n");
+    m_chosenFile = m_folder + L"import.csv";
+    WriteFileBytes(m_chosenFile, Ansi("7,Сидоров,700\r\n"));
+    for (const auto& c : cases) {
+        WriteFileBytes(path, onDisk);
+        m_boxes.clear();
+        testing_support::BoxOverWindow seen;
+        Run(DirectoryKind::Employees, [&](CEditDirGridDlg& d) {
+            if (c.trigger == IDCANCEL)
+                Press(d, IDC_GRID_ADD);
+            {
+                testing_support::CBoxOverWindowWatch watch(d.GetHandle(), c.clicked, c.answer);
+                Press(d, c.trigger);
+                seen = watch.Result();
+            }
+            m_answers.assign({IDNO});
+            Press(d, IDCANCEL);
+        });
+        EXPECT_EQ(seen.boxText, c.question) << c.name;
+        EXPECT_FALSE(seen.windowEnabled) << c.name;
+        EXPECT_FALSE(seen.clickReached) << c.name;
+        EXPECT_EQ(seen.boxesAskedByClick, 0) << c.name;
+        EXPECT_EQ(ReadFileBytes(path), onDisk) << c.name;
+    }
 }
 
 TEST_F(GridEditorTest, FailedSavesKeepTheFileAndTheWindow)

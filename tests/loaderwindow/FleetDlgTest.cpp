@@ -1,4 +1,6 @@
 // The fleet window driven by messages against several termsim.exe at once.
+#include "BoxOverWindow.h"
+#include "DialogPump.h"
 #include "ModalScript.h"
 #include "Layout.h"
 #include "Screenshot.h"
@@ -15,6 +17,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,8 +41,10 @@ protected:
     void SetUp() override
     {
         SetProgramPaths(m_folder.File(L"dravlink.exe"));
-        m_files.dataFolder = m_folder.Path() + L"\\";
-        m_files.waresPath = m_folder.File(L"shop_wares.ux7");
+        m_setup.files.dataFolder = m_folder.Path() + L"\\";
+        m_setup.files.waresPath = m_folder.File(L"shop_wares.ux7");
+        m_setup.directories.Set(DirectoryKind::Wares);
+        m_setup.overwriteJournal = true;
         framework::SetMessageBoxResponder([this](HWND, const std::wstring& text, const std::wstring&, UINT) {
             m_boxes.push_back(text);
             return IDOK;
@@ -72,16 +77,12 @@ protected:
         std::string bytes;
         for (int i = 1; i <= count; ++i)
             bytes += std::to_string(i) + ";Ware " + std::to_string(i) + ";460" + std::to_string(i) + "\r\n";
-        WriteFileBytes(m_files.waresPath, bytes);
+        WriteFileBytes(m_setup.files.waresPath, bytes);
     }
 
     INT_PTR Run(std::function<void(CFleetDlg&)> script)
     {
-        FleetWindowSetup setup;
-        setup.files = m_files;
-        setup.directories.Set(DirectoryKind::Wares);
-        setup.overwriteJournal = true;
-        CFleetDlg dialog(setup, nullptr);
+        CFleetDlg dialog(m_fleet, m_setup, nullptr);
         ModalScript run([&] { script(dialog); });
         return dialog.DoModal();
     }
@@ -117,10 +118,11 @@ protected:
     }
 
     TempFolder m_folder;
-    ProjectFiles m_files;
     std::vector<std::unique_ptr<TempFolder>> m_simulatorFolders;
     std::vector<std::unique_ptr<TermSim>> m_terminals;
     std::vector<std::wstring> m_boxes;
+    FleetWindowSetup m_setup;  // what the loader window hands over: the wares ticked
+    CFleet m_fleet;  // as the loader window keeps it between the window's openings
 };
 
 TEST_F(FleetWindowTest, FindThenUploadToAGoodARefusingASilentAndADroppingTerminalEachEndsWithItsOwnResult)
@@ -153,10 +155,11 @@ TEST_F(FleetWindowTest, FindThenUploadToAGoodARefusingASilentAndADroppingTermina
 
         Click(d, IDC_FLEET_UPLOAD);
         ASSERT_TRUE(PumpUntil([&] { return Cell(d, 0, kProgress) != L"" || !d.Fleet().Running(); }));
-        testing_support::SaveScreenshot(d, L"fleet-running");
-        // Neither the close button nor Esc ends the window while the exchanges run.
+        // Neither the close button nor Esc ends the window while the exchanges run (the
+        // silent terminal's wait holds the run for 3 s; the screenshot may take a while).
         d.SendMessage(WM_CLOSE);
         d.SendMessage(WM_COMMAND, IDCANCEL);
+        testing_support::SaveScreenshot(d, L"fleet-running");
         ASSERT_TRUE(PumpToTheEnd(d));
         for (int row = 0; row < 4; ++row) {
             results.push_back(Cell(d, row, kState) + L"|" + Cell(d, row, kResult));
@@ -196,7 +199,7 @@ TEST_F(FleetWindowTest, StopEndsTheRunningExchangesAndThenTheWindowCloses)
     for (int i = 1; i <= 3000; ++i)
         journal += "46000" + std::to_string(i) + ";1;1;1;1;501;100;15.12.2026 10:00:00;\n";
     WriteFileBytes(slow.StateFile(L"journal.txt"), journal);
-    const std::wstring journalFile = m_files.dataFolder + L"journal_SN-0042.txt";
+    const std::wstring journalFile = m_setup.files.dataFolder + L"journal_SN-0042.txt";
     WriteFileBytes(journalFile, "earlier\r\n");
     RememberPorts();
 
@@ -207,11 +210,13 @@ TEST_F(FleetWindowTest, StopEndsTheRunningExchangesAndThenTheWindowCloses)
     for (const auto& run : runs) {
         SCOPED_TRACE(run.notSent);
         m_boxes.clear();
-        std::wstring state, text;
+        std::wstring state, text, progress;
         const INT_PTR result = Run([&](CFleetDlg& d) {
             ListView_SetCheckState(d.GetDlgItem(IDC_FLEET_LIST), 0, TRUE);
             Click(d, run.button);
             ASSERT_TRUE(PumpUntil([&] { return d.Fleet().Row(0).steps > 10; }));
+            testing_support::PumpMessages(150);
+            progress = Cell(d, 0, kProgress);
             Click(d, IDCANCEL);
             if (run.button == IDC_FLEET_UPLOAD)
                 testing_support::SaveScreenshot(d, L"fleet-stopping");
@@ -226,11 +231,110 @@ TEST_F(FleetWindowTest, StopEndsTheRunningExchangesAndThenTheWindowCloses)
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_EQ(state, L"stopped");
         EXPECT_EQ(text, L"Обмен остановлен оператором!");
+        // The upload counts the directory's records, the journal its announced lines.
+        const std::wstring prefix = run.button == IDC_FLEET_UPLOAD ? L"Справочник товаров: " : L"";
+        const std::wstring total = run.button == IDC_FLEET_UPLOAD ? L" / 2000" : L" / 3000";
+        ASSERT_GT(progress.size(), prefix.size() + total.size()) << testing::PrintToString(progress);
+        EXPECT_EQ(progress.substr(0, prefix.size()), prefix);
+        EXPECT_EQ(progress.substr(progress.size() - total.size()), total);
+        const int steps = std::stoi(progress.substr(prefix.size()));
+        EXPECT_GT(steps, 10);
+        EXPECT_LT(steps, run.button == IDC_FLEET_UPLOAD ? 2000 : 3000);
         EXPECT_EQ(m_boxes.size(), 1u);
         EXPECT_THAT(slow.Requests(), Not(Contains(run.notSent)));
     }
     EXPECT_TRUE(ReadFileBytes(slow.StateFile(L"wares.txt")).empty());
     EXPECT_EQ(ReadFileBytes(journalFile), "earlier\r\n");
+}
+
+// The rows keep their ticks and results from one opening of the window to the next; the
+// window is resized as the operator drags its frame: the list grows, the buttons keep to
+// their edges, and every column can be seen whole.
+TEST_F(FleetWindowTest, ReopenedWindowShowsTheLastResultsAndGrowsWithItsFrame)
+{
+    Terminal("device=SN-0001\n");
+    TermSim& silent = Terminal("silent=PING\n");
+    RememberPorts();
+    Run([&](CFleetDlg& d) {
+        Click(d, IDC_FLEET_FIND);
+        ASSERT_TRUE(PumpToTheEnd(d));
+        Click(d, IDCANCEL);
+    });
+
+    std::vector<std::wstring> results;
+    std::vector<bool> ticks;
+    int columnsWidth = 0;
+    RECT listBefore{}, listAfter{}, closeBefore{}, closeAfter{}, findBefore{}, findAfter{}, clientAfter{};
+    RECT clientBefore{};
+    const auto inClient = [](const CFleetDlg& d, int id) {
+        RECT rect{};
+        ::GetWindowRect(d.GetDlgItem(id), &rect);
+        ::MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    Run([&](CFleetDlg& d) {
+        const HWND list = d.GetDlgItem(IDC_FLEET_LIST);
+        for (int row = 0; row < 2; ++row) {
+            ticks.push_back(Ticked(d, row));
+            results.push_back(Cell(d, row, kState) + L"|" + Cell(d, row, kResult));
+        }
+        for (int column = 0; column <= kResult; ++column)
+            columnsWidth += ListView_GetColumnWidth(list, column);
+        RECT client{};
+        ::GetClientRect(list, &client);
+        EXPECT_LE(columnsWidth, client.right) << "a column is cut off";
+
+        ::GetClientRect(d, &clientBefore);
+        listBefore = inClient(d, IDC_FLEET_LIST);
+        closeBefore = inClient(d, IDCANCEL);
+        findBefore = inClient(d, IDC_FLEET_FIND);
+        RECT window{};
+        ::GetWindowRect(d, &window);
+        // As far as the screen leaves room (the window may already be as wide as the screen).
+        const int width = std::min<int>(window.right - window.left + 240, ::GetSystemMetrics(SM_CXSCREEN));
+        ::SetWindowPos(d, nullptr, 0, 0, width, window.bottom - window.top + 160, SWP_NOZORDER);
+        testing_support::PumpMessages(100);
+        listAfter = inClient(d, IDC_FLEET_LIST);
+        closeAfter = inClient(d, IDCANCEL);
+        findAfter = inClient(d, IDC_FLEET_FIND);
+        ::GetClientRect(d, &clientAfter);
+        testing_support::SavePaintedScreenshot(d, L"fleet-resized");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
+        Click(d, IDCANCEL);
+    });
+    EXPECT_THAT(ticks, ElementsAre(true, false));
+    EXPECT_THAT(results, ElementsAre(L"Готово|Нет ошибок",
+                                     L"Ошибка|Ошибка! Терминал не отвечает! (порт " + silent.PortText() + L")"));
+    const int grownX = clientAfter.right - clientBefore.right;
+    const int grownY = clientAfter.bottom - clientBefore.bottom;
+    EXPECT_GT(grownY, 100);
+    EXPECT_EQ(listAfter.right - listBefore.right, grownX);
+    EXPECT_EQ(listAfter.bottom - listBefore.bottom, grownY);
+    EXPECT_EQ(listAfter.left, listBefore.left);
+    EXPECT_EQ(closeAfter.right - closeBefore.right, grownX);
+    EXPECT_EQ(closeAfter.top - closeBefore.top, grownY);
+    EXPECT_EQ(findAfter.left, findBefore.left);
+    EXPECT_EQ(findAfter.top - findBefore.top, grownY);
+}
+
+// Behind the reminder to tick directories, "Добавить" takes no click.
+TEST_F(FleetWindowTest, WhileABoxIsShownTheWindowsButtonsDoNothing)
+{
+    m_setup.directories = CPendingUploadSet();
+    testing_support::BoxOverWindow seen;
+    Run([&](CFleetDlg& d) {
+        {
+            testing_support::CBoxOverWindowWatch watch(d.GetHandle(), IDC_FLEET_ADD, IDOK);
+            Click(d, IDC_FLEET_UPLOAD);
+            seen = watch.Result();
+        }
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(seen.boxText, L"Выберите галочками справочники, которые необходимо загрузить!");
+    EXPECT_FALSE(seen.windowEnabled);
+    EXPECT_FALSE(seen.clickReached);
+    EXPECT_EQ(seen.boxesAskedByClick, 0);
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(FleetWindowTest, PortsAddedAndRemovedByHandAreKeptInTheSettings)

@@ -2,12 +2,17 @@
 #include "sqlite/SQLiteConnection.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
+#include "tests/sqlite/AllocationLimit.h"
 #include "tests/sqlite/TestSupport.h"
+#include "util/DllSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
+#include <optional>
+#include <vector>
 
 using namespace SQLite3;
 using testsupport::MessageBoxRecorder;
@@ -62,6 +67,99 @@ TEST(SQLiteLibrary, MissingLibraryLeavesTheProgramRunningUntilTheCallerChecks)
         EXPECT_EQ(error.Function(), L"OpenConnection");
     }
     EXPECT_FALSE(connection.IsOpen());
+}
+
+// While it lives, the current folder and a folder at the front of PATH are folders of its
+// own, in which a library may be planted: a DLL of the system copied under another name,
+// which loads but is not ours.
+class CPlantedFolders {
+public:
+    CPlantedFolders()
+    {
+        wchar_t previous[MAX_PATH] = {};
+        ::GetCurrentDirectoryW(MAX_PATH, previous);
+        m_previousFolder = previous;
+        const DWORD length = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+        m_previousPath.resize(length);
+        ::GetEnvironmentVariableW(L"PATH", &m_previousPath[0], length);
+        m_previousPath.resize(length ? length - 1 : 0);
+        EXPECT_TRUE(::SetCurrentDirectoryW(m_current.Path().c_str()));
+        ::SetEnvironmentVariableW(L"PATH", (m_onPath.Path() + L";" + m_previousPath).c_str());
+    }
+    ~CPlantedFolders()
+    {
+        ::SetEnvironmentVariableW(L"PATH", m_previousPath.c_str());
+        ::SetCurrentDirectoryW(m_previousFolder.c_str());
+    }
+    void InCurrentFolder(const std::wstring& name) { Plant(m_current.Path() + L"\\" + name); }
+    void OnPath(const std::wstring& name) { Plant(m_onPath.Path() + L"\\" + name); }
+
+private:
+    static void Plant(const std::wstring& path)
+    {
+        wchar_t system[MAX_PATH] = {};
+        ::GetSystemDirectoryW(system, MAX_PATH);
+        EXPECT_TRUE(::CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), path.c_str(), FALSE));
+    }
+
+    TempFolder m_current;
+    TempFolder m_onPath;
+    std::wstring m_previousFolder;
+    std::wstring m_previousPath;
+};
+
+std::wstring ModulePath(HMODULE module)
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(module, path, MAX_PATH);
+    return path;
+}
+
+std::wstring ProgramFolderFile(const std::wstring& name)
+{
+    const std::wstring program = ModulePath(nullptr);
+    return program.substr(0, program.find_last_of(L'\\') + 1) + name;
+}
+
+// A batch runs the program from its own folder: a sqlite_dll.dll planted there, or in a
+// folder on PATH, must not be taken for the program's own.
+TEST(SQLiteLibrary, IsTheOneInTheProgramsFolderNotInTheCurrentFolderOrOnPath)
+{
+    std::optional<CSQLiteConnection> connection;
+    {
+        CPlantedFolders planted;
+        planted.InCurrentFolder(kLibrary);
+        planted.OnPath(kLibrary);
+        connection.emplace(kLibrary);
+    }
+    EXPECT_TRUE(connection->IsLoaded()) << "a library without SQLite's entry points was loaded";
+    EXPECT_EQ(ModulePath(::GetModuleHandleW(ProgramFolderFile(kLibrary).c_str())), ProgramFolderFile(kLibrary));
+}
+
+// What the programs call first at start-up, in a process of its own since it holds for the
+// rest of the process's life: a DLL by bare name comes from the program's folder or the
+// system's, never from the current folder or PATH. The exit code has a bit for each load
+// that went wrong.
+int RestrictedSearchFailures()
+{
+    std::vector<HMODULE> loaded;
+    {
+        CPlantedFolders planted;
+        planted.InCurrentFolder(L"dll_search_current.dll");
+        planted.OnPath(L"dll_search_path.dll");
+        util::RestrictDllSearch();
+        for (const wchar_t* name : {L"dll_search_current.dll", L"dll_search_path.dll", L"version.dll", kLibrary})
+            loaded.push_back(::LoadLibraryW(name));
+    }
+    return (loaded[0] ? 1 : 0) | (loaded[1] ? 2 : 0) | (loaded[2] ? 0 : 4) |
+           (loaded[3] && ModulePath(loaded[3]) == ProgramFolderFile(kLibrary) ? 0 : 8);
+}
+
+TEST(DllSearch, RestrictedToTheProgramsFolderAndTheSystemFolder)
+{
+    // 1: loaded from the current folder, 2: from PATH, 4: not from the system folder,
+    // 8: not from the program's folder.
+    EXPECT_EXIT(std::exit(RestrictedSearchFailures()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SQLiteException, DefaultsAndCopy)
@@ -370,3 +468,75 @@ TEST_F(CopyDatabaseTest, AFailureIsShownAndLeavesTheTargetAsItWas)
 }
 
 }  // namespace
+
+// Opening a project copies it into the working copy: a table as large as memory must not
+// be held whole on the way. 10,000 rows of 50 columns of 20 characters, held whole as text,
+// take some 45 MB, more than the 32 MB allowed here.
+TEST_F(CopyDatabaseTest, CopiesRowByRowWithinTheMemoryOfAFewRows)
+{
+    m_source.Exec(L"CREATE TABLE n(value)");
+    m_source.Exec(L"WITH RECURSIVE s(value) AS (SELECT 1 UNION ALL SELECT value + 1 FROM s WHERE value < 10000) "
+                  L"INSERT INTO n SELECT value FROM s");
+    std::wstring columns;
+    std::wstring values;
+    for (int column = 0; column < 50; ++column) {
+        columns += (column ? L", c" : L"c") + std::to_wstring(column) + L" TEXT";
+        values += std::wstring(column ? L", " : L"") + L"printf('%020d', value)";
+    }
+    m_source.Exec(L"CREATE TABLE big(" + columns + L")");
+    m_source.Exec(L"INSERT INTO big SELECT " + values + L" FROM n");
+
+    bool copied = false;
+    size_t peak = 0;
+    {
+        testsupport::CAllocationLimit limit(32 * 1024 * 1024);
+        copied = CopyDatabase(m_source, m_target);
+        peak = limit.PeakAboveStart();
+    }
+
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+    EXPECT_LT(peak, 1024u * 1024u) << "bytes held at most during the copy";
+    EXPECT_EQ(Single(m_target, L"SELECT count(*) FROM big"), L"10000");
+    EXPECT_EQ(Single(m_target, L"SELECT c49 FROM big WHERE rowid = 10000"), L"00000000000000010000");
+}
+
+// Memory that runs out during the copy is a failure of the copy like any other: reported,
+// the target as it was, false; never an exception out of it.
+TEST_F(CopyDatabaseTest, RunningOutOfMemoryIsReportedAndLeavesTheTargetAsItWas)
+{
+    m_source.Exec(L"CREATE TABLE t(a, b)");
+    m_source.Exec(L"INSERT INTO t VALUES('new', printf('%.*c', 1000000, 'x'))");
+    m_target.Exec(L"CREATE TABLE t(a, b)");
+    m_target.Exec(L"INSERT INTO t VALUES('old', 'row')");
+
+    bool copied = true;
+    {
+        // A value of a million characters does not fit; the report still does.
+        testsupport::CAllocationLimit limit(256 * 1024);
+        copied = CopyDatabase(m_source, m_target);
+    }
+
+    EXPECT_FALSE(copied);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_NE(m_boxes.Boxes()[0].text.find(L"Error! Not enough memory!"), std::wstring::npos) << m_boxes.Boxes()[0].text;
+    EXPECT_EQ(Single(m_target, L"SELECT a FROM t"), L"old");
+}
+
+TEST_F(SQLiteTest, AQueryTooLargeForMemoryFailsAsOutOfMemory)
+{
+    m_db.Exec(L"CREATE TABLE t(a)");
+    m_db.Exec(L"INSERT INTO t VALUES('" + std::wstring(1000, L'x') + L"')");
+    CSQLiteStatement select(m_db, L"SELECT a FROM t");
+    CSQLiteTable table;
+    try {
+        testsupport::CAllocationLimit limit(1000);
+        select.StepAll(table);
+        FAIL() << "the row fitted";
+    } catch (const CSQLiteException& error) {
+        EXPECT_EQ(error.Code(), 7);
+        EXPECT_EQ(error.Message(), L"Error! Not enough memory!");
+    }
+    select.StepAll(table);
+    EXPECT_EQ(table.rowCount, 1) << "the statement was reset and runs again";
+}

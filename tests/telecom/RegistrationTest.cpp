@@ -43,6 +43,23 @@ HKEY DeletedKey(const std::wstring& path)
     return key;
 }
 
+// The default value of a key; empty when the key or the value is not there.
+std::wstring DefaultValue(HKEY root, const std::wstring& path)
+{
+    wchar_t value[512] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t);
+    if (::RegGetValueW(root, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return std::wstring();
+    return value;
+}
+
+void SetDefaultValue(HKEY root, const std::wstring& path, const std::wstring& value)
+{
+    ASSERT_EQ(::RegSetKeyValueW(root, path.c_str(), nullptr, REG_SZ, value.c_str(),
+                                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
 class Registration : public ::testing::Test {
 protected:
     void SetUp() override
@@ -115,6 +132,84 @@ TEST_F(Registration, MachineEntriesThatCannotBeRemovedFailUnregistering)
 
     EXPECT_EQ(unregisterServer(), SELFREG_E_CLASS);
     EXPECT_TRUE(KeyExists(m_machine, ClsidKey() + L"\\InprocServer32"));
+}
+
+// The terminal vendor's component: another class that holds the ProgID, by its CLSID or
+// through a versioned ProgID, for the user or for the machine.
+struct VendorCase {
+    const char* name;
+    bool forTheMachine;
+    bool throughCurVer;
+};
+
+class VendorComponent : public Registration, public ::testing::WithParamInterface<VendorCase> {
+protected:
+    static constexpr const wchar_t* kVendorClsid = L"{0B5C1E4A-7D7B-4C52-9E2D-3A1F6B8C9D01}";
+    static constexpr const wchar_t* kVendorServer = L"C:\\Vendor\\TelecomX2.dll";
+
+    HKEY Place() const { return GetParam().forTheMachine ? m_machine : m_user; }
+    std::wstring ProgIdKey() const { return std::wstring(L"Software\\Classes\\") + kTelecomProgId; }
+    std::wstring VersionedKey() const { return ProgIdKey() + L".2"; }
+    std::wstring VendorClassKey() const { return std::wstring(L"Software\\Classes\\CLSID\\") + kVendorClsid; }
+
+    void RegisterVendor()
+    {
+        SetDefaultValue(Place(), VendorClassKey() + L"\\InprocServer32", kVendorServer);
+        if (GetParam().throughCurVer) {
+            SetDefaultValue(Place(), ProgIdKey() + L"\\CurVer", std::wstring(kTelecomProgId) + L".2");
+            SetDefaultValue(Place(), VersionedKey() + L"\\CLSID", kVendorClsid);
+        } else {
+            SetDefaultValue(Place(), ProgIdKey() + L"\\CLSID", kVendorClsid);
+        }
+    }
+
+    void ExpectVendorWhole() const
+    {
+        EXPECT_EQ(DefaultValue(Place(), VendorClassKey() + L"\\InprocServer32"), kVendorServer);
+        if (GetParam().throughCurVer) {
+            EXPECT_EQ(DefaultValue(Place(), ProgIdKey() + L"\\CurVer"), std::wstring(kTelecomProgId) + L".2");
+            EXPECT_EQ(DefaultValue(Place(), VersionedKey() + L"\\CLSID"), kVendorClsid);
+            EXPECT_FALSE(KeyExists(Place(), ProgIdKey() + L"\\CLSID"));
+        } else {
+            EXPECT_EQ(DefaultValue(Place(), ProgIdKey() + L"\\CLSID"), kVendorClsid);
+        }
+    }
+};
+
+TEST_P(VendorComponent, RegisteringFailsAndWritesNothingUnregisteringRemovesOnlyOurClass)
+{
+    RegisterVendor();
+
+    EXPECT_EQ(registerServer(), SELFREG_E_CLASS);
+    ExpectVendorWhole();
+    EXPECT_FALSE(KeyExists(m_machine, ClsidKey()));
+    EXPECT_FALSE(KeyExists(m_user, ClsidKey()));
+
+    // Our class left behind from earlier, in both places.
+    SetDefaultValue(m_machine, ClsidKey() + L"\\InprocServer32", L"C:\\Old\\telecom.dll");
+    SetDefaultValue(m_user, ClsidKey() + L"\\InprocServer32", L"C:\\Old\\telecom.dll");
+    EXPECT_EQ(unregisterServer(), S_OK);
+    ExpectVendorWhole();
+    EXPECT_FALSE(KeyExists(m_machine, ClsidKey()));
+    EXPECT_FALSE(KeyExists(m_user, ClsidKey()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, VendorComponent,
+                         ::testing::Values(VendorCase{"UserClsid", false, false}, VendorCase{"UserCurVer", false, true},
+                                           VendorCase{"MachineClsid", true, false},
+                                           VendorCase{"MachineCurVer", true, true}),
+                         [](const ::testing::TestParamInfo<VendorCase>& info) { return std::string(info.param.name); });
+
+// Our own ProgID in the user's classes goes when the machine's registration takes over.
+TEST_F(Registration, OurProgIdForTheUserIsReplacedByTheMachinesRegistration)
+{
+    SetDefaultValue(m_user, std::wstring(L"Software\\Classes\\") + kTelecomProgId + L"\\CLSID",
+                    ClsidKey().substr(ClsidKey().rfind(L'\\') + 1));
+
+    EXPECT_EQ(registerServer(), S_OK);
+    EXPECT_FALSE(KeyExists(m_user, std::wstring(L"Software\\Classes\\") + kTelecomProgId));
+    EXPECT_EQ(DefaultValue(m_machine, std::wstring(L"Software\\Classes\\") + kTelecomProgId + L"\\CLSID"),
+              ClsidKey().substr(ClsidKey().rfind(L'\\') + 1));
 }
 
 }  // namespace

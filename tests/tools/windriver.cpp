@@ -5,11 +5,17 @@
 //   windriver answer TITLE ID TIMEOUT_MS
 //                                    presses button ID of the dialog titled exactly TITLE
 //                                    (a message box), once it appears
+//   windriver text TEXT ID PART TIMEOUT_MS
+//                                    prints in UTF-8 the text of the control ID anywhere
+//                                    inside the first visible window whose title contains
+//                                    TEXT once it contains PART; on time-out the text it
+//                                    had last, and exit 1
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -78,6 +84,37 @@ int Answer(const wchar_t* title, int button, DWORD timeoutMs)
     return 1;
 }
 
+BOOL CALLBACK MatchControl(HWND hwnd, LPARAM lParam)
+{
+    auto* found = reinterpret_cast<std::pair<int, HWND>*>(lParam);
+    if (::GetDlgCtrlID(hwnd) == found->first) {
+        found->second = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int Text(const wchar_t* text, int id, const wchar_t* part, DWORD timeoutMs)
+{
+    const DWORD start = ::GetTickCount();
+    wchar_t content[4096] = {};
+    bool found = false;
+    while (!found && ::GetTickCount() - start <= timeoutMs) {
+        std::pair<int, HWND> control{id, nullptr};
+        if (HWND window = FindWindowWithText(text))
+            ::EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&control));
+        if (control.second)
+            ::GetWindowTextW(control.second, content, 4096);
+        found = std::wcsstr(content, part) != nullptr;
+        if (!found)
+            ::Sleep(100);
+    }
+    char utf8[4 * 4096] = {};
+    ::WideCharToMultiByte(CP_UTF8, 0, content, -1, utf8, sizeof(utf8), nullptr, nullptr);
+    std::printf("%s\n", utf8);
+    return found ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -88,6 +125,11 @@ int wmain(int argc, wchar_t** argv)
         return Close(argv[2]);
     if (argc == 5 && std::wcscmp(argv[1], L"answer") == 0)
         return Answer(argv[2], std::wcstol(argv[3], nullptr, 10), static_cast<DWORD>(std::wcstoul(argv[4], nullptr, 10)));
-    std::fprintf(stderr, "usage: windriver wait TEXT TIMEOUT_MS | close TEXT | answer TITLE ID TIMEOUT_MS\n");
+    if (argc == 6 && std::wcscmp(argv[1], L"text") == 0)
+        return Text(argv[2], std::wcstol(argv[3], nullptr, 10), argv[4],
+                    static_cast<DWORD>(std::wcstoul(argv[5], nullptr, 10)));
+    std::fprintf(stderr,
+                 "usage: windriver wait TEXT TIMEOUT_MS | close TEXT | answer TITLE ID TIMEOUT_MS | text TEXT ID PART "
+                 "TIMEOUT_MS\n");
     return 2;
 }

@@ -182,6 +182,11 @@ TEST_F(UpdaterRun, EdgeCasesGiveTheirTextAndCode)
          kUpdateA + L"Error update! Code: 3\n", 3, {L"EndData", L"Receive", L"Receive", L"ClosePort"}},
         {"END refused", kSendA, {kMob, L"OK", L"", kDone, L""}, L"SendCommand END", kUpdateA + L"Error update! Code: 3\n",
          3, {L"Receive", L"Receive", L"SendCommand END", L"ClosePort"}},
+        {"unknown saving status", kSendA, {kMob, L"OK", L"", kWait, L"", L"SAVE ERROR", L""}, L"",
+         kUpdateA + L"Cannot save file on device!\nError update! Code: 11\n", 11,
+         {L"Receive", L"Receive", L"SendCommand END", L"EndData", L"ClosePort"}},
+        {"empty saving status polled again", kSendA, {kMob, L"OK", L"", L"", L"", kDone, L""}, L"",
+         kUpdateA + L"Update successfull!\n", 0, {L"Receive", L"Receive", L"SendCommand END", L"ClosePort"}},
         {"file sent", kSendA, {kMob, L"OK", L"", kDone, L""}, L"", kUpdateA + L"Update successfull!\n", 0,
          {L"SendData 000FA5FF41", L"EndData", L"Receive", L"Receive", L"SendCommand END", L"ClosePort"}},
     };
@@ -200,6 +205,34 @@ TEST_F(UpdaterRun, EdgeCasesGiveTheirTextAndCode)
         else
             EXPECT_EQ(LastCalls(c.lastCalls.size()), c.lastCalls);
         EXPECT_EQ(telecom->References(), 1u) << "the instance is released once";
+    }
+}
+
+// A save that is never reported ends at its deadline, one paced poll after another;
+// the fake terminal would answer "still saving" or nothing for a good deal longer.
+TEST_F(UpdaterRun, SaveNeverReportedEndsAfterFiveMinutesOfPacedPolls)
+{
+    for (const std::wstring& status : {kWait, std::wstring()}) {
+        SCOPED_TRACE(::testing::PrintToString(status));
+        NewTelecom();
+        telecom->QueueReplies({kMob, L"OK", L""});
+        std::vector<std::wstring> statuses;
+        for (int i = 0; i < 4000; ++i)
+            statuses.insert(statuses.end(), {status, L""});
+        telecom->QueueReplies(statuses);
+        out.text.clear();
+        clock.sleeps.clear();
+        const std::uint64_t start = clock.now;
+
+        EXPECT_EQ(Run(kSendA), 3);
+
+        EXPECT_EQ(out.text, kStarting + kUpdateA + L"The device did not report the file saved within 5 minutes!\n" +
+                                L"Error update! Code: 3\n");
+        const std::uint64_t waited = clock.now - start;
+        EXPECT_GE(waited, 300000u);
+        EXPECT_LT(waited, 300000u + 2000u);
+        EXPECT_TRUE(std::all_of(clock.sleeps.begin(), clock.sleeps.end(), [](unsigned ms) { return ms == 250; }));
+        EXPECT_EQ(std::count(telecom->Calls().begin(), telecom->Calls().end(), L"Receive"), 3 + 2 * 1201);
     }
 }
 
@@ -239,7 +272,7 @@ TEST_F(UpdaterRun, PelvorIsSwitchedAndTwoFilesGoInOneSequence)
 
 TEST_F(UpdaterRun, UpdateProgramIsNotSwitchedAndLongFilesGoInChunks)
 {
-    telecom->QueueReplies({kMob, L"OK", L"", L"", L"", L"?", L"", kWait, L"", kDone, L""});
+    telecom->QueueReplies({kMob, L"OK", L"", L"", L"", kWait, L"", kDone, L""});
 
     EXPECT_EQ(Run({L"/u", L"big.bin", L"\\T\\big.db", L"/p", L"com12"}), 0);
 
@@ -251,11 +284,11 @@ TEST_F(UpdaterRun, UpdateProgramIsNotSwitchedAndLongFilesGoInChunks)
         L"SendCommand BEG", L"SendData Идет обновление", L"EndData",
         L"SendCommand SND", L"SendData \\T\\big.db;3", L"EndData", L"Receive", L"Receive",
         L"SendData " + chunk, L"SendData " + chunk, L"SendData AB", L"EndData",
-        // statuses that are neither "wait" nor "done" are polled on without a pause
-        L"Receive", L"Receive", L"Receive", L"Receive", L"Receive", L"Receive", L"Receive", L"Receive",
+        // an empty status is polled again after the same pause as "wait"
+        L"Receive", L"Receive", L"Receive", L"Receive", L"Receive", L"Receive",
         L"SendCommand END", L"ClosePort"};
     EXPECT_EQ(telecom->Calls(), expected);
-    EXPECT_EQ(clock.sleeps, std::vector<unsigned>{250});
+    EXPECT_EQ(clock.sleeps, (std::vector<unsigned>{250, 250}));
     EXPECT_EQ(out.text, L"starting\r\nUPDATE;big.bin;\\T\\big.db\nUpdate successfull!\n");
 }
 

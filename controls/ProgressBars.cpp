@@ -6,7 +6,7 @@ namespace progress_bars {
 
 void Restart(HWND bar, LPARAM range)
 {
-    ::SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, static_cast<WORD>(range)));
+    ::SendMessageW(bar, PBM_SETRANGE32, 0, range);
     ::SendMessageW(bar, PBM_SETSTEP, 1, 0);
     ::SendMessageW(bar, PBM_SETPOS, 0, 0);
     ::InvalidateRect(bar, nullptr, TRUE);

@@ -8,7 +8,7 @@
 // A dialog that runs one exchange on a worker thread and shows what it hears: the
 // observer's calls reach the window as its progress messages, sent so that a text
 // handed over stays valid, and its message boxes are shown on the window's thread.
-// Nothing but the end of the exchange ends it.
+// Nothing but the end of the exchange ends it: its close box is disabled.
 class CProgressDialog : public framework::CMapped<CProgressDialog, framework::CDialog>, public IExchangeObserver {
 public:
     static const framework::CMessageMap<CProgressDialog>& GetMessageMap();
@@ -21,10 +21,12 @@ public:
     void Message(const std::wstring& text, const std::wstring& caption, unsigned flags) override;
 
 protected:
-    // The bars and the stage label; 0 for a control the dialog does not have.
-    CProgressDialog(UINT dialog, int currentBar, int overallBar, int stageLabel);
+    // The bars and the stage label; 0 for a control the dialog does not have. The parent
+    // is disabled while the dialog is shown (none: the application's main window).
+    CProgressDialog(UINT dialog, int currentBar, int overallBar, int stageLabel, HWND parent = nullptr);
 
-    // Starts the worker; a dialog whose worker cannot start ends with IDCANCEL.
+    // Disables the close box and starts the worker; a dialog whose worker cannot start
+    // ends with IDCANCEL.
     BOOL OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override {}

@@ -14,8 +14,8 @@ struct ShownMessage {
 
 }  // namespace
 
-CProgressDialog::CProgressDialog(UINT dialog, int currentBar, int overallBar, int stageLabel)
-    : CMapped(dialog), m_currentBar(currentBar), m_overallBar(overallBar), m_stageLabel(stageLabel)
+CProgressDialog::CProgressDialog(UINT dialog, int currentBar, int overallBar, int stageLabel, HWND parent)
+    : CMapped(dialog, parent), m_currentBar(currentBar), m_overallBar(overallBar), m_stageLabel(stageLabel)
 {
 }
 
@@ -36,6 +36,8 @@ const framework::CMessageMap<CProgressDialog>& CProgressDialog::GetMessageMap()
 
 BOOL CProgressDialog::OnInitDialog()
 {
+    if (HMENU systemMenu = ::GetSystemMenu(m_hWnd, FALSE))
+        ::EnableMenuItem(systemMenu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     Show(SW_SHOW);
     Invalidate();
     Update();
