@@ -4,7 +4,7 @@
 #include "ProjectFileArgument.h"
 #include "settings/Paths.h"
 #include "ResultReport.h"
-#include "settings/Settings.h"
+#include "settings/Setting.h"
 #include "TerminalExchangesImpl.h"
 #include "config/FileDialog.h"
 #include "controls/DatabaseErrorBox.h"
@@ -124,11 +124,9 @@ bool CKorvanetApp::HasCommandLineArguments()
 
 CKorvanetApp::StartupSettings CKorvanetApp::ReadStartupSettings()
 {
-    const std::wstring& file = Paths().loaderSettingsFile;
     StartupSettings startup;
-    startup.port = settings::ReadText(file, settings::kPort, settings::kDefaultPort);
-    startup.config = settings::ReadText(file, settings::kConfig, L"");
-    startup.overwriteJournal = settings::ReadInt(file, settings::kOverwriteJournal, 1);
+    startup.port = settings::Read(settings::TextSetting::Port);
+    startup.config = settings::Read(settings::TextSetting::Config);
     return startup;
 }
 
@@ -155,14 +153,14 @@ void CKorvanetApp::PrepareCommandLineRun(const StartupSettings& startup)
 void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, const StartupSettings& startup,
                                   CDirsDlg& loaderWindow)
 {
-    CommandLineSettings settings;
-    settings.files = ProjectFiles(startup.config);
-    settings.port = startup.port;
-    settings.overwriteJournal = startup.overwriteJournal;
+    CommandLineSettings run;
+    run.files = ProjectFiles(startup.config);
+    run.port = startup.port;
+    run.overwriteJournal = settings::Read(settings::FlagSetting::OverwriteJournal);
     // An unattended run reports no database error here: an unreadable option counts as off.
-    settings.journalIdsEnabled = [&loaderWindow] { return loaderWindow.JournalCarriesIds(true); };
+    run.journalIdsEnabled = [&loaderWindow] { return loaderWindow.JournalCarriesIds(true); };
     CTerminalExchanges exchanges;
-    CCommandLine commandLine(arguments, settings, exchanges);
+    CCommandLine commandLine(arguments, run, exchanges);
     if (!loaderWindow.LoadConfigFileFMT()) {
         // A caller that runs several of us at once learns this only from the report.
         m_resultCode = kConfigurationNotLoaded;

@@ -21,7 +21,6 @@ private:
     struct StartupSettings {
         std::wstring port;
         std::wstring config;
-        int overwriteJournal = 1;
     };
 
     std::wstring m_unshownText;  // the first message box a command-line run did not show

@@ -16,7 +16,7 @@ public:
     virtual int UploadDirectories(const std::wstring& port, const ProjectFiles& files,
                                   const CPendingUploadSet& pending, std::wstring& diagnosticText) = 0;
     virtual int DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds,
-                                bool countOnly, const FilterSet& filters, int overwrite) = 0;
+                                bool countOnly, const FilterSet& filters, bool overwrite) = 0;
     virtual int SetJournalFilters(const std::wstring& port, const FilterSet& filters) = 0;
     virtual int ClearJournal(const std::wstring& port) = 0;
     virtual int SetCurrentSelection(const std::wstring& port, const SelectionSet& selection) = 0;

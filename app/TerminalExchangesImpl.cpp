@@ -34,9 +34,9 @@ int CTerminalExchanges::UploadDirectories(const std::wstring& port, const Projec
 }
 
 int CTerminalExchanges::DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds,
-                                        bool countOnly, const FilterSet& filters, int overwrite)
+                                        bool countOnly, const FilterSet& filters, bool overwrite)
 {
-    return m_journal.DownloadJournal(port, journalPath, withIds, countOnly, filters, overwrite != 0);
+    return m_journal.DownloadJournal(port, journalPath, withIds, countOnly, filters, overwrite);
 }
 
 int CTerminalExchanges::SetJournalFilters(const std::wstring& port, const FilterSet& filters)

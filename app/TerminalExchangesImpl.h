@@ -13,7 +13,7 @@ public:
     int UploadDirectories(const std::wstring& port, const ProjectFiles& files, const CPendingUploadSet& pending,
                           std::wstring& diagnosticText) override;
     int DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds, bool countOnly,
-                        const FilterSet& filters, int overwrite) override;
+                        const FilterSet& filters, bool overwrite) override;
     int SetJournalFilters(const std::wstring& port, const FilterSet& filters) override;
     int ClearJournal(const std::wstring& port) override;
     int SetCurrentSelection(const std::wstring& port, const SelectionSet& selection) override;

@@ -3,7 +3,7 @@
 #include "FileDialog.h"
 #include "WaitCursor.h"
 #include "settings/Paths.h"
-#include "settings/Settings.h"
+#include "settings/Setting.h"
 #include "framework/MessageBox.h"
 #include "sqlite/SQLiteException.h"
 #include "util/AtomicFile.h"
@@ -67,7 +67,7 @@ void CloseCurrentProject(CConfigProject& project)
 void MakeCurrentProject(const std::wstring& path)
 {
     SetProjectPaths(path);
-    settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, path);
+    settings::Write(settings::TextSetting::Config, path);
 }
 
 // The project's data files, whose names follow the project's name.
@@ -117,8 +117,7 @@ bool HasCurrentProject()
 
 bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoaderWindow)
 {
-    return LoadConfigFileFMT(project, endLoaderWindow,
-                             settings::ReadText(Paths().loaderSettingsFile, settings::kConfig, L""));
+    return LoadConfigFileFMT(project, endLoaderWindow, settings::Read(settings::TextSetting::Config));
 }
 
 bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoaderWindow, const std::wstring& config)
@@ -249,7 +248,7 @@ bool OnSaveAsProject(CConfigProject& project, HWND configuratorWindow)
         }
         ::SetWindowTextW(configuratorWindow, (choice.path + L" - Korvanet конфигуратор").c_str());
         SetProjectPaths(choice.path);
-        settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, choice.path);
+        settings::Write(settings::TextSetting::Config, choice.path);
         return true;
     } catch (const CSQLiteException& error) {
         error.Report(L"OnSaveAsProject");

@@ -23,7 +23,7 @@ public:
     void SetStartProject(const std::wstring& path) { m_startProject = path; }
 
     // The window's "overwrite the journal" choice.
-    int GetOverwriteJournal() const { return m_overwriteJournal; }
+    int GetOverwriteJournal() const { return m_overwriteJournal ? 1 : 0; }
 
     // The one configuration project of the process.
     CConfigProject& Project() { return m_project; }
@@ -83,7 +83,7 @@ private:
     HFONT m_dialogFont;
     HICON m_icon = nullptr;
     std::wstring m_startProject;
-    int m_overwriteJournal = 1;
+    bool m_overwriteJournal = false;  // the check box, set from the setting when the window opens
     int m_exchangeWindows = 0;  // progress and check windows now shown
     std::map<int, std::wstring> m_baseLabels;    // by DirectoryKind
     std::vector<DirectoryFileStatus> m_statuses;  // the loader window's rows

@@ -75,7 +75,7 @@ public:
         return Record(what, port);
     }
     int DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds, bool countOnly,
-                        const FilterSet& filters, int overwrite) override
+                        const FilterSet& filters, bool overwrite) override
     {
         return Record(std::wstring(countOnly ? L"count " : L"journal ") + Relative(journalPath) +
                           (withIds ? L" ids" : L"") + L" [" + Describe(filters) + L"] overwrite=" +

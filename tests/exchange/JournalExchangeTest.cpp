@@ -118,7 +118,8 @@ TEST_F(JournalExchangeTest, OverwriteTruncatesAndOtherwiseAppends)
             CJournalExchange one;
             one.SetObserver(testing_support::ShownMessages());
             one.SetPause([](unsigned long) {});
-            EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, overwrite), kExchangeSuccess);
+            EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, overwrite),
+                      kExchangeSuccess);
             EXPECT_EQ(JournalFile(), overwrite ? "new\r\n" : earlier + "new\r\n");
             ExpectOnlyTheJournalFile();
         }
@@ -270,7 +271,8 @@ TEST_F(JournalExchangeTest, CountThatIsNotANumberGivesFourAndWritesNothing)
             one.SetObserver(testing_support::ShownMessages());
             one.SetPause([](unsigned long) {});
 
-            EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, countOnly, noFilters, false), kTerminalNotAnswering);
+            EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, countOnly, noFilters, false),
+                      kTerminalNotAnswering);
 
             EXPECT_EQ(JournalFile(), "kept\r\n");
             ExpectOnlyTheJournalFile();
@@ -306,7 +308,8 @@ TEST_F(JournalExchangeTest, MoreLinesThanAnnouncedGiveTwelveAtTheFirstExtraLineA
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
-        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, overwrite), kJournalLinesMissing);
+        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, overwrite),
+                  kJournalLinesMissing);
 
         EXPECT_EQ(JournalFile(), "kept\r\n");
         ExpectOnlyTheJournalFile();
@@ -335,7 +338,8 @@ TEST_F(JournalExchangeTest, JournalFileThatCannotBeOpenedGivesTen)
     Journal(2, {L"a", L"b"});
     files.journalPath = folder.File(L"no such folder\\journal.txt");
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true), kJournalFileNotWritten);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true),
+              kJournalFileNotWritten);
 
     EXPECT_THAT(Calls(), ElementsAreArray(Join(Opening(), {L"ClosePort"})));
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Не могу открыть файл на запись журнала!"));
@@ -407,7 +411,8 @@ TEST_F(JournalExchangeTest, TerminalThatStopsSendingBeforeTheEndLineGivesFourAnd
     fake.RepliesAfter(L"SendCommand 021", {L"a", L"", L"b"});  // then nothing but empty replies
     WriteFileBytes(files.journalPath, "earlier\r\n");
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true), kTerminalNotAnswering);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true),
+              kTerminalNotAnswering);
 
     EXPECT_EQ(JournalFile(), "earlier\r\n");
     ExpectOnlyTheJournalFile();
@@ -451,7 +456,8 @@ TEST_F(JournalExchangeTest, EachStepThatFailsGivesFourWithItsMessage)
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
-        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true), kTerminalNotAnswering);
+        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true),
+                  kTerminalNotAnswering);
 
         ASSERT_EQ(terminal.Calls().size(), test.callsBeforeClose + 1);
         EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
@@ -676,7 +682,8 @@ TEST_F(JournalExchangeTest, FilterFailureDuringTheDownloadEndsItWithThatCode)
     operation.active = true;
     operation.operation = 9;
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, operation, true), kTerminalProgramTooOld);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, operation, true),
+              kTerminalProgramTooOld);
     EXPECT_EQ(fake.Calls().back(), L"ClosePort");
     EXPECT_EQ(std::count(fake.Calls().begin(), fake.Calls().end(), L"SendCommand 020"), 0);
     EXPECT_EQ(::GetFileAttributesW(files.journalPath.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -713,7 +720,8 @@ TEST_F(JournalExchangeTest, StoppedDownloadKeepsTheEarlierFileWholeAndSendsNoAck
         one.SetObserver(stopper);
         one.SetPause([](unsigned long) {});
 
-        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, overwrite), kStoppedByOperator);
+        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, overwrite),
+                  kStoppedByOperator);
 
         EXPECT_EQ(JournalFile(), "earlier\r\n");
         ExpectOnlyTheJournalFile();

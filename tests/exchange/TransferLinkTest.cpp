@@ -296,7 +296,8 @@ TEST_F(TransferLink, EveryMixOfVersionsUploadsDownloadsAndShowsTheAgreedVersion)
         CJournalExchange journal;
         journal.SetObserver(testing_support::ShownMessages());
         journal.SetPause([](unsigned long) {});
-        ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), pcFiles.journalPath, false, false, FilterSet(), true), kExchangeSuccess);
+        ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), pcFiles.journalPath, false, false, FilterSet(), true),
+                  kExchangeSuccess);
         EXPECT_EQ(ReadFileBytes(pcFiles.journalPath), JournalBytes(journalLines));
 
         CTerminalIdentity identity;
@@ -373,7 +374,8 @@ TEST_F(TransferLink, DownloadsTheJournalInWindows1251)
     CJournalExchange journal;
     journal.SetObserver(testing_support::ShownMessages());
 
-    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, false, FilterSet(), true), kExchangeSuccess);
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, false, FilterSet(), true),
+              kExchangeSuccess);
 
     EXPECT_EQ(ReadFileBytes(files.journalPath), JournalBytes(kJournal));
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
@@ -384,7 +386,8 @@ TEST_F(TransferLink, DownloadsTheJournalInWindows1251)
     TempFolder other;
     const ProjectFiles otherFiles = FilesIn(other);
     journal.SetPause([](unsigned long) {});
-    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), otherFiles.journalPath, true, false, FilterSet(), true), kExchangeSuccess);
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), otherFiles.journalPath, true, false, FilterSet(), true),
+              kExchangeSuccess);
     EXPECT_EQ(ReadFileBytes(otherFiles.journalPath),
               JournalBytes({L"1;" + kJournal[0], L"2;" + kJournal[1], L"3;" + kJournal[2], L"4;" + kJournal[3]}));
 }
@@ -403,7 +406,8 @@ TEST_F(TransferLink, FiltersSelectTheLinesAndAreClearedAfterTheDownload)
     filters.address = 12;
     filters.ware = L"A-7";
 
-    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, false, filters, true), kExchangeSuccess);
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, false, filters, true),
+              kExchangeSuccess);
 
     EXPECT_EQ(ReadFileBytes(files.journalPath), JournalBytes({kJournal[0]}));
     EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"filters.txt")), "") << "cleared with 40R";
@@ -413,7 +417,8 @@ TEST_F(TransferLink, FiltersSelectTheLinesAndAreClearedAfterTheDownload)
     cyrillicWare.ware = L"Ж-1";
     ASSERT_EQ(journal.SetJournalFilters(terminal.PortText(), cyrillicWare), kExchangeSuccess);
     EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"filters.txt")), ToUtf8(L"ware=Ж-1\n"));
-    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, true, FilterSet(), true), kExchangeSuccess);
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, true, FilterSet(), true),
+              kExchangeSuccess);
     EXPECT_EQ(ReadFileBytes(files.journalPath), "1") << "the terminal's filter stays set";
 
     ASSERT_EQ(journal.SetJournalFilters(terminal.PortText(), FilterSet()), kExchangeSuccess);
@@ -475,7 +480,9 @@ TEST_F(TransferLink, JournalFailuresOfTheTerminal)
         journal.SetObserver(testing_support::ShownMessages());
         journal.SetPause([](unsigned long) {});
 
-        EXPECT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, test.countOnly, FilterSet(), false), test.code);
+        EXPECT_EQ(
+            journal.DownloadJournal(terminal.PortText(), files.journalPath, false, test.countOnly, FilterSet(), false),
+            test.code);
 
         EXPECT_EQ(ReadFileBytes(files.journalPath), test.file);
         std::vector<std::wstring> texts;
@@ -490,7 +497,8 @@ TEST_F(TransferLink, JournalFailuresOfTheTerminal)
     CJournalExchange journal;
     journal.SetObserver(SilentObserver());
     journal.SetPause([](unsigned long) {});
-    EXPECT_EQ(journal.DownloadJournal(empty.PortText(), files.journalPath, false, false, FilterSet(), true), kJournalEmpty);
+    EXPECT_EQ(journal.DownloadJournal(empty.PortText(), files.journalPath, false, false, FilterSet(), true),
+              kJournalEmpty);
     EXPECT_EQ(::GetFileAttributesW(files.journalPath.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -540,7 +548,8 @@ TEST_F(TransferLink, CyrillicRecordsComeBackUnchanged)
     CJournalExchange journal;
     journal.SetObserver(testing_support::ShownMessages());
     journal.SetPause([](unsigned long) {});
-    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, false, FilterSet(), true), kExchangeSuccess);
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, false, FilterSet(), true),
+              kExchangeSuccess);
     EXPECT_EQ(ReadFileBytes(files.journalPath), original);
 
     files.infoTablePath = folder.File(L"info back.txt");
