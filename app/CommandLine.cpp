@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "exchange/ExchangeCodes.h"
 #include "ResultReport.h"
 #include "framework/MessageBox.h"
 
@@ -304,6 +305,8 @@ void CCommandLine::ShowHelp()
 CCommandLine::Flow CCommandLine::Take(int resultCode)
 {
     m_result = resultCode;
+    if (resultCode == kComponentNotRegistered || resultCode == kComponentNotCreated)
+        m_diagnosticText = m_exchanges.CreationFailure();
     return resultCode == 0 ? Flow::Next : Flow::Stop;
 }
 

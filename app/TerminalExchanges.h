@@ -21,4 +21,8 @@ public:
     virtual int ClearJournal(const std::wstring& port) = 0;
     virtual int SetCurrentSelection(const std::wstring& port, const SelectionSet& selection) = 0;
     virtual int DownloadInfoTable(const std::wstring& port, const std::wstring& infoTablePath) = 0;
+
+    // After an exchange that ended with 1 or 2: what failed to create the component, with
+    // its HRESULT.
+    virtual std::wstring CreationFailure() const { return std::wstring(); }
 };

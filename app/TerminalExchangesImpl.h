@@ -18,7 +18,12 @@ public:
     int ClearJournal(const std::wstring& port) override;
     int SetCurrentSelection(const std::wstring& port, const SelectionSet& selection) override;
     int DownloadInfoTable(const std::wstring& port, const std::wstring& infoTablePath) override;
+    std::wstring CreationFailure() const override { return m_creationFailure; }
 
 private:
+    // Keeps the exchange's creation failure for CreationFailure and returns the code.
+    int Noted(int code, const CExchangeObject& exchange);
+
     CJournalExchange m_journal;
+    std::wstring m_creationFailure;
 };

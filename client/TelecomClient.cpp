@@ -1,5 +1,9 @@
 #include "TelecomClient.h"
 
+#include "client/ComponentArchitecture.h"
+
+#include <cwchar>
+
 namespace {
 
 bool Succeeded(long result)
@@ -7,17 +11,43 @@ bool Succeeded(long result)
     return result >= 1;
 }
 
+// "CoCreateInstance 0x80040154"
+std::wstring CallFailure(const wchar_t* call, HRESULT result)
+{
+    wchar_t text[64] = {};
+    std::swprintf(text, ARRAYSIZE(text), L"%ls 0x%08lX", call, static_cast<unsigned long>(result));
+    return text;
+}
+
+std::wstring ArchitectureAdvice(int bits)
+{
+    const std::wstring b = std::to_wstring(bits);
+    return L"компонент Telecom зарегистрирован только для " + b + L"-разрядных программ, установите " + b +
+           L"-разрядную сборку Dravlink";
+}
+
 }  // namespace
 
-TelecomCreation CTelecomClient::CreateInstance(const wchar_t* progId, ITelecom** telecom)
+TelecomCreation CTelecomClient::CreateInstance(const wchar_t* progId, ITelecom** telecom, std::wstring* failure)
 {
     *telecom = nullptr;
     CLSID clsid;
-    if (FAILED(::CLSIDFromProgID(progId, &clsid)))
+    HRESULT result = ::CLSIDFromProgID(progId, &clsid);
+    if (FAILED(result)) {
+        if (failure)
+            *failure = CallFailure(L"CLSIDFromProgID", result);
         return TelecomCreation::NotRegistered;
+    }
     void* instance = nullptr;
-    if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITelecom, &instance)) || !instance)
+    result = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITelecom, &instance);
+    if (FAILED(result) || !instance) {
+        if (failure) {
+            *failure = CallFailure(L"CoCreateInstance", result);
+            if (const int bits = OtherArchitectureOnly(clsid))
+                *failure += L": " + ArchitectureAdvice(bits);
+        }
         return TelecomCreation::NotCreated;
+    }
     *telecom = static_cast<ITelecom*>(instance);
     return TelecomCreation::Created;
 }

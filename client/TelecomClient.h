@@ -17,8 +17,10 @@ public:
     explicit CTelecomClient(ITelecom* telecom) : m_telecom(telecom) {}
 
     // Through COM: the ProgID resolved, the instance created in-process. COM must be
-    // initialised on the calling thread. When Created, *telecom holds one reference.
-    static TelecomCreation CreateInstance(const wchar_t* progId, ITelecom** telecom);
+    // initialised on the calling thread. When Created, *telecom holds one reference;
+    // otherwise *failure (when given) says what failed with its HRESULT, and which build
+    // to install when the class is registered only for the other architecture.
+    static TelecomCreation CreateInstance(const wchar_t* progId, ITelecom** telecom, std::wstring* failure = nullptr);
     // Releases the instance held and creates a new one.
     TelecomCreation Create(const wchar_t* progId = kTelecomProgId);
     // Releases the instance held and takes over this one (null: none).

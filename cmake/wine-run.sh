@@ -21,14 +21,19 @@ mkdir -p "$wine_root"
   # A window test's session ends with its program (below), so nothing outlives it there.
   [ -n "${WINE_END_SESSION:-}" ] || wine_session_start
   wine_prefix_settings
-  # Our Telecom component is registered in every prefix, again whenever the build renews it.
-  telecom_dll=$wine_root/../dist/telecom.dll
-  if [ -f "$telecom_dll" ] && [ "$telecom_dll" -nt "$WINEPREFIX/telecom.registered" ]; then
-    telecom_dll=$(cd "$(dirname "$telecom_dll")" && pwd)/telecom.dll
-    ( wine_close_inherited_files
-      /usr/lib/wine/wine64 regsvr32 /s "Z:${telecom_dll//\//\\}" ) </dev/null >/dev/null 2>&1 &&
-      touch "$WINEPREFIX/telecom.registered"
-  fi
+  # Our Telecom component is registered in every prefix, again whenever the build renews
+  # it: the 32-bit one and the 64-bit one (each in its own view), as both builds run here.
+  # DRAV_NO_TELECOM=1: a prefix where a test registers another component instead.
+  for dist in dist dist-x64; do
+    telecom_dll=$wine_root/../$dist/telecom.dll
+    stamp=$WINEPREFIX/telecom-$dist.registered
+    if [ -z "${DRAV_NO_TELECOM:-}" ] && [ -f "$telecom_dll" ] && [ "$telecom_dll" -nt "$stamp" ]; then
+      telecom_dll=$(cd "$(dirname "$telecom_dll")" && pwd)/telecom.dll
+      ( wine_close_inherited_files
+        /usr/lib/wine/wine64 regsvr32 /s "Z:${telecom_dll//\//\\}" ) </dev/null >/dev/null 2>&1 &&
+        touch "$stamp"
+    fi
+  done
 ) 9>"$WINEPREFIX.lock"
 
 # A window test ends its Wine session with its program, so that the next one starts

@@ -13,6 +13,11 @@ public:
     const std::wstring& Caption() const { return m_caption; }
     void SetCaption(const std::wstring& caption) { m_caption = caption; }
 
+    // What failed when the last connection could not create the component (the call and
+    // its HRESULT); empty after any other outcome.
+    const std::wstring& CreationFailure() const { return m_creationFailure; }
+    void SetCreationFailure(std::wstring text) { m_creationFailure = std::move(text); }
+
     // Told to the observer with the caption.
     void ShowError(const std::wstring& text) const;
     void ShowWarning(const std::wstring& text) const;
@@ -23,4 +28,5 @@ protected:
 private:
     IExchangeObserver* m_observer = &SilentObserver();
     std::wstring m_caption;
+    std::wstring m_creationFailure;
 };

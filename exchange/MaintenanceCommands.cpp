@@ -18,7 +18,7 @@ constexpr size_t kInfoTableMaxBytes = 16 * 1024 * 1024;
 
 }  // namespace
 
-int ClearJournal(const CExchangeObject& exchange, const std::wstring& port)
+int ClearJournal(CExchangeObject& exchange, const std::wstring& port)
 {
     CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))
@@ -30,7 +30,7 @@ int ClearJournal(const CExchangeObject& exchange, const std::wstring& port)
     return kExchangeSuccess;
 }
 
-int SetCurrentSelection(const CExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection)
+int SetCurrentSelection(CExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection)
 {
     CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))
@@ -58,7 +58,7 @@ int SetCurrentSelection(const CExchangeObject& exchange, const std::wstring& por
     return kExchangeSuccess;
 }
 
-int DownloadInfoTable(const CExchangeObject& exchange, const std::wstring& port, const std::wstring& infoTablePath)
+int DownloadInfoTable(CExchangeObject& exchange, const std::wstring& port, const std::wstring& infoTablePath)
 {
     CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))

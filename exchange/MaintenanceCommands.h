@@ -12,11 +12,11 @@ enum MaintenanceCode : int {
 };
 
 // Empties the terminal's scan journal.
-int ClearJournal(const CExchangeObject& exchange, const std::wstring& port);
+int ClearJournal(CExchangeObject& exchange, const std::wstring& port);
 
 // Sets the terminal's current operation, employee, address and document, each only
 // when given.
-int SetCurrentSelection(const CExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection);
+int SetCurrentSelection(CExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection);
 
 // Writes the terminal's info table into the file at infoTablePath, replacing it.
-int DownloadInfoTable(const CExchangeObject& exchange, const std::wstring& port, const std::wstring& infoTablePath);
+int DownloadInfoTable(CExchangeObject& exchange, const std::wstring& port, const std::wstring& infoTablePath);

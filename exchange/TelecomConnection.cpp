@@ -16,7 +16,7 @@ TelecomFactory CurrentFactory()
     std::lock_guard<std::mutex> guard(g_factoryLock);
     if (g_factory)
         return g_factory;
-    return [](ITelecom** telecom) { return CreateTelecom(kTelecomProgId, telecom); };
+    return [](ITelecom** telecom, std::wstring& failure) { return CreateTelecom(kTelecomProgId, telecom, &failure); };
 }
 
 
@@ -44,9 +44,9 @@ ConnectionMessages MessagesFor(ConnectionKind kind, const std::wstring& port)
 
 }  // namespace
 
-int CreateTelecom(const wchar_t* progId, ITelecom** telecom)
+int CreateTelecom(const wchar_t* progId, ITelecom** telecom, std::wstring* failure)
 {
-    switch (CTelecomClient::CreateInstance(progId, telecom)) {
+    switch (CTelecomClient::CreateInstance(progId, telecom, failure)) {
     case TelecomCreation::Created:
         return kExchangeSuccess;
     case TelecomCreation::NotRegistered:
@@ -63,17 +63,20 @@ void SetTelecomFactory(TelecomFactory factory)
     g_factory = std::move(factory);
 }
 
-int CTelecomConnection::Open(const CExchangeObject& exchange, const std::wstring& port, ConnectionKind kind)
+int CTelecomConnection::Open(CExchangeObject& exchange, const std::wstring& port, ConnectionKind kind)
 {
     Close();
     const ConnectionMessages messages = MessagesFor(kind, port);
 
     m_apartment.emplace();
     ITelecom* created = nullptr;
-    const int code = CurrentFactory()(&created);
+    std::wstring failure;
+    const int code = CurrentFactory()(&created, failure);
+    exchange.SetCreationFailure(code == kExchangeSuccess ? std::wstring() : failure);
     if (code != kExchangeSuccess || !created) {
-        exchange.ShowError(code == kComponentNotRegistered ? L"Ошибка! Не могу найти компоненту Telecom"
-                                                           : messages.notCreated);
+        const std::wstring message =
+            code == kComponentNotRegistered ? L"Ошибка! Не могу найти компоненту Telecom" : messages.notCreated;
+        exchange.ShowError(failure.empty() ? message : message + L"\n" + failure);
         Close();
         return code == kComponentNotRegistered ? kComponentNotRegistered : kComponentNotCreated;
     }

@@ -10,12 +10,14 @@
 class CExchangeObject;
 
 // Creates a component instance: kExchangeSuccess with *telecom set (the caller owns
-// one reference), kComponentNotRegistered or kComponentNotCreated.
-using TelecomFactory = std::function<int(ITelecom** telecom)>;
+// one reference), or kComponentNotRegistered or kComponentNotCreated with what failed
+// in failure (may stay empty).
+using TelecomFactory = std::function<int(ITelecom** telecom, std::wstring& failure)>;
 
 // Creation through COM: the ProgID resolved, the instance created in-process.
 // COM must be initialised on the calling thread.
-int CreateTelecom(const wchar_t* progId, ITelecom** telecom);
+// *failure (when given) says why it failed (CTelecomClient::CreateInstance).
+int CreateTelecom(const wchar_t* progId, ITelecom** telecom, std::wstring* failure = nullptr);
 
 // Replaces how every exchange creates its instance (tests use a fake component);
 // an empty factory restores CreateTelecom with "KVC.TelecomX2".
@@ -37,8 +39,9 @@ public:
 
     // COM, instance, OpenPort, WaitReady(3000). Returns 0, or 1 to 4 after the message
     // of the failed step (shown when the exchange shows messages) with everything
-    // acquired so far released again.
-    int Open(const CExchangeObject& exchange, const std::wstring& port, ConnectionKind kind);
+    // acquired so far released again. For 1 and 2 the message and the exchange's
+    // CreationFailure carry what failed.
+    int Open(CExchangeObject& exchange, const std::wstring& port, ConnectionKind kind);
 
     // ClosePort (once the link is open), Release, CoUninitialize. Safe to repeat.
     void Close();

@@ -1,8 +1,12 @@
 ; Per-user installer of Dravlink: no administrator rights, everything under the
 ; current user's profile and HKEY_CURRENT_USER.
-; makensis -DVERSION=x.y.z -DDIST=<program folder> -DOUTFILE=<setup.exe> -DICON=<icon>
-; The programs are 64-bit; so is their installer (it runs where they run).
-Target amd64-unicode
+; makensis -DVERSION=x.y.z -DDIST=<program folder> -DOUTFILE=<setup.exe> -DICON=<icon> [-DTARGET=...]
+; The installer is of its programs' architecture: the shipped 32-bit programs' runs on 32-
+; and 64-bit Windows; the 64-bit build's (-DTARGET=amd64-unicode) on 64-bit Windows only.
+!ifndef TARGET
+  !define TARGET x86-unicode
+!endif
+Target ${TARGET}
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 

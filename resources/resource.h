@@ -12,6 +12,7 @@
 #define IDD_ABOUTBOX 100
 #define IDC_ABOUT_LABEL 1005
 #define IDC_ABOUT_VERSION 1020
+#define IDC_ABOUT_ARCHITECTURE 1021
 // The system-menu item of the loader and configurator windows that opens it
 #define IDM_ABOUTBOX 16
 // The loader window's system-menu item that opens the operator's guide (system-menu

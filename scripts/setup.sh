@@ -53,17 +53,25 @@ if ! grep -qs '^[[:space:]]*deb-src[[:space:]]' "${list_files[@]}" &&
   done
 fi
 
+# The shipped programs are 32-bit and the tests run them under Wine's 32-bit half, which
+# comes from Debian's i386 architecture (multiarch); the 64-bit build is made beside.
+if [ "$(dpkg --print-architecture)" = amd64 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  stamp_update=1
+fi
+
 packages=(
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-  wine64 wine xvfb xauth x11-apps tcl cmake make googletest imagemagick dpkg-dev gcc libc6-dev
+  wine64 wine32:i386 wine xvfb xauth x11-apps tcl cmake make googletest imagemagick dpkg-dev gcc libc6-dev
   fonts-wine fonts-dejavu-core sqlite3 python3 locales nsis
 )
 # the converter of the operator's guide (docs/guide/) into HTML
 packages+=(python3-markdown)
 # libFuzzer with the address and undefined-behaviour sanitizers, for the native fuzz tests
 packages+=(clang libclang-rt-14-dev)
-# zlib for the compressed link: linked statically into the Windows programs, and the
-# system's own for the native fuzzers
+# zlib for the compressed link: linked statically into the Windows programs (the package
+# holds both architectures), and the system's own for the native fuzzers
 packages+=(libz-mingw-w64-dev zlib1g-dev)
 packages+=(osslsigncode openssl)  # code signing (scripts/sign.sh) and its test's throwaway certificate
 

@@ -2,8 +2,9 @@
 # Starts dravlink.exe under Wine (on Xvfb when there is no display), waits for its
 # window and saves a screenshot of it. With --close the window is closed afterwards
 # and the program's exit code checked; otherwise the program runs until it is closed.
-# The program runs from --program FOLDER, or from a fresh copy of build/dist in
-# build/loader-run/program: its settings files never land in the program folder build/dist.
+# The program runs from --program FOLDER, or from a fresh copy of build/dist (or of the
+# folder of --dist, such as build/dist-x64) in build/loader-run/program: its settings files
+# never land in the program folder.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,20 +12,23 @@ build=$root/build
 close=""
 screenshot=""
 program=""
+dist=""
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$2; shift 2 ;;
     --close) close=1; shift ;;
     --screenshot) screenshot=$2; shift 2 ;;
     --program) program=$2; shift 2 ;;
+    --dist) dist=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
 screenshot=${screenshot:-$build/screenshots/loader.png}
+dist=${dist:-$build/dist}
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --build "$build" --screenshot "$screenshot" \
-       ${program:+--program "$program"} ${close:+--close}
+       --dist "$dist" ${program:+--program "$program"} ${close:+--close}
 fi
 
 export DRAV_WINE_ROOT=${DRAV_WINE_ROOT:-$build/wine} WINE_PREFIX_NAME=prefix-gui
@@ -40,7 +44,7 @@ if [ -z "$program" ]; then
   program=$build/loader-run/program
   rm -rf "$program"
   mkdir -p "$program"
-  cp "$build"/dist/* "$program/"
+  cp "$dist"/* "$program/"
 fi
 
 mkdir -p "$(dirname "$screenshot")"

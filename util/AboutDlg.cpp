@@ -11,5 +11,7 @@ BOOL CAboutDlg::OnInitDialog()
     SetDlgItemText(IDC_ABOUT_LABEL, L"Версия Dravlink:");
     SetText(L"О Dravlink");
     SetDlgItemText(IDC_ABOUT_VERSION, CFileVersionInfo().GetVersionText());
+    // Which build this is: a site's Telecom component loads only into its own.
+    SetDlgItemText(IDC_ABOUT_ARCHITECTURE, sizeof(void*) == 8 ? L"64-разрядная программа" : L"32-разрядная программа");
     return TRUE;
 }

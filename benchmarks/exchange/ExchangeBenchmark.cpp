@@ -5,7 +5,9 @@
 // bare PING rate. The exchanges' own pauses are left out: only the link is timed.
 // Version 1 with 10 ms moves fewer records (each costs a round trip of over 10 ms);
 // its rates are per second all the same. The settings take turns in four rounds of a
-// quarter each, so that all of them see the same load of the machine.
+// quarter each, so that all of them see the same load of the machine;
+// EXCHANGE_BENCHMARK_ROUNDS=n runs only n of the four (the comparison of the 32- and
+// 64-bit builds takes turns between the two with a round each).
 #include <windows.h>
 
 #include "catalog/ProjectFiles.h"
@@ -20,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -44,6 +47,13 @@ const Setting kSettings[] = {
 };
 
 constexpr int kRounds = 4;
+
+int RoundsToRun()
+{
+    const char* rounds = std::getenv("EXCHANGE_BENCHMARK_ROUNDS");
+    const int n = rounds ? std::atoi(rounds) : kRounds;
+    return n >= 1 && n <= kRounds ? n : kRounds;
+}
 
 // Sums over the rounds.
 struct Totals {
@@ -175,12 +185,13 @@ void PrintRatio(const char* delay, const Totals& one, const Totals& two, double 
 int wmain()
 {
     Totals totals[4];
-    for (int round = 1; round <= kRounds; ++round) {
+    const int rounds = RoundsToRun();
+    for (int round = 1; round <= rounds; ++round) {
         for (int i = 0; i < 4; ++i) {
             if (!Measure(kSettings[i], totals[i]))
                 return 1;
         }
-        std::fprintf(stderr, "exchange benchmark: round %d of %d done\n", round, kRounds);
+        std::fprintf(stderr, "exchange benchmark: round %d of %d done\n", round, rounds);
     }
     std::printf("%-22s %8s %13s %13s %11s\n", "", "records", "records/s", "lines/s", "PING/s");
     for (int i = 0; i < 4; ++i)

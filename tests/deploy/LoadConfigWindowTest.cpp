@@ -89,25 +89,28 @@ std::map<std::wstring, Rows> Contents(const std::wstring& path)
     return contents;
 }
 
+struct TitleSearch {
+    std::wstring title;
+    HWND found;
+};
+
+// Windows calls it with its own calling convention: a lambda would not have it on 32-bit.
+BOOL CALLBACK MatchVisibleTitle(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<TitleSearch*>(lParam);
+    wchar_t text[128] = {};
+    ::GetWindowTextW(window, text, 128);
+    if (search->title != text || !::IsWindowVisible(window))
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
 // A top-level window of this thread by its title.
 HWND ThreadWindow(const std::wstring& title)
 {
-    struct Search {
-        std::wstring title;
-        HWND found;
-    } search{title, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM lParam) {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            wchar_t text[128] = {};
-            ::GetWindowTextW(window, text, 128);
-            if (s->title != text || !::IsWindowVisible(window))
-                return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TitleSearch search{title, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), MatchVisibleTitle, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

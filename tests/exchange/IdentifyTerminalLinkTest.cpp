@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <vector>
 
 namespace {
@@ -66,10 +67,19 @@ std::wstring GuidText(const GUID& guid)
     return text;
 }
 
-// A ProgID of its own for one test, whose class points at a DLL that does not exist.
-class MissingServerRegistration {
+// The whole text matches the pattern; the text is printed when it does not.
+::testing::AssertionResult Matches(const std::wstring& text, const wchar_t* pattern)
+{
+    if (std::regex_match(text, std::wregex(pattern)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << ::testing::PrintToString(text);
+}
+
+// A ProgID of its own for one test, whose class is served by the given file (by default
+// a DLL that does not exist).
+class ClassRegistration {
 public:
-    MissingServerRegistration()
+    explicit ClassRegistration(const std::wstring& server = L"C:\\nowhere\\missing-telecom.dll")
         : m_progId(L"DravlinkTest.Missing." + std::to_wstring(::GetCurrentProcessId()) + L"." +
                    std::to_wstring(::GetTickCount64()))
     {
@@ -78,10 +88,10 @@ public:
         m_clsid = GuidText(clsid);
         const std::wstring classKey = L"Software\\Classes\\CLSID\\" + m_clsid;
         m_root = Write(HKEY_LOCAL_MACHINE, classKey) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-        Write(m_root, classKey + L"\\InprocServer32", L"C:\\nowhere\\missing-telecom.dll");
+        Write(m_root, classKey + L"\\InprocServer32", server);
         Write(m_root, L"Software\\Classes\\" + m_progId + L"\\CLSID", m_clsid);
     }
-    ~MissingServerRegistration()
+    ~ClassRegistration()
     {
         ::RegDeleteTreeW(m_root, (L"Software\\Classes\\CLSID\\" + m_clsid).c_str());
         ::RegDeleteTreeW(m_root, (L"Software\\Classes\\" + m_progId).c_str());
@@ -111,7 +121,9 @@ class ScopedProgId {
 public:
     explicit ScopedProgId(const std::wstring& progId)
     {
-        SetTelecomFactory([progId](ITelecom** telecom) { return CreateTelecom(progId.c_str(), telecom); });
+        SetTelecomFactory([progId](ITelecom** telecom, std::wstring& failure) {
+            return CreateTelecom(progId.c_str(), telecom, &failure);
+        });
     }
     ~ScopedProgId() { SetTelecomFactory(nullptr); }
 };
@@ -189,17 +201,37 @@ TEST_F(IdentifyTerminalLink, UnregisteredProgIdGivesOne)
     CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
     EXPECT_EQ(identity.IdentifyTerminal(L"tcp:127.0.0.1:1"), kComponentNotRegistered);
-    EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Не могу найти компоненту Telecom"));
+    // The call that failed and its HRESULT go into the message and to the report.
+    EXPECT_EQ(identity.CreationFailure(), L"CLSIDFromProgID 0x800401F3");
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Не могу найти компоненту Telecom\nCLSIDFromProgID 0x800401F3"));
 }
 
 TEST_F(IdentifyTerminalLink, ProgIdWhoseServerIsMissingGivesTwo)
 {
-    MissingServerRegistration registration;
+    ClassRegistration registration;
     ScopedProgId progId(registration.ProgId());
     CTerminalIdentity identity;
     identity.SetObserver(testing_support::ShownMessages());
     EXPECT_EQ(identity.IdentifyTerminal(L"tcp:127.0.0.1:1"), kComponentNotCreated);
-    EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Не удается создать Telecom обьект!"));
+    EXPECT_TRUE(Matches(identity.CreationFailure(), L"CoCreateInstance 0x8[0-9A-F]{7}"));
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Не удается создать Telecom обьект!\n" + identity.CreationFailure()));
+}
+
+// The class of the ProgID is served by our 64-bit telecom.dll (build/dist-x64): this
+// 32-bit program says so and which build to install.
+TEST_F(IdentifyTerminalLink, ProgIdServedByA64BitDllSaysWhichBuildToInstall)
+{
+    const std::wstring server = ProgramFolder() + L"..\\dist-x64\\telecom.dll";
+    ASSERT_NE(::GetFileAttributesW(server.c_str()), INVALID_FILE_ATTRIBUTES) << "no 64-bit build: run scripts/build.sh";
+    ClassRegistration registration(server);
+    ScopedProgId progId(registration.ProgId());
+    CTerminalIdentity identity;
+    identity.SetObserver(testing_support::ShownMessages());
+    EXPECT_EQ(identity.IdentifyTerminal(L"tcp:127.0.0.1:1"), kComponentNotCreated);
+    EXPECT_TRUE(Matches(identity.CreationFailure(),
+                        L"CoCreateInstance 0x8[0-9A-F]{7}: компонент Telecom зарегистрирован только для "
+                        L"64-разрядных программ, установите 64-разрядную сборку Dravlink"));
+    EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Не удается создать Telecom обьект!\n" + identity.CreationFailure()));
 }
 
 TEST_F(IdentifyTerminalLink, PortsThatCannotBeOpenedGiveThree)

@@ -109,6 +109,15 @@ std::wstring DpiSuffix()
     return dpi == 96 ? L"" : L"-" + std::to_wstring(dpi) + L"dpi";
 }
 
+// A run of window tests beside the usual one (DRAV_SCREENSHOT_SUFFIX=-vendor) keeps its
+// screenshots apart.
+std::wstring RunSuffix()
+{
+    wchar_t suffix[32] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"DRAV_SCREENSHOT_SUFFIX", suffix, ARRAYSIZE(suffix));
+    return length > 0 && length < ARRAYSIZE(suffix) ? suffix : L"";
+}
+
 }  // namespace
 
 std::wstring ScreenshotFolder()
@@ -164,19 +173,25 @@ bool SaveScreenArea(const RECT& rect, const std::wstring& pngPath)
     return WritePng(pngPath, width, height, pixels);
 }
 
+namespace {
+
+// Windows calls it with its own calling convention: a lambda would not have it on 32-bit.
+BOOL CALLBACK MatchOpenPopupMenu(HWND window, LPARAM result)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (std::wstring(name) != L"#32768" || !::IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
+}  // namespace
+
 HWND OpenPopupMenu()
 {
     HWND found = nullptr;
-    ::EnumWindows(
-        [](HWND window, LPARAM result) {
-            wchar_t name[16] = {};
-            ::GetClassNameW(window, name, 16);
-            if (std::wstring(name) != L"#32768" || !::IsWindowVisible(window))
-                return TRUE;
-            *reinterpret_cast<HWND*>(result) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumWindows(MatchOpenPopupMenu, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -191,12 +206,12 @@ bool SaveScreenshotWithMenu(HWND window, const std::wstring& name)
     ::GetWindowRect(window, &windowRect);
     ::GetWindowRect(menu, &menuRect);
     ::UnionRect(&both, &windowRect, &menuRect);
-    return SaveScreenArea(both, ScreenshotFolder() + name + DpiSuffix() + L".png");
+    return SaveScreenArea(both, ScreenshotFolder() + name + DpiSuffix() + RunSuffix() + L".png");
 }
 
 bool SaveScreenshot(HWND window, const std::wstring& name)
 {
-    return SaveWindowScreenshot(window, ScreenshotFolder() + name + DpiSuffix() + L".png");
+    return SaveWindowScreenshot(window, ScreenshotFolder() + name + DpiSuffix() + RunSuffix() + L".png");
 }
 
 }  // namespace testing_support

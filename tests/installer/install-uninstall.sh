@@ -18,6 +18,10 @@ guide_shortcut="$start_menu/Dravlink - Руководство оператора
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dravlink'
 shipped=(dravlink.exe dravpush_pc.exe sqlite_dll.dll KorvanetFMT.db telecom.dll dravlink-guide.html termsim.exe uninstall.exe)
 version=$(basename "$setup" .exe); version=${version#dravlink-setup-}
+# The 64-bit build's installer (…-x64.exe) installs a 64-bit component: its class is in the
+# 64-bit registry view, where a 64-bit program looks for it.
+view=32
+case $version in *-x64) view=64 version=${version%-x64} ;; esac
 
 dist=$(dirname "$template")
 check "build/dist holds only what ships" \
@@ -32,6 +36,7 @@ check "Start-menu shortcut to the guide" test -f "$guide_shortcut"
 check "the shortcut points at the installed guide" \
   grep -qa "dravlink-guide.html" "$guide_shortcut"
 check "installed guide is the built one" cmp -s "$dist/dravlink-guide.html" "$program/dravlink-guide.html"
+check "installed dravlink.exe is the one of this build" cmp -s "$dist/dravlink.exe" "$program/dravlink.exe"
 clsid=$(regvalue "$progid_key\\CLSID" "")
 check "ProgID registered for the user" test "$clsid" = "$our_clsid"
 server=$(regvalue "HKCU\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" "")
@@ -53,8 +58,9 @@ echo "== the installed dravlink.exe /i /x against the installed simulator"
 # machine's classes. So the user's entries, as the installer wrote them, are mirrored there.
 threading=$(regvalue "HKCU\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" ThreadingModel)
 $wine reg add "HKLM\\Software\\Classes\\KVC.TelecomX2\\CLSID" /ve /d "$clsid" /f >/dev/null
-$wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$server" /f >/dev/null
-$wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /v ThreadingModel /d "$threading" /f >/dev/null
+# The class goes into the view of the programs' architecture.
+$wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve /d "$server" /f /reg:$view >/dev/null
+$wine reg add "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /v ThreadingModel /d "$threading" /f /reg:$view >/dev/null
 project=$work/projects/Склад
 mkdir -p "$project/files" "$work/terminal"
 WINEPATH=$(winpath "$(dirname "$template")") $wine "$makeproject" "$(winpath "$template")" "$(winpath "$project/demo.kvc")" >/dev/null
@@ -92,7 +98,7 @@ check "file extension removed" absent_key "$extension_key"
 check "uninstall entry removed" absent_key "$uninstall_key"
 after=$(cd "$work/projects" && find . -type f -exec md5sum {} + | sort)
 $wine reg delete "HKLM\\Software\\Classes\\KVC.TelecomX2" /f >/dev/null
-$wine reg delete "HKLM\\Software\\Classes\\CLSID\\$clsid" /f >/dev/null
+$wine reg delete "HKLM\\Software\\Classes\\CLSID\\$clsid" /f /reg:$view >/dev/null
 check "project folder untouched" test "$before" = "$after" -a -n "$after"
 
 echo "== silent installation without the simulator into a folder given with /D="

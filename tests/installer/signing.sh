@@ -59,7 +59,7 @@ setup=$work/dravlink-setup-$version.exe
 echo "== the build's signing with a certificate and a time-stamping server"
 output=$(DRAV_SIGN_PFX=$keys/signing.pfx DRAV_SIGN_PASSWORD_FILE=$keys/password \
   DRAV_SIGN_TIMESTAMP_URL=http://127.0.0.1:$tsa_port no_proxy=127.0.0.1 NO_PROXY=127.0.0.1 \
-  bash "$here/../../installer/build-installer.sh" "$work/dist" "$setup" "$version" "$icon")
+  bash "$here/../../installer/build-installer.sh" "$work/dist" "$setup" "$version" "$icon" x86-unicode)
 echo "$output"
 
 # A signature by the throwaway certificate over the file as it is, with a timestamp.

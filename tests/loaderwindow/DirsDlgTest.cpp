@@ -409,6 +409,11 @@ std::wstring TitleOf(HWND window)
     return title;
 }
 
+bool IsDialogItself(HWND window)
+{
+    return ::GetAncestor(window, GA_ROOT) == window;
+}
+
 void PostKey(HWND window, UINT key)
 {
     ::PostMessageW(window, WM_KEYDOWN, key, 1);
@@ -433,7 +438,8 @@ TEST_F(LoaderWindowTest, UploadOfThreeDirectoriesShowsProgressAndEndsWithSuccess
             return;
         if (m.message == PBM_SETRANGE && ::GetDlgCtrlID(m.hwnd) == IDC_UPLOADING_OVERALL)
             overallRanges.push_back(HIWORD(m.lParam));
-        if (m.message == WM_PROGRESS_STAGE_TEXT) {
+        // The dialog's own messages share their numbers with those of its progress bars.
+        if (m.message == WM_PROGRESS_STAGE_TEXT && IsDialogItself(m.hwnd)) {
             stages.push_back(reinterpret_cast<const wchar_t*>(m.lParam));
             if (stages.back() == L"Синхронизация") {
                 testing_support::SaveScreenshot(m.hwnd, L"upload");
@@ -544,7 +550,8 @@ TEST_F(LoaderWindowTest, JournalDownloadShowsProgressAndTellsWhereTheJournalWent
 
     int steps = 0;
     MessageWatch watch([&](const CWPSTRUCT& m) {
-        if (TitleOf(m.hwnd) == L"Выгрузка журнала" && m.message == WM_PROGRESS_CURRENT_STEP && ++steps == 2) {
+        if (TitleOf(m.hwnd) == L"Выгрузка журнала" && m.message == WM_PROGRESS_CURRENT_STEP && IsDialogItself(m.hwnd) &&
+            ++steps == 2) {
             testing_support::SaveScreenshot(m.hwnd, L"journal");
             EXPECT_EQ(testing_support::LayoutProblems(m.hwnd), std::vector<std::wstring>{});
         }

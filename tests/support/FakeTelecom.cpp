@@ -167,7 +167,7 @@ HRESULT FakeTelecom::WaitReady(long timeoutMs, long* result)
 
 ScopedTelecomFactory::ScopedTelecomFactory(FakeTelecom& fake)
 {
-    PushFactory([&fake, creations = m_creations](ITelecom** telecom) {
+    PushFactory([&fake, creations = m_creations](ITelecom** telecom, std::wstring&) {
         ++*creations;
         fake.AddRef();
         *telecom = &fake;
@@ -177,7 +177,7 @@ ScopedTelecomFactory::ScopedTelecomFactory(FakeTelecom& fake)
 
 ScopedTelecomFactory::ScopedTelecomFactory(int creationFailure)
 {
-    PushFactory([creationFailure, creations = m_creations](ITelecom** telecom) {
+    PushFactory([creationFailure, creations = m_creations](ITelecom** telecom, std::wstring&) {
         ++*creations;
         *telecom = nullptr;
         return creationFailure;

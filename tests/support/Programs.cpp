@@ -56,6 +56,11 @@ private:
 
 std::wstring ProgramFolder()
 {
+    // The smoke tests of the 64-bit build run the tests of the 32-bit one on its folder.
+    wchar_t other[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"DRAV_PROGRAM_FOLDER", other, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        return std::wstring(other) + (other[length - 1] == L'\\' ? L"" : L"\\");
 #ifdef DRAV_DIST_DIR
     const std::string folder = DRAV_DIST_DIR;
     return std::wstring(folder.begin(), folder.end());

@@ -5,7 +5,8 @@
 
 namespace testing_support {
 
-// The program folder of the build (build/dist) with a trailing separator.
+// The program folder of the build (build/dist) with a trailing separator; the environment
+// variable DRAV_PROGRAM_FOLDER names another (the 64-bit build's, build/dist-x64).
 std::wstring ProgramFolder();
 
 // Owns a started process; ends it (if still running) when it goes.

@@ -10,7 +10,9 @@ trap 'rm -rf "$work"' EXIT
 runner=$!
 for _ in $(seq 300); do [ -s "$work/out" ] && break; sleep 0.1; done
 [ -s "$work/out" ] || { echo "termsim did not start"; kill "$runner"; exit 1; }
-pid=$(pgrep -f "^$termsim --listen tcp:127.0.0.1:0 --state Z:${work//\//\\\\}" | head -1)
+# The simulator's own process, not its runner: a 64-bit one shows its Linux path, a
+# 32-bit one its Windows path.
+pid=$(pgrep -f "^[^ ]*termsim\.exe --listen tcp:127.0.0.1:0 --state Z:${work//\//\\\\}" | head -1)
 kill -INT "$pid"
 for _ in $(seq 100); do kill -0 "$runner" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$runner" 2>/dev/null; then echo "termsim still runs after Ctrl+C"; kill "$pid"; exit 1; fi

@@ -20,6 +20,7 @@ struct Inspection {
     std::wstring title;
     std::wstring label;
     std::wstring version;
+    std::wstring architecture;
     bool saved = false;
     std::vector<std::wstring> layoutProblems;
 };
@@ -59,6 +60,7 @@ void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR timer, DWORD)
     g_inspection.title = title;
     g_inspection.label = ItemText(dialog, IDC_ABOUT_LABEL);
     g_inspection.version = ItemText(dialog, IDC_ABOUT_VERSION);
+    g_inspection.architecture = ItemText(dialog, IDC_ABOUT_ARCHITECTURE);
 
     g_inspection.saved = testing_support::SaveScreenshot(dialog, L"about");
     g_inspection.layoutProblems = testing_support::LayoutProblems(dialog);
@@ -79,6 +81,8 @@ TEST(AboutDlg, ShowsTheProgramNameAndVersion)
     // The test program carries the program's version resource.
     EXPECT_EQ(g_inspection.version, CFileVersionInfo().GetVersionText());
     EXPECT_NE(g_inspection.version, L"0.0.0");
+    // The test program is built as the programs are: 32-bit, as they ship.
+    EXPECT_EQ(g_inspection.architecture, L"32-разрядная программа");
     EXPECT_TRUE(g_inspection.saved);
     EXPECT_EQ(g_inspection.layoutProblems, std::vector<std::wstring>{});
 }

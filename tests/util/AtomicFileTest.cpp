@@ -180,6 +180,14 @@ TEST_F(AtomicFileTest, TheNewFileIsFlushedWholeThenMovedWithWriteThroughAndAFail
     }
 }
 
+// A thread's function has Windows' calling convention: a lambda would not have it on 32-bit.
+DWORD WINAPI CloseAfterAWhile(LPVOID handle)
+{
+    ::Sleep(300);
+    ::CloseHandle(static_cast<HANDLE>(handle));
+    return 0;
+}
+
 // Another program reading the target (open for reading and writing, not for deletion, as
 // the profile functions and the C runtime open a file) holds up the move only while it
 // reads.
@@ -191,14 +199,7 @@ TEST(AtomicFile, AReaderOfTheTargetHoldsUpTheReplacementOnlyWhileItReads)
     const HANDLE reader = ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    const HANDLE closer = ::CreateThread(
-        nullptr, 0,
-        [](LPVOID handle) -> DWORD {
-            ::Sleep(300);
-            ::CloseHandle(static_cast<HANDLE>(handle));
-            return 0;
-        },
-        reader, 0, nullptr);
+    const HANDLE closer = ::CreateThread(nullptr, 0, CloseAfterAWhile, reader, 0, nullptr);
     ASSERT_NE(closer, nullptr);
     EXPECT_TRUE(WriteFileAtomically(target, "new"));
     ::WaitForSingleObject(closer, INFINITE);
