@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 
 #include "exchange/ExchangeCodes.h"
-#include "settings/Paths.h"
 #include "ResultReport.h"
 #include "framework/MessageBox.h"
 
@@ -122,13 +121,13 @@ int CCommandLine::Run()
             return m_result;
     }
     if (m_pending.AnySelected())
-        m_result = m_exchanges.UploadDirectories(m_settings.port, m_pending, m_diagnosticText);
+        m_result = m_exchanges.UploadDirectories(m_settings.port, m_settings.files, m_pending, m_diagnosticText);
     return m_result;
 }
 
 CCommandLine::Flow CCommandLine::RunKey(const std::wstring& key)
 {
-    PathValues& paths = Paths();
+    ProjectFiles& files = m_settings.files;
     if (key == L"/j")
         return OnJournal(false);
     if (key == L"/n")
@@ -138,16 +137,16 @@ CCommandLine::Flow CCommandLine::RunKey(const std::wstring& key)
     if (key == L"/c")
         return Take(m_exchanges.ClearJournal(m_settings.port));
     if (key == L"/o")
-        return OnDirectory(DirectoryKind::Operations, paths.operationsPath);
+        return OnDirectory(DirectoryKind::Operations, files.operationsPath);
     if (key == L"/e")
-        return OnDirectory(DirectoryKind::Employees, paths.employeesPath);
+        return OnDirectory(DirectoryKind::Employees, files.employeesPath);
     if (key == L"/a")
-        return OnDirectory(DirectoryKind::Addresses, paths.addressesPath);
+        return OnDirectory(DirectoryKind::Addresses, files.addressesPath);
     if (key == L"/d")
-        return OnDirectoryPair(DirectoryKind::Documents, paths.documentsPath, DirectoryKind::DocumentPlan,
-                               paths.documentPlanPath);
+        return OnDirectoryPair(DirectoryKind::Documents, files.documentsPath, DirectoryKind::DocumentPlan,
+                               files.documentPlanPath);
     if (key == L"/w")
-        return OnDirectoryPair(DirectoryKind::Wares, paths.waresPath, DirectoryKind::WaresSN, paths.waresSnPath);
+        return OnDirectoryPair(DirectoryKind::Wares, files.waresPath, DirectoryKind::WaresSN, files.waresSnPath);
     if (key == L"/q")
         return OnInfoTable();
     if (key == L"/s")
@@ -202,7 +201,7 @@ CCommandLine::Flow CCommandLine::OnJournal(bool countOnly)
 {
     bool nameWasKey = false;
     const std::wstring name = TakeOmittableName(countOnly ? L"j_count.txt" : L"journal.txt", !countOnly, nameWasKey);
-    Paths().journalPath = Paths().dataFolder + name;
+    m_settings.files.journalPath = m_settings.files.dataFolder + name;
 
     FilterSet filters;
     const std::wstring* next = nameWasKey ? nullptr : PeekNext();
@@ -214,7 +213,8 @@ CCommandLine::Flow CCommandLine::OnJournal(bool countOnly)
             return Take(kSyntaxError);
     }
     const bool withIds = m_settings.journalIdsEnabled && m_settings.journalIdsEnabled();
-    return Take(m_exchanges.DownloadJournal(m_settings.port, withIds, countOnly, filters, m_settings.overwriteJournal));
+    return Take(m_exchanges.DownloadJournal(m_settings.port, m_settings.files.journalPath, withIds, countOnly, filters,
+                                           m_settings.overwriteJournal));
 }
 
 CCommandLine::Flow CCommandLine::OnIdentify()
@@ -224,7 +224,7 @@ CCommandLine::Flow CCommandLine::OnIdentify()
         return Flow::Stop;
     bool nameWasKey = false;
     const std::wstring name = TakeOmittableName(L"id_term.txt", false, nameWasKey);
-    if (!WriteWindows1251TextFile(Paths().dataFolder + name, identification))
+    if (!WriteWindows1251TextFile(m_settings.files.dataFolder + name, identification))
         return Take(kFileNotCreated);
     return Flow::Next;
 }
@@ -234,7 +234,7 @@ CCommandLine::Flow CCommandLine::OnDirectory(DirectoryKind directory, std::wstri
     const std::wstring* name = PeekNext();
     if (name)
         ++m_index;
-    path = Paths().dataFolder + (name ? *name : std::wstring());
+    path = m_settings.files.dataFolder + (name ? *name : std::wstring());
     m_pending.Set(directory);
     return Flow::Next;
 }
@@ -256,14 +256,14 @@ CCommandLine::Flow CCommandLine::OnInfoTable()
         return Take(kSyntaxError);
     ++m_index;
     if (!name->empty())
-        Paths().infoTablePath = Paths().dataFolder + *name;
+        m_settings.files.infoTablePath = m_settings.files.dataFolder + *name;
 
     const std::wstring* mode = PeekNext();
     if (!mode || IsKey(*mode))
-        return Take(m_exchanges.DownloadInfoTable(m_settings.port));
+        return Take(m_exchanges.DownloadInfoTable(m_settings.port, m_settings.files.infoTablePath));
     ++m_index;
     if (*mode == L"-r")
-        return Take(m_exchanges.DownloadInfoTable(m_settings.port));
+        return Take(m_exchanges.DownloadInfoTable(m_settings.port, m_settings.files.infoTablePath));
     if (*mode == L"-s") {
         m_pending.Set(DirectoryKind::InfoTable);
         return Flow::Next;
@@ -294,7 +294,7 @@ CCommandLine::Flow CCommandLine::OnFilters()
 void CCommandLine::OnReport()
 {
     bool nameWasKey = false;
-    m_reportPath = Paths().dataFolder + TakeOmittableName(L"errors.txt", false, nameWasKey);
+    m_reportPath = m_settings.files.dataFolder + TakeOmittableName(L"errors.txt", false, nameWasKey);
 }
 
 void CCommandLine::ShowHelp()

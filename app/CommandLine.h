@@ -7,8 +7,9 @@
 
 struct CommandLineSettings {
     std::wstring port;  // the "port" setting; /p replaces it for the run
-    int overwriteJournal = 1;
+    bool overwriteJournal = false;  // the "OverwriteJournal" setting
     std::function<bool()> journalIdsEnabled;  // the project's journal-identifier option
+    ProjectFiles files;  // the project's files; the names after the keys replace them for the run
 };
 
 // One filter argument ("o=12", "b=123") into the filter set; false for an unknown letter.

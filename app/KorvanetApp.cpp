@@ -4,13 +4,12 @@
 #include "ProjectFileArgument.h"
 #include "settings/Paths.h"
 #include "ResultReport.h"
-#include "settings/Settings.h"
+#include "settings/Setting.h"
 #include "TerminalExchangesImpl.h"
 #include "config/FileDialog.h"
 #include "controls/DatabaseErrorBox.h"
 #include "framework/MessageBox.h"
 #include "loader/DirsDlg.h"
-#include "sqlite/SQLiteException.h"
 #include "util/DllSearch.h"
 #include "util/Handle.h"
 
@@ -20,8 +19,6 @@
 #include <cstdlib>
 
 namespace {
-
-CDirsDlg* g_loaderWindow = nullptr;
 
 // The process command line split by the system's rule; element 0 is the program path.
 std::vector<std::wstring> CommandLineArguments()
@@ -62,11 +59,6 @@ HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* faceName)
 
 }  // namespace
 
-CDirsDlg* CKorvanetApp::LoaderWindow()
-{
-    return g_loaderWindow;
-}
-
 BOOL CKorvanetApp::InitInstance()
 {
     util::RestrictDllSearch();
@@ -84,7 +76,6 @@ BOOL CKorvanetApp::InitInstance()
     // Declared first so that the font outlives the window that uses it.
     const util::CGdiObject<HFONT> dialogFont(CreatePointFont(100, L"Tahoma"));
     CDirsDlg loaderWindow(dialogFont.Get());
-    g_loaderWindow = &loaderWindow;
     m_pMainWnd = &loaderWindow;
 
     const StartupSettings startup = ReadStartupSettings();
@@ -93,14 +84,12 @@ BOOL CKorvanetApp::InitInstance()
     if (projectFile.empty() && HasCommandLineArguments()) {
         PrepareCommandLineRun(startup);
         RunCommandLine(arguments, startup, loaderWindow);
-        loaderWindow.SetCommandLineMode(true);
     } else {
         loaderWindow.SetStartProject(projectFile);
         loaderWindow.DoModal();
     }
 
     m_pMainWnd = nullptr;
-    g_loaderWindow = nullptr;
     return FALSE;
 }
 
@@ -135,11 +124,9 @@ bool CKorvanetApp::HasCommandLineArguments()
 
 CKorvanetApp::StartupSettings CKorvanetApp::ReadStartupSettings()
 {
-    const std::wstring& file = Paths().loaderSettingsFile;
     StartupSettings startup;
-    startup.port = settings::ReadText(file, settings::kPort, settings::kDefaultPort);
-    startup.config = settings::ReadText(file, settings::kConfig, L"");
-    startup.overwriteJournal = settings::ReadInt(file, settings::kOverwriteJournal, 1);
+    startup.port = settings::Read(settings::TextSetting::Port);
+    startup.config = settings::Read(settings::TextSetting::Config);
     return startup;
 }
 
@@ -166,19 +153,14 @@ void CKorvanetApp::PrepareCommandLineRun(const StartupSettings& startup)
 void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, const StartupSettings& startup,
                                   CDirsDlg& loaderWindow)
 {
-    CommandLineSettings settings;
-    settings.port = startup.port;
-    settings.overwriteJournal = startup.overwriteJournal;
-    // An unattended run shows no database error: an unreadable option counts as off.
-    settings.journalIdsEnabled = [&loaderWindow] {
-        try {
-            return loaderWindow.Project().IsJournalUploadIdEnabled();
-        } catch (const SQLite3::CSQLiteException&) {
-            return false;
-        }
-    };
+    CommandLineSettings run;
+    run.files = ProjectFiles(startup.config);
+    run.port = startup.port;
+    run.overwriteJournal = settings::Read(settings::FlagSetting::OverwriteJournal);
+    // An unattended run reports no database error here: an unreadable option counts as off.
+    run.journalIdsEnabled = [&loaderWindow] { return loaderWindow.JournalCarriesIds(true); };
     CTerminalExchanges exchanges;
-    CCommandLine commandLine(arguments, settings, exchanges);
+    CCommandLine commandLine(arguments, run, exchanges);
     if (!loaderWindow.LoadConfigFileFMT()) {
         // A caller that runs several of us at once learns this only from the report.
         m_resultCode = kConfigurationNotLoaded;

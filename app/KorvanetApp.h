@@ -16,15 +16,11 @@ public:
     std::wstring m_reportPath;       // file for the one-line result report
     std::wstring m_diagnosticText;   // extra text for the report
 
-    // The one loader window of the process while start-up runs it.
-    static CDirsDlg* LoaderWindow();
-
 private:
     // The loader settings read at start-up, before the way of running is chosen.
     struct StartupSettings {
         std::wstring port;
         std::wstring config;
-        int overwriteJournal = 1;
     };
 
     std::wstring m_unshownText;  // the first message box a command-line run did not show

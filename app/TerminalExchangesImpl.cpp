@@ -27,22 +27,22 @@ int CTerminalExchanges::IdentifyTerminal(const std::wstring& port, std::wstring&
     return Noted(code, identity);
 }
 
-int CTerminalExchanges::UploadDirectories(const std::wstring& port, const CPendingUploadSet& pending,
-                                          std::wstring& diagnosticText)
+int CTerminalExchanges::UploadDirectories(const std::wstring& port, const ProjectFiles& files,
+                                          const CPendingUploadSet& pending, std::wstring& diagnosticText)
 {
     CDirectoryUpload upload;
     upload.SetCaption(L"Dravlink");
     upload.SetObserver(SilentObserver());
     upload.SetPendingUploads(pending);
-    const int code = Noted(upload.UploadDirectories(port), upload);
+    const int code = Noted(upload.UploadDirectories(port, files), upload);
     diagnosticText = m_creationFailure.empty() ? upload.DiagnosticText() : m_creationFailure;
     return code;
 }
 
-int CTerminalExchanges::DownloadJournal(const std::wstring& port, bool withIds, bool countOnly,
-                                        const FilterSet& filters, int overwrite)
+int CTerminalExchanges::DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds,
+                                        bool countOnly, const FilterSet& filters, bool overwrite)
 {
-    return Noted(m_journal.DownloadJournal(port, withIds, countOnly, filters, overwrite != 0), m_journal);
+    return Noted(m_journal.DownloadJournal(port, journalPath, withIds, countOnly, filters, overwrite), m_journal);
 }
 
 int CTerminalExchanges::SetJournalFilters(const std::wstring& port, const FilterSet& filters)
@@ -60,7 +60,7 @@ int CTerminalExchanges::SetCurrentSelection(const std::wstring& port, const Sele
     return Noted(::SetCurrentSelection(m_journal, port, selection), m_journal);
 }
 
-int CTerminalExchanges::DownloadInfoTable(const std::wstring& port)
+int CTerminalExchanges::DownloadInfoTable(const std::wstring& port, const std::wstring& infoTablePath)
 {
-    return Noted(::DownloadInfoTable(m_journal, port), m_journal);
+    return Noted(::DownloadInfoTable(m_journal, port, infoTablePath), m_journal);
 }

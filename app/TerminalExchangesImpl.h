@@ -10,14 +10,14 @@ public:
     CTerminalExchanges();
 
     int IdentifyTerminal(const std::wstring& port, std::wstring& identificationText) override;
-    int UploadDirectories(const std::wstring& port, const CPendingUploadSet& pending,
+    int UploadDirectories(const std::wstring& port, const ProjectFiles& files, const CPendingUploadSet& pending,
                           std::wstring& diagnosticText) override;
-    int DownloadJournal(const std::wstring& port, bool withIds, bool countOnly, const FilterSet& filters,
-                        int overwrite) override;
+    int DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds, bool countOnly,
+                        const FilterSet& filters, bool overwrite) override;
     int SetJournalFilters(const std::wstring& port, const FilterSet& filters) override;
     int ClearJournal(const std::wstring& port) override;
     int SetCurrentSelection(const std::wstring& port, const SelectionSet& selection) override;
-    int DownloadInfoTable(const std::wstring& port) override;
+    int DownloadInfoTable(const std::wstring& port, const std::wstring& infoTablePath) override;
     std::wstring CreationFailure() const override { return m_creationFailure; }
 
 private:

@@ -1,7 +1,7 @@
 // Times the terminal database build for a project with 50 operation types and an
 // operations file of 10,000 lines. Usage: deploy_benchmark <work folder> <template>
 // Writes <work folder>\mainbase.db and prints "build_ms <best of three>".
-#include "settings/Paths.h"
+#include "catalog/ProjectFiles.h"
 #include "config/ConfigProject.h"
 #include "deploy/TerminalDatabase.h"
 #include "sqlite/SQLiteFunctions.h"
@@ -85,16 +85,16 @@ int wmain(int argc, wchar_t** argv)
         if (!project.OpenTemplate(argv[2]) || !project.CreateProject(projectPath))
             return 1;
         AddOperationTypes(project);
-        SetProjectPaths(projectPath);
-        ::CreateDirectoryW(Paths().dataFolder.c_str(), nullptr);
-        WriteOperationsFile(Paths().operationsPath);
+        const ProjectFiles files(projectPath);
+        ::CreateDirectoryW(files.dataFolder.c_str(), nullptr);
+        WriteOperationsFile(files.operationsPath);
 
         double best = 0;
         for (int run = 0; run < kRuns; ++run) {
             std::wstring path = folder + L"mainbase.db";
             LARGE_INTEGER start, end;
             ::QueryPerformanceCounter(&start);
-            const bool built = BuildTerminalDatabase(project, path, -1);
+            const bool built = BuildTerminalDatabase(project, files.operationsPath, path, -1);
             ::QueryPerformanceCounter(&end);
             if (!built)
                 return 1;

@@ -3,7 +3,7 @@
 #include "FileDialog.h"
 #include "WaitCursor.h"
 #include "settings/Paths.h"
-#include "settings/Settings.h"
+#include "settings/Setting.h"
 #include "framework/MessageBox.h"
 #include "sqlite/SQLiteException.h"
 #include "util/AtomicFile.h"
@@ -67,13 +67,12 @@ void CloseCurrentProject(CConfigProject& project)
 void MakeCurrentProject(const std::wstring& path)
 {
     SetProjectPaths(path);
-    settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, path);
+    settings::Write(settings::TextSetting::Config, path);
 }
 
 // The project's data files, whose names follow the project's name.
-std::vector<std::wstring> DataFilePaths()
+std::vector<std::wstring> DataFilePaths(const ProjectFiles& paths)
 {
-    const PathValues& paths = Paths();
     return {paths.journalPath, paths.operationsPath, paths.employeesPath, paths.addressesPath,
             paths.documentsPath, paths.waresPath, paths.waresSnPath, paths.documentPlanPath};
 }
@@ -91,12 +90,10 @@ void ShowNotSaved(const std::wstring& path)
 
 bool CopyDataFiles(const std::wstring& path)
 {
-    const std::vector<std::wstring> from = DataFilePaths();
-    const PathValues current = Paths();
-    SetProjectPaths(path);
-    const std::vector<std::wstring> to = DataFilePaths();
-    Paths() = current;
-    CreateProjectFilesFolder(path);
+    const std::vector<std::wstring> from = DataFilePaths(Paths());
+    const ProjectFiles target(path);
+    const std::vector<std::wstring> to = DataFilePaths(target);
+    target.CreateDataFolder();
     for (size_t i = 0; i < from.size(); ++i) {
         const bool sameFile = _wcsicmp(from[i].c_str(), to[i].c_str()) == 0;
         // A copy cut short (the program ended, the power went) must not lie under the new name.
@@ -120,8 +117,7 @@ bool HasCurrentProject()
 
 bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoaderWindow)
 {
-    return LoadConfigFileFMT(project, endLoaderWindow,
-                             settings::ReadText(Paths().loaderSettingsFile, settings::kConfig, L""));
+    return LoadConfigFileFMT(project, endLoaderWindow, settings::Read(settings::TextSetting::Config));
 }
 
 bool LoadConfigFileFMT(CConfigProject& project, const EndLoaderWindow& endLoaderWindow, const std::wstring& config)
@@ -252,7 +248,7 @@ bool OnSaveAsProject(CConfigProject& project, HWND configuratorWindow)
         }
         ::SetWindowTextW(configuratorWindow, (choice.path + L" - Korvanet конфигуратор").c_str());
         SetProjectPaths(choice.path);
-        settings::WriteText(Paths().loaderSettingsFile, settings::kConfig, choice.path);
+        settings::Write(settings::TextSetting::Config, choice.path);
         return true;
     } catch (const CSQLiteException& error) {
         error.Report(L"OnSaveAsProject");

@@ -2,6 +2,7 @@
 
 #include "ProgressBars.h"
 #include "framework/MessageBox.h"
+#include "util/Handle.h"
 #include "resource.h"
 
 namespace {
@@ -43,9 +44,8 @@ BOOL CProgressDialog::OnInitDialog()
     Update();
     HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     // Nobody waits for the thread: it ends the dialog by a posted message.
-    if (HANDLE thread = ::CreateThread(nullptr, 0, &CProgressDialog::WorkerThread, this, 0, nullptr))
-        ::CloseHandle(thread);
-    else
+    const util::CHandle thread(::CreateThread(nullptr, 0, &CProgressDialog::WorkerThread, this, 0, nullptr));
+    if (!thread)
         EndDialog(IDCANCEL);
     ::SetCursor(previous);
     return TRUE;

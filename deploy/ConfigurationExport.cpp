@@ -19,7 +19,7 @@ void ExportConfiguration(CConfigProject& project, HWND dialogOwner)
         return;
 
     std::wstring path = choice.path;
-    if (BuildTerminalDatabase(project, path, -1))
+    if (BuildTerminalDatabase(project, Paths().operationsPath, path, -1))
         framework::ShowMessageBox(nullptr, L"БД конфигурации экспортирована успешно.", L"Dravlink", MB_OK);
     else
         framework::ShowMessageBox(nullptr, L"Ошибка экспорта БД конфигурации!", L"Dravlink", MB_OK);

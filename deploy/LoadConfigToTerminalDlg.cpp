@@ -3,7 +3,7 @@
 #include "CheckTerminalDlg.h"
 #include "LoadingConfigToTerminalDlg.h"
 #include "settings/Paths.h"
-#include "settings/Settings.h"
+#include "settings/Setting.h"
 #include "contract/PortText.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
@@ -45,8 +45,7 @@ BOOL CLoadConfigToTerminalDlg::OnInitDialog()
 {
     OpenAnimation(kCentred);
     FillPortList();
-    SelectPort(m_port.empty() ? settings::ReadText(Paths().loaderSettingsFile, settings::kPort, settings::kDefaultPort)
-                              : m_port);
+    SelectPort(m_port.empty() ? settings::Read(settings::TextSetting::Port) : m_port);
     ReadOperations();
     Shrink();
     return TRUE;

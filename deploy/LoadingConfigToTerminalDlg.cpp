@@ -3,7 +3,7 @@
 #include "TerminalDatabase.h"
 #include "UpdaterProcess.h"
 #include "settings/Paths.h"
-#include "settings/Settings.h"
+#include "settings/Setting.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
 
@@ -80,15 +80,14 @@ INT_PTR CLoadingConfigToTerminalDlg::Load()
 {
     const PathValues& paths = Paths();
     const std::wstring updater = paths.programFolder + kUpdaterFileName;
-    const std::wstring port =
-        m_port.empty() ? settings::ReadText(paths.loaderSettingsFile, settings::kPort, settings::kDefaultPort) : m_port;
+    const std::wstring port = m_port.empty() ? settings::Read(settings::TextSetting::Port) : m_port;
 
     UpdaterRun run;
     {
         std::wstring databasePath;
         // A failed build may leave its file behind too.
         const CTemporaryFile database(databasePath);
-        if (!BuildTerminalDatabase(m_project, databasePath, m_startOperationId))
+        if (!BuildTerminalDatabase(m_project, paths.operationsPath, databasePath, m_startOperationId))
             return kBuildFailed;
         run = RunUpdaterProcess(updater, UpdaterCommandLine(updater, port, databasePath));
     }

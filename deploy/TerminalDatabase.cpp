@@ -1,7 +1,7 @@
 #include "TerminalDatabase.h"
 
-#include "settings/Paths.h"
 #include "catalog/DirectoryLineReader.h"
+#include "catalog/ProjectFiles.h"
 #include "framework/MessageBox.h"
 #include "sqlite/SQLiteFunctions.h"
 #include "sqlite/SQLiteStatement.h"
@@ -71,7 +71,8 @@ void AddOperations(CSQLiteConnection& device, const std::wstring& operationsPath
 }
 
 // Builds the database into a file that holds nothing yet. Failures are shown.
-bool BuildInto(CConfigProject& project, const std::wstring& path, int startOperationId)
+bool BuildInto(CConfigProject& project, const std::wstring& operationsPath, const std::wstring& path,
+               int startOperationId)
 {
     try {
         CSQLiteConnection device(L"sqlite_dll.dll");
@@ -85,7 +86,7 @@ bool BuildInto(CConfigProject& project, const std::wstring& path, int startOpera
         CSQLiteTransaction transaction(device);
         AddProjectInfo(device, project.ProjectPath());
         AddEngineVars(device, startOperationId);
-        AddOperations(device, Paths().operationsPath);
+        AddOperations(device, operationsPath);
         transaction.Commit();
         return true;
     } catch (const CSQLiteException& error) {
@@ -105,7 +106,8 @@ std::wstring FileBeside(const std::wstring& target)
 
 }  // namespace
 
-bool BuildTerminalDatabase(CConfigProject& project, std::wstring& path, int startOperationId)
+bool BuildTerminalDatabase(CConfigProject& project, const std::wstring& operationsPath, std::wstring& path,
+                           int startOperationId)
 {
     if (path.empty()) {
         try {
@@ -114,11 +116,11 @@ bool BuildTerminalDatabase(CConfigProject& project, std::wstring& path, int star
             error.Report(L"");
             return false;
         }
-        return BuildInto(project, path, startOperationId);
+        return BuildInto(project, operationsPath, path, startOperationId);
     }
     // A build that fails must not cost the database already there (an earlier export).
     const std::wstring building = FileBeside(path);
-    const bool built = !building.empty() && BuildInto(project, building, startOperationId);
+    const bool built = !building.empty() && BuildInto(project, operationsPath, building, startOperationId);
     if (built && ReplaceFileDurably(building, path))
         return true;
     if (!building.empty())

@@ -1,8 +1,8 @@
 #include "DirectoryUpload.h"
 
-#include "settings/Paths.h"
 #include "catalog/Directories.h"
 #include "catalog/DirectoryLineReader.h"
+#include "catalog/ProjectFiles.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/TelecomConnection.h"
@@ -37,7 +37,7 @@ int CountRecords(const std::wstring& path)
 
 }  // namespace
 
-int CDirectoryUpload::UploadDirectories(const std::wstring& port)
+int CDirectoryUpload::UploadDirectories(const std::wstring& port, const ProjectFiles& files)
 {
     CTelecomConnection link;
     if (const int code = link.Open(*this, port, ConnectionKind::Upload))
@@ -59,7 +59,7 @@ int CDirectoryUpload::UploadDirectories(const std::wstring& port)
         if (!directory.IsUploaded() || !m_pending.IsSet(directory.kind))
             continue;
         m_pending.Set(directory.kind, false);
-        if (const int code = SendDirectory(directory, link))
+        if (const int code = SendDirectory(directory, files.PathOf(directory.kind), link))
             return code;
     }
     if (!link.SendCommand(L"003")) {
@@ -83,14 +83,15 @@ int CDirectoryUpload::UploadDirectories(const std::wstring& port)
     return kExchangeSuccess;
 }
 
-int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, CTelecomConnection& link)
+int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, const std::wstring& path,
+                                    CTelecomConnection& link)
 {
     Observer().OverallStep();
     const std::wstring stage = directory.upload.stageLabel;
     Observer().Stage(stage);
 
     CDirectoryLineReader file;
-    if (!file.Open(Paths().*directory.path)) {
+    if (!file.Open(path)) {
         link.SendCommand(L"ROL");
         ShowError(directory.upload.notOpened);
         return directory.upload.openFailureCode;
@@ -101,7 +102,7 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, CTelecom
         return kTerminalNotAnswering;
     }
     // The current bar goes once from start to end: one step per record.
-    Observer().CurrentRange(Observer().ShowsProgress() ? CountRecords(Paths().*directory.path) : 0);
+    Observer().CurrentRange(Observer().ShowsProgress() ? CountRecords(path) : 0);
 
     for (;;) {
         // Between records: the directory in progress is dropped and nothing is taken over.

@@ -9,6 +9,7 @@
 
 class CTelecomConnection;
 struct DirectoryKindInfo;
+struct ProjectFiles;
 
 // Result codes of the upload besides the shared ones and the per-directory open and
 // read failures.
@@ -29,9 +30,10 @@ public:
     const CPendingUploadSet& PendingUploads() const { return m_pending; }
     bool AnySelected() const { return m_pending.AnySelected(); }
 
-    // The whole exchange for the pending directories; the port text reaches the
-    // component unchanged. Each directory's flag is cleared when it is taken in hand.
-    int UploadDirectories(const std::wstring& port);
+    // The whole exchange for the pending directories, read from the given project's
+    // files; the port text reaches the component unchanged. Each directory's flag is
+    // cleared when it is taken in hand.
+    int UploadDirectories(const std::wstring& port, const ProjectFiles& files);
 
     // One text as consecutive data strings of at most chunkLength characters; a text
     // whose length is a multiple of chunkLength ends with an empty string. Returns 0,
@@ -45,7 +47,7 @@ public:
     void SetPause(PauseFunction pause) { m_pause = std::move(pause); }
 
 private:
-    int SendDirectory(const DirectoryKindInfo& directory, CTelecomConnection& link);
+    int SendDirectory(const DirectoryKindInfo& directory, const std::wstring& path, CTelecomConnection& link);
     int WaitForSynchronisation(CTelecomConnection& link);
     int Refused(const std::wstring& reply);
 

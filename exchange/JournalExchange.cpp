@@ -1,6 +1,5 @@
 #include "JournalExchange.h"
 
-#include "settings/Paths.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/ReplyList.h"
@@ -74,17 +73,17 @@ bool ProgramVersionSupportsFilters(const std::wstring& reply)
 
 }  // namespace
 
-int CJournalExchange::DownloadJournal(const std::wstring& port, bool withIds, bool countOnly,
-                                     const FilterSet& filters, bool overwrite)
+int CJournalExchange::DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds,
+                                      bool countOnly, const FilterSet& filters, bool overwrite)
 {
     CTelecomConnection link;
     if (const int code = link.Open(*this, port, ConnectionKind::Common))
         return code;
-    return Download(link, withIds, countOnly, filters, overwrite);
+    return Download(link, journalPath, withIds, countOnly, filters, overwrite);
 }
 
-int CJournalExchange::Download(CTelecomConnection& link, bool withIds, bool countOnly, const FilterSet& filters,
-                              bool overwrite)
+int CJournalExchange::Download(CTelecomConnection& link, const std::wstring& journalPath, bool withIds,
+                               bool countOnly, const FilterSet& filters, bool overwrite)
 {
     if (!link.SendCommand(L"998")) {
         ShowError(L"Ошибка обмена! Терминал не отвечает!");
@@ -147,7 +146,7 @@ int CJournalExchange::Download(CTelecomConnection& link, bool withIds, bool coun
     };
     // The download goes to a temporary file and reaches the journal file only whole, in
     // one step: a failure leaves the earlier journal as it was.
-    CAtomicFile file(m_journalPath.empty() ? Paths().journalPath : m_journalPath);
+    CAtomicFile file(journalPath);
     if (!file.Open())
         return fileNotWritten();
     const auto store = [&file, overwrite] { return overwrite ? file.Replace() : file.Append(); };

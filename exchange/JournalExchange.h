@@ -27,12 +27,12 @@ public:
 
     bool VersionAccepted() const { return m_versionAccepted; }
 
-    // Into the journal path: the lines as received ("031" asks for them with their
-    // identifier), or with countOnly the announced number alone. Only a whole journal
-    // reaches the file, in one step: overwrite replaces it, otherwise the journal is
-    // added after its content. After any failure the file is as it was.
-    int DownloadJournal(const std::wstring& port, bool withIds, bool countOnly, const FilterSet& filters,
-                        bool overwrite);
+    // Into the file at journalPath: the lines as received ("031" asks for them with
+    // their identifier), or with countOnly the announced number alone. Only a whole
+    // journal reaches the file, in one step: overwrite replaces it, otherwise the journal
+    // is added after its content. After any failure the file is as it was.
+    int DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds, bool countOnly,
+                        const FilterSet& filters, bool overwrite);
 
     // Connects, sends the filters (an inactive set clears them) and closes.
     int SetJournalFilters(const std::wstring& port, const FilterSet& filters);
@@ -44,14 +44,11 @@ public:
     // Tests make the waits instant; the program keeps the wall clock.
     void SetPause(PauseFunction pause) { m_pause = std::move(pause); }
 
-    // The file DownloadJournal writes; empty (the default) is the journal path.
-    void SetJournalPath(std::wstring path) { m_journalPath = std::move(path); }
-
 private:
     int AcceptProgramVersion(CTelecomConnection& link);
-    int Download(CTelecomConnection& link, bool withIds, bool countOnly, const FilterSet& filters, bool overwrite);
+    int Download(CTelecomConnection& link, const std::wstring& journalPath, bool withIds, bool countOnly,
+                 const FilterSet& filters, bool overwrite);
 
     bool m_versionAccepted = false;
     PauseFunction m_pause = SleepPause;
-    std::wstring m_journalPath;
 };

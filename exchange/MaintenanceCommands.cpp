@@ -1,6 +1,5 @@
 #include "MaintenanceCommands.h"
 
-#include "settings/Paths.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/ReplyList.h"
@@ -59,7 +58,7 @@ int SetCurrentSelection(CExchangeObject& exchange, const std::wstring& port, con
     return kExchangeSuccess;
 }
 
-int DownloadInfoTable(CExchangeObject& exchange, const std::wstring& port)
+int DownloadInfoTable(CExchangeObject& exchange, const std::wstring& port, const std::wstring& infoTablePath)
 {
     CTelecomConnection link;
     if (const int code = link.Open(exchange, port, ConnectionKind::Common))
@@ -78,7 +77,7 @@ int DownloadInfoTable(CExchangeObject& exchange, const std::wstring& port)
     };
     // Written to a temporary file and put in place only whole: a failure leaves the
     // earlier info table as it was.
-    CAtomicFile file(Paths().infoTablePath);
+    CAtomicFile file(infoTablePath);
     if (!file.Open())
         return fileNotWritten();
     if (!link.SendCommand(L"1F2")) {

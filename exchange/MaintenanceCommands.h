@@ -18,5 +18,5 @@ int ClearJournal(CExchangeObject& exchange, const std::wstring& port);
 // when given.
 int SetCurrentSelection(CExchangeObject& exchange, const std::wstring& port, const SelectionSet& selection);
 
-// Writes the terminal's info table into the info table path, replacing the file.
-int DownloadInfoTable(CExchangeObject& exchange, const std::wstring& port);
+// Writes the terminal's info table into the file at infoTablePath, replacing it.
+int DownloadInfoTable(CExchangeObject& exchange, const std::wstring& port, const std::wstring& infoTablePath);

@@ -2,7 +2,6 @@
 
 #include "JournalFileName.h"
 #include "RowObserver.h"
-#include "settings/Paths.h"
 #include "exchange/DirectoryUpload.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/JournalExchange.h"
@@ -202,7 +201,7 @@ int CFleet::Upload(size_t row, CRowObserver& observer)
     upload.SetCaption(L"Dravlink");
     upload.SetObserver(observer);
     upload.SetPendingUploads(m_job.directories);
-    return upload.UploadDirectories(Row(row).port);
+    return upload.UploadDirectories(Row(row).port, m_job.files);
 }
 
 // The journal goes into a file named after the terminal that answers now, so the
@@ -216,7 +215,7 @@ int CFleet::DownloadJournal(size_t row, CRowObserver& observer, std::wstring& su
         return kStoppedByOperator;
     }
     const FleetRow identified = Row(row);
-    const std::wstring path = Paths().dataFolder + JournalFileName(identified.deviceId);
+    const std::wstring path = m_job.files.dataFolder + JournalFileName(identified.deviceId);
     std::wstring holder;
     if (!ClaimJournalFile(path, row, holder)) {
         observer.Message(L"Терминал с тем же DeviceID на порту " + holder + L" уже выгружает журнал в " + path +
@@ -227,9 +226,8 @@ int CFleet::DownloadJournal(size_t row, CRowObserver& observer, std::wstring& su
     CJournalExchange journal;
     journal.SetCaption(L"Dravlink");
     journal.SetObserver(observer);
-    journal.SetJournalPath(path);
     successText = L"Журнал выгружен в " + path + L"!";
-    return journal.DownloadJournal(identified.port, m_job.journalWithIds, false, FilterSet(),
+    return journal.DownloadJournal(identified.port, path, m_job.journalWithIds, false, FilterSet(),
                                    m_job.overwriteJournal);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "FleetRow.h"
+#include "catalog/ProjectFiles.h"
 #include "exchange/PendingUploadSet.h"
 #include "util/Handle.h"
 
@@ -17,6 +18,7 @@ enum class FleetOperation { Identify, Upload, DownloadJournals };
 // What one run does on its rows.
 struct FleetJob {
     FleetOperation operation = FleetOperation::Identify;
+    ProjectFiles files;             // the project whose directories go and whose data folder takes the journals
     CPendingUploadSet directories;  // Upload: the directories sent to every terminal
     bool overwriteJournal = true;   // DownloadJournals: as the "OverwriteJournal" setting
     bool journalWithIds = false;    // DownloadJournals: "031" instead of "021"

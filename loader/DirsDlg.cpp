@@ -5,7 +5,7 @@
 #include "RecvJournalDlg.h"
 #include "UploadingDirDlg.h"
 #include "settings/Paths.h"
-#include "settings/Settings.h"
+#include "settings/Setting.h"
 #include "catalog/Directories.h"
 #include "config/KorvanetDlg.h"
 #include "config/PrintCommand.h"
@@ -82,10 +82,6 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
 
 BOOL CDirsDlg::OnInitDialog()
 {
-    if (m_commandLine) {
-        EndDialog(IDCANCEL);
-        return FALSE;
-    }
     SetDlgItemText(IDC_DIRS_PROJECT_PATH, L"");
     AddSystemMenuItems();
 
@@ -102,14 +98,12 @@ BOOL CDirsDlg::OnInitDialog()
 
     FillPortList();
 
-    const PathValues& paths = Paths();
-    const std::wstring port = settings::ReadText(paths.loaderSettingsFile, settings::kPort, settings::kDefaultPort);
-    const int setEdit = settings::ReadInt(paths.configuratorSettingsFile, settings::kSetEdit, 0);
-    const int overwrite = settings::ReadInt(paths.loaderSettingsFile, settings::kOverwriteJournal, m_overwriteJournal);
+    const std::wstring port = settings::Read(settings::TextSetting::Port);
+    const bool overwrite = settings::Read(settings::FlagSetting::OverwriteJournal);
     SendDlgItemMessage(IDC_DIRS_OVERWRITE_JOURNAL, BM_SETCHECK, overwrite ? BST_CHECKED : BST_UNCHECKED);
     OnOverwriteJournal();
 
-    if (setEdit) {
+    if (settings::Read(settings::FlagSetting::SetEdit)) {
         CWindow(GetDlgItem(IDC_DIRS_CONFIG_CREATE)).Enable();
         CWindow(GetDlgItem(IDC_DIRS_CONFIG_EDITOR)).Enable();
     }
@@ -118,11 +112,11 @@ BOOL CDirsDlg::OnInitDialog()
     SetText(L"Программа обмена данными Dravlink (ver: " + CFileVersionInfo().GetVersionText() + L")");
 
     const std::wstring project = m_startProject.empty()
-                                     ? settings::ReadText(paths.loaderSettingsFile, settings::kConfig, L"")
+                                     ? settings::Read(settings::TextSetting::Config)
                                      : m_startProject;
     if (LoadProject(project)) {
         if (!m_startProject.empty())
-            settings::WriteText(paths.loaderSettingsFile, settings::kConfig, project);
+            settings::Write(settings::TextSetting::Config, project);
         SetProjectPaths(project);
         ShowProjectPath();
     }
@@ -137,7 +131,7 @@ BOOL CDirsDlg::OnInitDialog()
 
 bool CDirsDlg::LoadConfigFileFMT()
 {
-    return LoadProject(settings::ReadText(Paths().loaderSettingsFile, settings::kConfig, L""));
+    return LoadProject(settings::Read(settings::TextSetting::Config));
 }
 
 bool CDirsDlg::LoadProject(const std::wstring& path)
@@ -191,7 +185,7 @@ void CDirsDlg::SelectPort(const std::wstring& port)
 
 void CDirsDlg::SavePort()
 {
-    settings::WriteText(Paths().loaderSettingsFile, settings::kPort, GetDlgItemText(IDC_DIRS_PORT));
+    settings::Write(settings::TextSetting::Port, GetDlgItemText(IDC_DIRS_PORT));
 }
 
 void CDirsDlg::ShowProjectPath()
@@ -325,7 +319,7 @@ void CDirsDlg::OnUpload()
     if (!HasCurrentProject())
         return;
     SavePort();
-    CUploadingDirDlg upload(GetDlgItemText(IDC_DIRS_PORT));
+    CUploadingDirDlg upload(GetDlgItemText(IDC_DIRS_PORT), Paths());
     upload.SetSelection(TickedDirectories());
     const INT_PTR result = RunExchangeWindow(upload);
     if (result == CUploadingDirDlg::kNothingSelected)
@@ -341,11 +335,27 @@ void CDirsDlg::OnDownloadJournal()
     if (!HasCurrentProject())
         return;
     SavePort();
-    CRecvJournalDlg download(*this, GetDlgItemText(IDC_DIRS_PORT));
+    JournalDownloadSetup setup;
+    setup.port = GetDlgItemText(IDC_DIRS_PORT);
+    setup.journalPath = Paths().journalPath;
+    setup.withIds = JournalCarriesIds();
+    setup.overwrite = m_overwriteJournal;
+    CRecvJournalDlg download(setup);
     download.SetCaption(kCaptionDravlink);
     if (RunExchangeWindow(download) == IDOK)
-        framework::ShowMessageBox(nullptr, L"Журнал выгружен в " + Paths().journalPath + L"!", kCaptionDravlink,
+        framework::ShowMessageBox(nullptr, L"Журнал выгружен в " + setup.journalPath + L"!", kCaptionDravlink,
                                   MB_OK | MB_ICONINFORMATION);
+}
+
+bool CDirsDlg::JournalCarriesIds(bool quiet)
+{
+    try {
+        return m_project.IsJournalUploadIdEnabled();
+    } catch (const SQLite3::CSQLiteException& error) {
+        if (!quiet)
+            error.Report(L"IsJournalUploadIdEnabled");
+        return false;
+    }
 }
 
 void CDirsDlg::OnCheckTerminal()
@@ -363,12 +373,9 @@ void CDirsDlg::OnFleet()
         return;
     FleetWindowSetup setup;
     setup.directories = TickedDirectories();
-    setup.overwriteJournal = m_overwriteJournal != 0;
-    try {
-        setup.journalWithIds = m_project.IsJournalUploadIdEnabled();
-    } catch (const SQLite3::CSQLiteException& error) {
-        error.Report(L"IsJournalUploadIdEnabled");
-    }
+    setup.overwriteJournal = m_overwriteJournal;
+    setup.journalWithIds = JournalCarriesIds();
+    setup.files = Paths();
     setup.machinePorts = GetSerialPorts();
     CFleetDlg(m_fleet, std::move(setup), m_hWnd).DoModal();
 }
@@ -466,8 +473,8 @@ void CDirsDlg::OnSelectAll()
 
 void CDirsDlg::OnOverwriteJournal()
 {
-    m_overwriteJournal = SendDlgItemMessage(IDC_DIRS_OVERWRITE_JOURNAL, BM_GETCHECK) == BST_CHECKED ? 1 : 0;
-    settings::WriteText(Paths().loaderSettingsFile, settings::kOverwriteJournal, std::to_wstring(m_overwriteJournal));
+    m_overwriteJournal = SendDlgItemMessage(IDC_DIRS_OVERWRITE_JOURNAL, BM_GETCHECK) == BST_CHECKED;
+    settings::Write(settings::FlagSetting::OverwriteJournal, m_overwriteJournal);
 }
 
 // While an exchange runs the window cannot end (its modal loop waits under the exchange's

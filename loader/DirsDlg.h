@@ -18,18 +18,19 @@ public:
 
     static const framework::CMessageMap<CDirsDlg>& GetMessageMap();
 
-    // Set by the command-line mode: the window then ends itself before it is shown.
-    void SetCommandLineMode(bool commandLine) { m_commandLine = commandLine; }
-
     // Set for a start on a project file: the window opens on that project and makes it
     // the current one, as "Установить" does.
     void SetStartProject(const std::wstring& path) { m_startProject = path; }
 
-    // Read by the journal download dialog.
-    int GetOverwriteJournal() const { return m_overwriteJournal; }
+    // The window's "overwrite the journal" choice.
+    int GetOverwriteJournal() const { return m_overwriteJournal ? 1 : 0; }
 
     // The one configuration project of the process.
     CConfigProject& Project() { return m_project; }
+
+    // Does the journal come with its records' identifiers ("031")? The project's option;
+    // one that cannot be read counts as off, its failure reported unless quiet.
+    bool JournalCarriesIds(bool quiet = false);
 
     // Start-up load of the template and of the project named by the settings.
     bool LoadConfigFileFMT();
@@ -81,9 +82,8 @@ private:
 
     HFONT m_dialogFont;
     HICON m_icon = nullptr;
-    bool m_commandLine = false;
     std::wstring m_startProject;
-    int m_overwriteJournal = 1;
+    bool m_overwriteJournal = false;  // the check box, set from the setting when the window opens
     int m_exchangeWindows = 0;  // progress and check windows now shown
     std::map<int, std::wstring> m_baseLabels;    // by DirectoryKind
     std::vector<DirectoryFileStatus> m_statuses;  // the loader window's rows

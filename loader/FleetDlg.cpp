@@ -1,7 +1,7 @@
 #include "FleetDlg.h"
 
 #include "settings/Paths.h"
-#include "settings/Settings.h"
+#include "settings/Setting.h"
 #include "fleet/FleetPorts.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
@@ -116,8 +116,7 @@ BOOL CFleetDlg::OnInitDialog()
     AddColumns();
     RememberLayout();
 
-    m_handPorts = ParseFleetPorts(
-        settings::ReadText(Paths().loaderSettingsFile, settings::kFleetPorts, std::wstring()));
+    m_handPorts = ParseFleetPorts(settings::Read(settings::TextSetting::FleetPorts));
     for (const auto* ports : {&m_setup.machinePorts, &m_handPorts})
         for (const std::wstring& port : *ports)
             m_fleet.AddPort(port);
@@ -265,13 +264,14 @@ void CFleetDlg::ShowRunning()
 
 void CFleetDlg::SaveHandPorts()
 {
-    settings::WriteText(Paths().loaderSettingsFile, settings::kFleetPorts, JoinFleetPorts(m_handPorts));
+    settings::Write(settings::TextSetting::FleetPorts, JoinFleetPorts(m_handPorts));
 }
 
 void CFleetDlg::StartRun(FleetOperation operation)
 {
     FleetJob job;
     job.operation = operation;
+    job.files = m_setup.files;
     job.directories = m_setup.directories;
     job.overwriteJournal = m_setup.overwriteJournal;
     job.journalWithIds = m_setup.journalWithIds;

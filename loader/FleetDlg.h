@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-// What the loader window hands the fleet window: the directories ticked there, the
-// journal options of the project, and the machine's serial ports.
+// What the loader window hands the fleet window: the project's files, the directories
+// ticked there, the journal options of the project, and the machine's serial ports.
 struct FleetWindowSetup {
+    ProjectFiles files;
     CPendingUploadSet directories;
     bool overwriteJournal = true;
     bool journalWithIds = false;

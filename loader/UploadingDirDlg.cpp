@@ -5,9 +5,10 @@
 
 #include <commctrl.h>
 
-CUploadingDirDlg::CUploadingDirDlg(std::wstring port)
+CUploadingDirDlg::CUploadingDirDlg(std::wstring port, ProjectFiles files)
     : CProgressDialog(IDD_UPLOADING_DIR, IDC_UPLOADING_CURRENT, IDC_UPLOADING_OVERALL, IDC_UPLOADING_STAGE),
-      m_port(std::move(port))
+      m_port(std::move(port)),
+      m_files(std::move(files))
 {
 }
 
@@ -27,5 +28,5 @@ INT_PTR CUploadingDirDlg::RunExchange()
     ::SendMessageW(overall, PBM_SETPOS, 0, 0);
     ::SendMessageW(overall, PBM_SETSTEP, 1, 0);
 
-    return upload.UploadDirectories(m_port) == 0 ? IDOK : IDCANCEL;
+    return upload.UploadDirectories(m_port, m_files) == 0 ? IDOK : IDCANCEL;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "catalog/ProjectFiles.h"
 #include "controls/ProgressDialog.h"
 #include "exchange/PendingUploadSet.h"
 
@@ -10,8 +11,8 @@ class CUploadingDirDlg : public CProgressDialog {
 public:
     static constexpr INT_PTR kNothingSelected = 103;
 
-    // The upload goes to the terminal at this port.
-    explicit CUploadingDirDlg(std::wstring port);
+    // The project's directories go to the terminal at this port.
+    CUploadingDirDlg(std::wstring port, ProjectFiles files);
 
     void SetSelection(const CPendingUploadSet& selection) { m_selection = selection; }
 
@@ -21,4 +22,5 @@ protected:
 private:
     CPendingUploadSet m_selection;
     std::wstring m_port;
+    ProjectFiles m_files;
 };

@@ -3,7 +3,9 @@
 
 // Plain INI settings, read and written through the Windows profile functions at
 // the moment they are needed: nothing is cached. Files that the program creates are
-// UTF-16 with a byte-order mark, so that a value keeps every character.
+// UTF-16 with a byte-order mark, so that a value keeps every character. The program
+// asks for its settings by name (Setting.h); the keys are for that table and for a
+// settings file of another program folder.
 namespace settings {
 
 extern const wchar_t kSection[];     // "dravlink.exe", in both settings files

@@ -10,7 +10,7 @@
 // 64-bit builds takes turns between the two with a round each).
 #include <windows.h>
 
-#include "settings/Paths.h"
+#include "catalog/ProjectFiles.h"
 #include "client/TelecomClient.h"
 #include "exchange/DirectoryUpload.h"
 #include "exchange/ExchangeCodes.h"
@@ -138,15 +138,16 @@ bool Measure(const Setting& setting, Totals& totals)
         return false;
     }
 
-    Paths().waresPath = folder.File(L"bench_wares.ux7");
-    Paths().journalPath = folder.File(L"bench_journal.txt");
-    WriteFileBytes(Paths().waresPath, WaresFile(records));
+    ProjectFiles files;
+    files.waresPath = folder.File(L"bench_wares.ux7");
+    files.journalPath = folder.File(L"bench_journal.txt");
+    WriteFileBytes(files.waresPath, WaresFile(records));
     CDirectoryUpload upload;
     upload.SetObserver(SilentObserver());
     upload.SetPause(NoPause);
     upload.Select(DirectoryKind::Wares);
     auto start = std::chrono::steady_clock::now();
-    int code = upload.UploadDirectories(port);
+    int code = upload.UploadDirectories(port, files);
     const double uploadSeconds = Seconds(start);
     if (code != kExchangeSuccess) {
         std::fprintf(stderr, "exchange benchmark: upload ended with %d (%s)\n", code, setting.name);
@@ -158,7 +159,7 @@ bool Measure(const Setting& setting, Totals& totals)
     journal.SetObserver(SilentObserver());
     journal.SetPause(NoPause);
     start = std::chrono::steady_clock::now();
-    code = journal.DownloadJournal(port, false, false, FilterSet(), true);
+    code = journal.DownloadJournal(port, files.journalPath, false, false, FilterSet(), true);
     const double journalSeconds = Seconds(start);
     if (code != kExchangeSuccess) {
         std::fprintf(stderr, "exchange benchmark: journal download ended with %d (%s)\n", code, setting.name);

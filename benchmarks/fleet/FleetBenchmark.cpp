@@ -20,7 +20,7 @@
 #include "config/ConfigProject.h"
 #include "fleet/Fleet.h"
 #include "fleet/JournalFileName.h"
-#include "settings/Paths.h"
+#include "catalog/ProjectFiles.h"
 #include "sqlite/SQLiteException.h"
 
 #include "PacingProxy.h"
@@ -412,6 +412,17 @@ std::string Utf8(const std::wstring& text)
 
 // One run of the fleet in this process on the given terminals (every row ticked), as the
 // fleet window starts it, with this process's memory sampled while its workers run.
+// Every path the fleet's exchanges take points into the loader's data folder, so the
+// rows upload the same wares file as dravlink.exe /w and their journals land beside
+// those of the runs.
+ProjectFiles LoaderFiles(const Loader& loader)
+{
+    ProjectFiles files;
+    files.dataFolder = loader.DataFolder();
+    files.waresPath = loader.DataFile(L"wares.ux7");
+    return files;
+}
+
 Measurement RunFleet(const Loader& loader, FleetOperation operation, const std::vector<Terminal*>& terminals)
 {
     Measurement result;
@@ -427,6 +438,7 @@ Measurement RunFleet(const Loader& loader, FleetOperation operation, const std::
     }
     FleetJob job;
     job.operation = operation;
+    job.files = LoaderFiles(loader);
     job.directories.Set(DirectoryKind::Wares, operation == FleetOperation::Upload);
 
     OwnMemorySampler memory;
@@ -482,15 +494,6 @@ struct ThreadCase {
     Measurement one;
     Measurement fleet;
 };
-
-// Every path the fleet's exchanges take points into the loader's data folder, so the
-// rows upload the same wares file as dravlink.exe /w and their journals land beside
-// those of the runs.
-void PointPathsAt(const Loader& loader)
-{
-    Paths().dataFolder = loader.DataFolder();
-    Paths().waresPath = loader.DataFile(L"wares.ux7");
-}
 
 std::vector<ThreadCase> MeasureThreads(const Loader& loader)
 {
@@ -573,7 +576,6 @@ int wmain()
         for (const ExchangeKind kind : {ExchangeKind::Upload, ExchangeKind::Journal})
             loopback.push_back(MeasureLoopback(loader, kind, number));
     }
-    PointPathsAt(loader);
     const std::vector<ThreadCase> threads = MeasureThreads(loader);
 
     std::printf("\n%-9s %-8s %-22s %9s %8s %8s  %s\n", "link", "exchange", "runs", "seconds", "link s", "ratio",

@@ -46,7 +46,7 @@ std::wstring Relative(const std::wstring& path)
     return path.compare(0, kDataFolder.size(), kDataFolder) == 0 ? path.substr(kDataFolder.size()) : L"?" + path;
 }
 
-// Records every exchange with the path values it would use, and answers with set codes.
+// Records every exchange with the files it is handed, and answers with set codes.
 class RecordingExchanges : public ITerminalExchanges {
 public:
     std::vector<std::wstring> calls;
@@ -59,9 +59,9 @@ public:
         identificationText = identity;
         return Record(L"identify", port);
     }
-    int UploadDirectories(const std::wstring& port, const CPendingUploadSet& pending, std::wstring& diagnostic) override
+    int UploadDirectories(const std::wstring& port, const ProjectFiles& p, const CPendingUploadSet& pending,
+                          std::wstring& diagnostic) override
     {
-        const PathValues& p = Paths();
         const std::pair<DirectoryKind, const std::wstring*> rows[] = {
             {DirectoryKind::Operations, &p.operationsPath},   {DirectoryKind::Employees, &p.employeesPath},
             {DirectoryKind::Addresses, &p.addressesPath},     {DirectoryKind::Documents, &p.documentsPath},
@@ -74,10 +74,10 @@ public:
         diagnostic = uploadDiagnostic;
         return Record(what, port);
     }
-    int DownloadJournal(const std::wstring& port, bool withIds, bool countOnly, const FilterSet& filters,
-                        int overwrite) override
+    int DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds, bool countOnly,
+                        const FilterSet& filters, bool overwrite) override
     {
-        return Record(std::wstring(countOnly ? L"count " : L"journal ") + Relative(Paths().journalPath) +
+        return Record(std::wstring(countOnly ? L"count " : L"journal ") + Relative(journalPath) +
                           (withIds ? L" ids" : L"") + L" [" + Describe(filters) + L"] overwrite=" +
                           std::to_wstring(overwrite),
                       port);
@@ -91,9 +91,9 @@ public:
     {
         return Record(L"select " + Describe(selection), port);
     }
-    int DownloadInfoTable(const std::wstring& port) override
+    int DownloadInfoTable(const std::wstring& port, const std::wstring& infoTablePath) override
     {
-        return Record(L"info " + Relative(Paths().infoTablePath), port);
+        return Record(L"info " + Relative(infoTablePath), port);
     }
 
 private:
@@ -146,7 +146,7 @@ TEST_P(CommandLineKeysTest, RunsTheKeysInOrder)
     exchanges.codes = c.codes;
     std::vector<std::wstring> arguments = {L"dravlink.exe"};
     arguments.insert(arguments.end(), c.keys.begin(), c.keys.end());
-    CCommandLine commandLine(arguments, {L"COM5", 1, [] { return false; }}, exchanges);
+    CCommandLine commandLine(arguments, {L"COM5", 1, [] { return false; }, Paths()}, exchanges);
 
     EXPECT_EQ(commandLine.Run(), c.result);
     framework::SetMessageBoxResponder(nullptr);
@@ -240,7 +240,7 @@ TEST(CommandLineJournal, IdentifierOptionAndOverwriteSettingReachTheDownload)
 {
     SetProjectPaths(L"C:\\shop\\main.kvc");
     RecordingExchanges exchanges;
-    CCommandLine commandLine(Arguments({L"/j"}), {L"USB", 0, [] { return true; }}, exchanges);
+    CCommandLine commandLine(Arguments({L"/j"}), {L"USB", 0, [] { return true; }, Paths()}, exchanges);
     EXPECT_EQ(commandLine.Run(), 0);
     ASSERT_EQ(exchanges.calls.size(), 1u);
     EXPECT_EQ(exchanges.calls[0], L"journal journal.txt ids [none] overwrite=0 port=USB");
@@ -252,9 +252,29 @@ TEST(CommandLineUpload, DiagnosticTextOfTheUploadIsKept)
     RecordingExchanges exchanges;
     exchanges.codes[L"upload"] = 203;
     exchanges.uploadDiagnostic = L"Нет данных";
-    CCommandLine commandLine(Arguments({L"/o", L"ops.ux3", L"/x"}), {L"COM5", 1, nullptr}, exchanges);
+    CCommandLine commandLine(Arguments({L"/o", L"ops.ux3", L"/x"}), {L"COM5", 1, nullptr, Paths()}, exchanges);
     EXPECT_EQ(commandLine.Run(), 203);
     EXPECT_EQ(commandLine.DiagnosticText(), L"Нет данных");
+}
+
+// The names after the keys replace the run's own files; the loader window's current
+// project keeps its paths.
+TEST(CommandLineFiles, TheRunEditsItsOwnFilesAndLeavesTheLoadersCurrentProjectAsItWas)
+{
+    SetProjectPaths(L"C:\\shop\\main.kvc");
+    const ProjectFiles before = Paths();
+    RecordingExchanges exchanges;
+    CCommandLine commandLine(Arguments({L"/o", L"a", L"/j", L"b", L"/q", L"c", L"-r"}),
+                             {L"COM5", 1, nullptr, Paths()}, exchanges);
+
+    EXPECT_EQ(commandLine.Run(), 0);
+
+    EXPECT_EQ(exchanges.calls, (std::vector<std::wstring>{L"journal b [none] overwrite=1", L"info c", L"upload a"}));
+    EXPECT_EQ(Paths().projectPath, before.projectPath);
+    EXPECT_EQ(Paths().dataFolder, before.dataFolder);
+    for (const DirectoryKindInfo& directory : Directories())
+        EXPECT_EQ(Paths().PathOf(directory.kind), before.PathOf(directory.kind)) << static_cast<int>(directory.kind);
+    EXPECT_EQ(Paths().operationsPath, L"C:\\shop\\files\\main_opers.ux3");
 }
 
 std::string ReadBytes(const std::wstring& path)
@@ -286,7 +306,7 @@ TEST_F(TempDataFolder, IdentificationFileIn1251WithoutFinalLineBreak)
     RecordingExchanges exchanges;
     exchanges.identity = L"Программа: Pelvor\nВерсия программы: 4.3.5.0\n\nТерминал: Т-100\nDeviceID: 00123"
                          L"\n\nВерсия telecom.dll: 1.0.0.0\nВерсия протокола telecom: 1";
-    CCommandLine commandLine(Arguments({L"/i", L"терминал.txt"}), {L"COM5", 1, nullptr}, exchanges);
+    CCommandLine commandLine(Arguments({L"/i", L"терминал.txt"}), {L"COM5", 1, nullptr, Paths()}, exchanges);
     EXPECT_EQ(commandLine.Run(), 0);
     EXPECT_EQ(ReadBytes(Paths().dataFolder + L"терминал.txt"),
               Windows1251(L"Программа: Pelvor\r\nВерсия программы: 4.3.5.0\r\n\r\nТерминал: Т-100\r\nDeviceID: 00123"
@@ -296,7 +316,7 @@ TEST_F(TempDataFolder, IdentificationFileIn1251WithoutFinalLineBreak)
 TEST_F(TempDataFolder, IdentificationFileThatCannotBeCreatedGives11)
 {
     RecordingExchanges exchanges;
-    CCommandLine commandLine(Arguments({L"/i", L"нет\\такой\\папки.txt"}), {L"COM5", 1, nullptr}, exchanges);
+    CCommandLine commandLine(Arguments({L"/i", L"нет\\такой\\папки.txt"}), {L"COM5", 1, nullptr, Paths()}, exchanges);
     EXPECT_EQ(commandLine.Run(), 11);
 }
 

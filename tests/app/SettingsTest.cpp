@@ -1,3 +1,6 @@
+#include "TempFolder.h"
+#include "settings/Paths.h"
+#include "settings/Setting.h"
 #include "settings/Settings.h"
 #include "util/AtomicFile.h"
 
@@ -168,6 +171,40 @@ TEST_F(SettingsFileTest, AWriteReplacesTheFileWholeAndAFailedReplacementLeavesIt
     EXPECT_EQ(g_flushes, 1);
     EXPECT_EQ(settings::ReadText(m_file, settings::kPort, settings::kDefaultPort), L"COM7");
     EXPECT_EQ(settings::ReadText(m_file, settings::kConfig, L""), kProjectPath);
+}
+
+// The settings by name: each in its own file, its default when the file lacks it, and
+// stored as the keys have always been.
+TEST(SettingByName, EachSettingHasItsFileKeyAndDefault)
+{
+    using settings::FlagSetting;
+    using settings::TextSetting;
+    const testing_support::TempFolder folder;
+    SetProgramPaths(folder.File(L"dravlink.exe"));
+    const std::wstring loader = Paths().loaderSettingsFile;
+    const std::wstring configurator = Paths().configuratorSettingsFile;
+
+    EXPECT_EQ(settings::Read(TextSetting::Port), L"COM1");
+    EXPECT_EQ(settings::Read(TextSetting::Config), L"");
+    EXPECT_EQ(settings::Read(TextSetting::FleetPorts), L"");
+    EXPECT_TRUE(settings::Read(FlagSetting::OverwriteJournal));
+    EXPECT_FALSE(settings::Read(FlagSetting::SetEdit));
+
+    ASSERT_TRUE(settings::Write(TextSetting::Port, L"tcp:10.0.0.5:7447"));
+    ASSERT_TRUE(settings::Write(TextSetting::FleetPorts, L"COM3;COM4;"));
+    ASSERT_TRUE(settings::Write(FlagSetting::OverwriteJournal, false));
+    ASSERT_TRUE(settings::Write(FlagSetting::SetEdit, true));
+    EXPECT_EQ(settings::ReadText(loader, settings::kPort, L"absent"), L"tcp:10.0.0.5:7447");
+    EXPECT_EQ(settings::ReadText(loader, settings::kFleetPorts, L"absent"), L"COM3;COM4;");
+    EXPECT_EQ(settings::ReadText(loader, settings::kOverwriteJournal, L"absent"), L"0");
+    EXPECT_EQ(settings::ReadText(configurator, settings::kSetEdit, L"absent"), L"1");
+    EXPECT_EQ(settings::ReadText(loader, settings::kSetEdit, L"absent"), L"absent");
+    EXPECT_FALSE(settings::Read(FlagSetting::OverwriteJournal));
+    EXPECT_TRUE(settings::Read(FlagSetting::SetEdit));
+
+    // A value written by hand or by an earlier version: any number but 0 is on.
+    ASSERT_TRUE(settings::WriteText(loader, settings::kOverwriteJournal, L"2"));
+    EXPECT_TRUE(settings::Read(FlagSetting::OverwriteJournal));
 }
 
 }  // namespace

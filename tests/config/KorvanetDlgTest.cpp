@@ -742,7 +742,7 @@ TEST_F(KorvanetDlgTest, ApostrophesRoundTripThroughSaveReopenAndTheDeviceDatabas
 
     std::ofstream(Paths().operationsPath.c_str(), std::ios::binary) << "1;3;Receipt;1;2000000000015\r\n";
     std::wstring devicePath = m_folder.File(L"mainbase.db");
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, devicePath, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, Paths().operationsPath, devicePath, -1));
     CSQLiteConnection device(L"sqlite_dll.dll");
     device.OpenConnection(devicePath);
     for (const auto& v : values) {

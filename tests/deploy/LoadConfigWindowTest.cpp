@@ -385,7 +385,7 @@ TEST_F(LoadConfigWindowTest, LoadDeliversTheProjectDatabaseToTheTerminal)
     const std::wstring delivered = terminal.StateFile(L"Application\\Pelvor\\mainbase.db");
     ASSERT_FALSE(ReadFileBytes(delivered).empty());
     std::wstring direct = m_folder + L"direct.db";
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, direct, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, Paths().operationsPath, direct, -1));
     const auto contents = Contents(delivered);
     EXPECT_EQ(contents, Contents(direct));
     EXPECT_EQ(contents.at(L"operations").size(), 2u);

@@ -91,7 +91,7 @@ TEST_F(OperationsFileReadersTest, EveryCallerSkipsEmptyLinesReadsIdsAlikeAndAppl
     // The terminal's database: five fields; shorter records are skipped, the rest stored
     // with the same identifiers as the choices.
     std::wstring database = m_folder.File(L"mainbase.db");
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, database, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, Paths().operationsPath, database, -1));
     CSQLiteConnection device(L"sqlite_dll.dll");
     device.OpenConnection(database);
     EXPECT_EQ(Query(device, L"SELECT oper_id, oper_name FROM operations ORDER BY oper_id").rows,
@@ -120,7 +120,7 @@ TEST_F(OperationsFileReadersTest, AFileOfWholeRecordsGivesEveryCallerTheSameOper
         listed.push_back({std::to_wstring(entry.id), entry.name});
 
     std::wstring database = m_folder.File(L"mainbase.db");
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, database, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, Paths().operationsPath, database, -1));
     CSQLiteConnection device(L"sqlite_dll.dll");
     device.OpenConnection(database);
     const Rows stored = Query(device, L"SELECT oper_id, oper_name FROM operations").rows;

@@ -1,4 +1,4 @@
-#include "settings/Paths.h"
+#include "catalog/ProjectFiles.h"
 #include "deploy/TerminalDatabase.h"
 #include "sqlite/SQLiteStatement.h"
 #include "tests/config/ProjectTestSupport.h"
@@ -44,8 +44,8 @@ protected:
     {
         const std::wstring path = m_folder.File(name);
         ASSERT_TRUE(m_project.CreateProject(path));
-        SetProjectPaths(path);
-        ::CreateDirectoryW(Paths().dataFolder.c_str(), nullptr);
+        m_files = ProjectFiles(path);
+        ::CreateDirectoryW(m_files.dataFolder.c_str(), nullptr);
     }
 
     void WriteOperations(const std::vector<std::wstring>& lines)
@@ -53,7 +53,7 @@ protected:
         std::string bytes;
         for (const std::wstring& line : lines)
             bytes += Ansi(line) + "\r\n";
-        testsupport::WriteBytes(Paths().operationsPath, bytes);
+        testsupport::WriteBytes(m_files.operationsPath, bytes);
     }
 
     Rows Operations(const std::wstring& path)
@@ -66,13 +66,14 @@ protected:
     }
 
     CConfigProject m_project;
+    ProjectFiles m_files;
 };
 
 TEST_F(TerminalDatabaseTest, AnEmptyPathGivesANewTemporaryFileToTheCaller)
 {
     WriteOperations({L"1;2;Приход;1;123"});
     std::wstring path;
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, m_files.operationsPath, path, -1));
     EXPECT_NE(path.find(L"\\kv_"), std::wstring::npos);
     EXPECT_EQ(Operations(path), (Rows{{L"1", L"2", L"Приход", L"1", L"123", L"<NULL>"}}));
     EXPECT_TRUE(m_boxes.Boxes().empty());
@@ -91,7 +92,7 @@ TEST_F(TerminalDatabaseTest, NoTemporaryFileIsReportedNotThrown)
     }
     std::wstring path;
     bool built = true;
-    EXPECT_NO_THROW(built = BuildTerminalDatabase(m_project, path, -1));
+    EXPECT_NO_THROW(built = BuildTerminalDatabase(m_project, m_files.operationsPath, path, -1));
     for (int i = 0; i < 2; ++i)
         ::SetEnvironmentVariableW(names[i], saved[i]);
     EXPECT_FALSE(built);
@@ -103,7 +104,7 @@ TEST_F(TerminalDatabaseTest, ATargetThatCannotBeReplacedIsReportedAndLeftAlone)
 {
     std::wstring path = m_folder.File(L"busy.db");
     ::CreateDirectoryW(path.c_str(), nullptr);
-    EXPECT_FALSE(BuildTerminalDatabase(m_project, path, -1));
+    EXPECT_FALSE(BuildTerminalDatabase(m_project, m_files.operationsPath, path, -1));
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].text, L"Ошибка перезаписи файла " + path);
     EXPECT_EQ(m_boxes.Boxes()[0].caption, L"Dravlink");
@@ -124,7 +125,7 @@ TEST_F(TerminalDatabaseTest, EveryLineGetsItsOwnBindingsAndShortOrBlankLinesAddN
         L"12ab;1;Цифры впереди;2x;9",
     });
     std::wstring path = m_folder.File(L"mainbase.db");
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, m_files.operationsPath, path, -1));
     EXPECT_EQ(Operations(path), (Rows{{L"0", L"x", L"Без номера", L"0", L"7", L"<NULL>"},
                                       {L"1", L"2", L"Receipt", L"1", L"123", L"<NULL>"},
                                       {L"2", L"2", L"Receipt", L"1", L"123", L"1"},
@@ -137,7 +138,7 @@ TEST_F(TerminalDatabaseTest, ADuplicateOperationIdFailsTheBuild)
 {
     WriteOperations({L"1;2;Приход;1;123", L"1;3;Расход;1;456"});
     std::wstring path = m_folder.File(L"mainbase.db");
-    EXPECT_FALSE(BuildTerminalDatabase(m_project, path, -1));
+    EXPECT_FALSE(BuildTerminalDatabase(m_project, m_files.operationsPath, path, -1));
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].caption, L"Error SQLite.[]");
     EXPECT_EQ(m_boxes.Boxes()[0].text.rfind(L"Function: StepAll()\nErrCode: 19\n", 0), 0u) << m_boxes.Boxes()[0].text;
@@ -147,9 +148,9 @@ TEST_F(TerminalDatabaseTest, ADuplicateOperationIdFailsTheBuild)
 // an empty file, and the build must not report a database without the operations.
 TEST_F(TerminalDatabaseTest, AnOperationsFileThatFailsWhileReadFailsTheBuild)
 {
-    Paths().operationsPath = L"Z:\\proc\\self\\mem";
+    m_files.operationsPath = L"Z:\\proc\\self\\mem";
     std::wstring path = m_folder.File(L"mainbase.db");
-    EXPECT_FALSE(BuildTerminalDatabase(m_project, path, -1));
+    EXPECT_FALSE(BuildTerminalDatabase(m_project, m_files.operationsPath, path, -1));
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].caption, L"Error SQLite.[]");
     EXPECT_EQ(m_boxes.Boxes()[0].text, L"Function: AddOperations\nErrCode: -1\n\nMessage:\nОшибка чтения файла операций "
@@ -158,9 +159,9 @@ TEST_F(TerminalDatabaseTest, AnOperationsFileThatFailsWhileReadFailsTheBuild)
 
 TEST_F(TerminalDatabaseTest, AMissingOperationsFileGivesAnEmptyTableAndTheStartOperationIsStored)
 {
-    ::DeleteFileW(Paths().operationsPath.c_str());
+    ::DeleteFileW(m_files.operationsPath.c_str());
     std::wstring path = m_folder.File(L"mainbase.db");
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, 12));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, m_files.operationsPath, path, 12));
     EXPECT_TRUE(Operations(path).empty());
     CSQLiteConnection db(L"sqlite_dll.dll");
     db.OpenConnection(path);
@@ -182,7 +183,7 @@ TEST_F(TerminalDatabaseTest, ABuildThatCannotBeFlushedKeepsTheEarlierDatabase)
     std::wstring path = m_folder.File(L"mainbase.db");
     testsupport::WriteBytes(path, "earlier database");
     util::DurableReplaceSeam().flush = FailingFlush;
-    const bool built = BuildTerminalDatabase(m_project, path, -1);
+    const bool built = BuildTerminalDatabase(m_project, m_files.operationsPath, path, -1);
     util::DurableReplaceSeam() = {};
     EXPECT_FALSE(built);
     EXPECT_EQ(testsupport::ReadBytes(path), "earlier database");
@@ -202,8 +203,8 @@ TEST_F(TerminalDatabaseTest, BuildingOntoAnExistingFileReplacesItCompletely)
         old.Exec(L"INSERT INTO ps_korvanet_info VALUES(7, 'project_name', 'old')");
     }
     WriteOperations({L"1;2;Приход;1;123"});
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, m_files.operationsPath, path, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, m_files.operationsPath, path, -1));
     EXPECT_EQ(testsupport::TableNames(path),
               (std::vector<std::wstring>{L"ChoiceNames", L"ParamsValue", L"SortOrderOperTypes", L"m_mainmenu",
                                          L"operations", L"ps_engine_vars", L"ps_korvanet_info"}));
@@ -221,7 +222,7 @@ TEST_F(TerminalDatabaseTest, AnOperationsTableThatCameWithTheWorkingCopyKeepsNoR
     m_project.WorkConnection().Exec(L"INSERT INTO operations VALUES(99, '1', 'stale', 1, '0', '')");
     WriteOperations({L"1;2;Приход;1;123"});
     std::wstring path = m_folder.File(L"mainbase.db");
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, m_files.operationsPath, path, -1));
     EXPECT_EQ(Operations(path), (Rows{{L"1", L"2", L"Приход", L"1", L"123", L"<NULL>"}}));
 }
 
@@ -247,7 +248,7 @@ TEST_F(TerminalDatabaseTest, RandomOperationsFilesBuildWhollyOrLeaveTheOldDataba
     const std::wstring path = m_folder.File(L"mainbase.db");
     WriteOperations({L"1;2;Приход;1;123"});
     std::wstring target = path;
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, target, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, m_files.operationsPath, target, -1));
     constexpr int kBuilds = 150;
     int built = 0;
     for (int n = 0; n < kBuilds; ++n) {
@@ -262,14 +263,14 @@ TEST_F(TerminalDatabaseTest, RandomOperationsFilesBuildWhollyOrLeaveTheOldDataba
             bytes += random() % 2 ? "\r\n" : "\n";
         }
         SCOPED_TRACE("build " + std::to_string(n) + ": " + testing::PrintToString(bytes));
-        testsupport::WriteBytes(Paths().operationsPath, bytes);
+        testsupport::WriteBytes(m_files.operationsPath, bytes);
         const std::string before = testsupport::ReadBytes(path);
         testsupport::MessageBoxRecorder boxes;
 
         target = path;
-        const bool ok = BuildTerminalDatabase(m_project, target, -1);
+        const bool ok = BuildTerminalDatabase(m_project, m_files.operationsPath, target, -1);
 
-        EXPECT_EQ(testsupport::ReadBytes(Paths().operationsPath), bytes);
+        EXPECT_EQ(testsupport::ReadBytes(m_files.operationsPath), bytes);
         EXPECT_TRUE(testsupport::FindFiles(m_folder.File(L"kv_*")).empty()) << "a file of the build was left";
         if (!ok) {
             EXPECT_EQ(boxes.Boxes().size(), 1u);
@@ -303,7 +304,7 @@ TEST_F(TerminalDatabaseTest, SampleForTheCommandLineCheck)
         L"5;1;Семь полей;3;555;2;лишнее",
         L"7;1;Длинная;1;" + std::wstring(1100, L'Z') + L";3",
     });
-    ASSERT_TRUE(BuildTerminalDatabase(m_project, path, -1));
+    ASSERT_TRUE(BuildTerminalDatabase(m_project, m_files.operationsPath, path, -1));
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 

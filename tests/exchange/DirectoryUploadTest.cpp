@@ -26,7 +26,7 @@ using ::testing::IsEmpty;
 
 struct Row {
     DirectoryKind kind;
-    std::wstring PathValues::*path;
+    std::wstring ProjectFiles::*path;
     const wchar_t* command;
     int openFailureCode;
     int readFailureCode;
@@ -37,36 +37,36 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {DirectoryKind::Operations, &PathValues::operationsPath, L"111", 20, 30,
+    {DirectoryKind::Operations, &ProjectFiles::operationsPath, L"111", 20, 30,
      L"Внимание! Не могу открыть справочник операций!\n", L"Ошибка обмена! Ошибка отправлении команды 111!",
      L"Внимание! Не могу прочитать строку из файла справочника операций!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника операций!"},
-    {DirectoryKind::Employees, &PathValues::employeesPath, L"121", 21, 31,
+    {DirectoryKind::Employees, &ProjectFiles::employeesPath, L"121", 21, 31,
      L"Внимание! Не могу открыть справочник сотрудников!\n", L"Ошибка обмена! Ошибка отправлении команды 121!",
      L"Внимание! Не могу прочитать строку из файла справочника сотрудников!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника сотрудников!"},
-    {DirectoryKind::Addresses, &PathValues::addressesPath, L"131", 22, 32,
+    {DirectoryKind::Addresses, &ProjectFiles::addressesPath, L"131", 22, 32,
      L"Внимание! Не могу открыть справочник адресов!\n", L"Ошибка обмена! Ошибка отправлении команды 131!",
      L"Внимание! Не могу прочитать строку из файла справочника адресов!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника адресов!"},
-    {DirectoryKind::Documents, &PathValues::documentsPath, L"141", 25, 35,
+    {DirectoryKind::Documents, &ProjectFiles::documentsPath, L"141", 25, 35,
      L"Внимание! Не могу открыть справочник документов!\n", L"Ошибка обмена! Ошибка отправлении команды 141!",
      L"Внимание! Не могу прочитать строку из файла справочника документов!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника документов!"},
-    {DirectoryKind::Wares, &PathValues::waresPath, L"151", 23, 33,
+    {DirectoryKind::Wares, &ProjectFiles::waresPath, L"151", 23, 33,
      L"Внимание! Не могу открыть справочник товаров (шапка)!\n", L"Ошибка обмена! Ошибка отправлении команды 151!",
      L"Внимание! Не могу прочитать строку из файла справочника товаров (шапка)!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника товаров (шапка)!"},
-    {DirectoryKind::WaresSN, &PathValues::waresSnPath, L"161", 24, 34,
+    {DirectoryKind::WaresSN, &ProjectFiles::waresSnPath, L"161", 24, 34,
      L"Внимание! Не могу открыть справочник товаров (детали)!\n", L"Ошибка обмена! Ошибка отправлении команды 161!",
      L"Внимание! Не могу прочитать строку из файла справочника товаров (детали)!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника товаров (детали)!"},
-    {DirectoryKind::DocumentPlan, &PathValues::documentPlanPath, L"171", 26, 36,
+    {DirectoryKind::DocumentPlan, &ProjectFiles::documentPlanPath, L"171", 26, 36,
      L"Внимание! Не могу открыть справочник документов (детали)!\n",
      L"Ошибка обмена! Ошибка отправлении команды 171!",
      L"Внимание! Не могу прочитать строку из файла справочника документов (детали)!\n",
      L"Ошибка обмена! Ошибка в отправлении справочника документов (детали)!"},
-    {DirectoryKind::InfoTable, &PathValues::infoTablePath, L"1F1", 59, 40,
+    {DirectoryKind::InfoTable, &ProjectFiles::infoTablePath, L"1F1", 59, 40,
      L"Внимание! Не могу открыть справочник info!\n", L"Ошибка обмена! Ошибка отправлении команды 1F1!",
      L"Внимание! Не могу прочитать строку из файла справочника info!\n",
      L"Ошибка обмена! Ошибка в отправлении таблицы информация!"},
@@ -85,7 +85,7 @@ protected:
         fake.RepliesAfter(L"SendCommand 003", {L"", L"", L"SYNC"});
     }
 
-    void WriteDirectory(const Row& row, const std::string& bytes) { WriteFileBytes(Paths().*row.path, bytes); }
+    void WriteDirectory(const Row& row, const std::string& bytes) { WriteFileBytes(files.*row.path, bytes); }
 
     // The calls of a successful upload around the directories' own calls.
     static std::vector<std::wstring> Frame(const std::wstring& port, const std::vector<std::wstring>& directories,
@@ -107,7 +107,7 @@ protected:
 TEST_F(DirectoryUploadTest, WithNothingSelectedStillRunsTheFrameAndPassesUsbUnchanged)
 {
     EXPECT_FALSE(upload.AnySelected());
-    EXPECT_EQ(upload.UploadDirectories(L"USB"), kExchangeSuccess);
+    EXPECT_EQ(upload.UploadDirectories(L"USB", files), kExchangeSuccess);
 
     EXPECT_THAT(Calls(), ElementsAreArray(Frame(L"USB", {})));
     EXPECT_TRUE(std::regex_match(fake.Calls()[3], std::wregex(L"SendData [0-9]{14}")));
@@ -121,7 +121,7 @@ TEST_F(DirectoryUploadTest, SendsTheStampOfTheLocalTime)
 {
     SYSTEMTIME before;
     ::GetLocalTime(&before);
-    ASSERT_EQ(upload.UploadDirectories(L"COM1"), kExchangeSuccess);
+    ASSERT_EQ(upload.UploadDirectories(L"COM1", files), kExchangeSuccess);
     SYSTEMTIME after;
     ::GetLocalTime(&after);
 
@@ -148,7 +148,7 @@ TEST_F(DirectoryUploadTest, SendsEverySelectedDirectoryInTableOrderAndClearsItsF
     for (auto row = std::rbegin(kRows); row != std::rend(kRows); ++row)
         upload.Select(row->kind);
 
-    EXPECT_EQ(upload.UploadDirectories(L"COM1"), kExchangeSuccess);
+    EXPECT_EQ(upload.UploadDirectories(L"COM1", files), kExchangeSuccess);
 
     EXPECT_THAT(Calls(), ElementsAreArray(Frame(L"COM1", expected)));
     EXPECT_FALSE(upload.AnySelected());
@@ -193,7 +193,7 @@ TEST_F(DirectoryUploadTest, SendsEachNonEmptyLineAsOneRecordInChunksOfTwoHundred
         one.SetPause([](unsigned long) {});
         one.Select(DirectoryKind::Wares);
 
-        EXPECT_EQ(one.UploadDirectories(L"COM1"), kExchangeSuccess);
+        EXPECT_EQ(one.UploadDirectories(L"COM1", files), kExchangeSuccess);
 
         std::vector<std::wstring> expected = {L"SendCommand 151"};
         for (const std::wstring& data : test.dataStrings)
@@ -228,10 +228,10 @@ TEST_F(DirectoryUploadTest, FileThatCannotBeOpenedSendsRolAndGivesItsRowsCode)
                 WriteDirectory(kRows[i], "later\n");
             }
         }
-        ::DeleteFileW((Paths().*row.path).c_str());
+        ::DeleteFileW((files.*row.path).c_str());
         expected.insert(expected.end(), {L"SendCommand ROL", L"ClosePort"});
 
-        EXPECT_EQ(one.UploadDirectories(L"COM1"), row.openFailureCode);
+        EXPECT_EQ(one.UploadDirectories(L"COM1", files), row.openFailureCode);
 
         EXPECT_THAT(exchange_tests::CallsWithTime(terminal.Calls()), ElementsAreArray(expected));
         ASSERT_EQ(shown.Messages().size(), 1u);
@@ -259,7 +259,7 @@ TEST_F(DirectoryUploadTest, CommandNotTakenSendsRolAndRecordNotTakenDoesNot)
             one.SetObserver(testing_support::ShownMessages());
             one.Select(row.kind);
 
-            EXPECT_EQ(one.UploadDirectories(L"COM1"), kTerminalNotAnswering);
+            EXPECT_EQ(one.UploadDirectories(L"COM1", files), kTerminalNotAnswering);
 
             const std::vector<std::wstring> calls = exchange_tests::CallsWithTime(terminal.Calls());
             const std::vector<std::wstring> tail(calls.begin() + 5, calls.end());
@@ -283,7 +283,7 @@ TEST_F(DirectoryUploadTest, ChunkNotTakenStopsTheRecord)
     fake.SetResult(L"SendData " + std::wstring(200, L'z'), 0, 2);
     upload.Select(DirectoryKind::Operations);
 
-    EXPECT_EQ(upload.UploadDirectories(L"COM1"), kTerminalNotAnswering);
+    EXPECT_EQ(upload.UploadDirectories(L"COM1", files), kTerminalNotAnswering);
 
     const std::vector<std::wstring> calls = Calls();
     EXPECT_THAT(std::vector<std::wstring>(calls.begin() + 5, calls.end()),
@@ -297,7 +297,7 @@ TEST_F(DirectoryUploadTest, EndOfBlockNotTakenIsIgnored)
     fake.SetResult(L"EndData", 0);
     upload.Select(DirectoryKind::Addresses);
 
-    EXPECT_EQ(upload.UploadDirectories(L"COM1"), kExchangeSuccess);
+    EXPECT_EQ(upload.UploadDirectories(L"COM1", files), kExchangeSuccess);
     EXPECT_THAT(MessageTexts(), IsEmpty());
 }
 
@@ -343,7 +343,7 @@ TEST_F(DirectoryUploadTest, LineThatCannotBeReadSendsRolAndGivesItsRowsReadCode)
     for (const Row& row : kRows) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(row.command)));
         BrokenPipeFile file;
-        Paths().*row.path = file.Name();
+        files.*row.path = file.Name();
         testing_support::FakeTelecom terminal;
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
@@ -351,7 +351,7 @@ TEST_F(DirectoryUploadTest, LineThatCannotBeReadSendsRolAndGivesItsRowsReadCode)
         one.SetObserver(testing_support::ShownMessages());
         one.Select(row.kind);
 
-        EXPECT_EQ(one.UploadDirectories(L"COM1"), row.readFailureCode);
+        EXPECT_EQ(one.UploadDirectories(L"COM1", files), row.readFailureCode);
 
         const std::vector<std::wstring> calls = exchange_tests::CallsWithTime(terminal.Calls());
         ASSERT_GT(calls.size(), 5u);
@@ -414,7 +414,7 @@ TEST_F(DirectoryUploadTest, EachFrameStepThatFailsEndsWithItsCodeAndMessage)
                 one.SetObserver(SilentObserver());
             one.SetPause([](unsigned long) {});
 
-            EXPECT_EQ(one.UploadDirectories(L"COM7"), test.code);
+            EXPECT_EQ(one.UploadDirectories(L"COM7", files), test.code);
 
             EXPECT_THAT(exchange_tests::CallsWithTime(terminal.Calls()), ElementsAreArray(test.calls));
             if (test.message && !quiet) {
@@ -436,7 +436,7 @@ TEST_F(DirectoryUploadTest, ComponentThatCannotBeFoundOrCreatedGivesOneOrTwo)
         testing_support::MessageBoxRecorder shown;
         CDirectoryUpload one;
         one.SetObserver(testing_support::ShownMessages());
-        EXPECT_EQ(one.UploadDirectories(L"COM1"), failure);
+        EXPECT_EQ(one.UploadDirectories(L"COM1", files), failure);
         ASSERT_EQ(shown.Messages().size(), 1u);
         EXPECT_EQ(shown.Messages()[0].text, failure == kComponentNotRegistered
                                                 ? L"Ошибка! Не могу найти компоненту Telecom"
@@ -485,7 +485,7 @@ TEST_F(DirectoryUploadTest, SynchronisationReplyDecidesTheResult)
         one.SetCaption(L"Dravlink");
         one.SetPause([](unsigned long) {});
 
-        EXPECT_EQ(one.UploadDirectories(L"COM1"), test.code);
+        EXPECT_EQ(one.UploadDirectories(L"COM1", files), test.code);
 
         EXPECT_EQ(one.DiagnosticText(), test.diagnosticText);
         const std::vector<std::wstring>& calls = terminal.Calls();
@@ -508,7 +508,7 @@ TEST_F(DirectoryUploadTest, TerminalThatNeverConfirmsGivesFiveAfterThirtySevenCy
     upload.SetObserver(progress);
     fake.RepliesAfter(L"SendCommand 003", {});
 
-    EXPECT_EQ(upload.UploadDirectories(L"COM1"), kSynchronisationTimedOut);
+    EXPECT_EQ(upload.UploadDirectories(L"COM1", files), kSynchronisationTimedOut);
 
     const std::vector<std::wstring>& calls = fake.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), L"Receive"), 3736);
@@ -530,7 +530,7 @@ TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
     upload.Select(DirectoryKind::Employees);
     fake.RepliesAfter(L"SendCommand 003", {L"", L"SYNC"});
 
-    ASSERT_EQ(upload.UploadDirectories(L"COM1"), kExchangeSuccess);
+    ASSERT_EQ(upload.UploadDirectories(L"COM1", files), kExchangeSuccess);
 
     EXPECT_THAT(progress.Messages(),
                 ElementsAre(L"overall step", L"stage Справочник сотрудников",
@@ -555,7 +555,7 @@ TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
     quiet.SetPause([this](unsigned long ms) { pauses.push_back(ms); });
     quiet.Select(DirectoryKind::Employees);
 
-    EXPECT_EQ(quiet.UploadDirectories(L"COM1"), kExchangeSuccess);
+    EXPECT_EQ(quiet.UploadDirectories(L"COM1", files), kExchangeSuccess);
     EXPECT_THAT(unwatched.Messages(),
                 ElementsAre(L"overall step", L"stage Справочник сотрудников", L"current 2",
                             L"current step", L"current step",  // the records "one" and "two"
@@ -567,7 +567,7 @@ TEST_F(DirectoryUploadTest, ReportsProgressToItsWindowOnlyWhileShowingMessages)
 TEST_F(DirectoryUploadTest, WithoutProgressWindowItStillPausesAfterTheSynchronisation)
 {
     fake.RepliesAfter(L"SendCommand 003", {L"SYNC"});
-    EXPECT_EQ(upload.UploadDirectories(L"COM1"), kExchangeSuccess);
+    EXPECT_EQ(upload.UploadDirectories(L"COM1", files), kExchangeSuccess);
     EXPECT_THAT(pauses, ElementsAre(50, 500));
 }
 
@@ -656,7 +656,7 @@ TEST_F(DirectoryUploadTest, StopBetweenRecordsDropsTheDirectoryAndTheTerminalTak
     StopAfterSteps stopper(2);
     upload.SetObserver(stopper);
 
-    EXPECT_EQ(upload.UploadDirectories(L"COM1"), kStoppedByOperator);
+    EXPECT_EQ(upload.UploadDirectories(L"COM1", files), kStoppedByOperator);
 
     EXPECT_THAT(Calls(), ElementsAre(L"OpenPort COM1", L"WaitReady 3000", L"SendCommand 303", L"SendData <time>",
                                      L"SendCommand 002", L"SendCommand 111", L"SendData r1", L"SendData r2",

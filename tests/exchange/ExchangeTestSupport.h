@@ -1,7 +1,7 @@
 #pragma once
 // What the unit tests of the upload, journal and maintenance exchanges share: a fake
-// terminal, recorded message boxes and pauses, and path values in a folder of their own.
-#include "settings/Paths.h"
+// terminal, recorded message boxes and pauses, and project files in a folder of their own.
+#include "catalog/ProjectFiles.h"
 
 #include "FakeTelecom.h"
 #include "MessageBoxRecorder.h"
@@ -93,30 +93,22 @@ inline void FailListAt(testing_support::FakeTelecom& terminal, const std::wstrin
     terminal.RepliesAfter(listCommand, lines);
 }
 
-// While it lives, every path value points into one folder.
-class ScopedPaths {
-public:
-    explicit ScopedPaths(const testing_support::TempFolder& folder) : m_saved(Paths())
-    {
-        PathValues& paths = Paths();
-        paths.dataFolder = folder.Path() + L"\\";
-        paths.operationsPath = folder.File(L"p_opers.ux3");
-        paths.employeesPath = folder.File(L"p_authors.ux4");
-        paths.addressesPath = folder.File(L"p_address.ux5");
-        paths.documentsPath = folder.File(L"p_ndocs.ux6");
-        paths.waresPath = folder.File(L"p_wares.ux7");
-        paths.waresSnPath = folder.File(L"p_waresl2.ux8");
-        paths.documentPlanPath = folder.File(L"p_ndocsplan.ux9");
-        paths.journalPath = folder.File(L"p_journal.txt");
-        paths.infoTablePath = folder.File(L"info.txt");
-    }
-    ~ScopedPaths() { Paths() = m_saved; }
-    ScopedPaths(const ScopedPaths&) = delete;
-    ScopedPaths& operator=(const ScopedPaths&) = delete;
-
-private:
-    PathValues m_saved;
-};
+// The files of a project whose data folder is the given folder.
+inline ProjectFiles FilesIn(const testing_support::TempFolder& folder)
+{
+    ProjectFiles files;
+    files.dataFolder = folder.Path() + L"\\";
+    files.operationsPath = folder.File(L"p_opers.ux3");
+    files.employeesPath = folder.File(L"p_authors.ux4");
+    files.addressesPath = folder.File(L"p_address.ux5");
+    files.documentsPath = folder.File(L"p_ndocs.ux6");
+    files.waresPath = folder.File(L"p_wares.ux7");
+    files.waresSnPath = folder.File(L"p_waresl2.ux8");
+    files.documentPlanPath = folder.File(L"p_ndocsplan.ux9");
+    files.journalPath = folder.File(L"p_journal.txt");
+    files.infoTablePath = folder.File(L"info.txt");
+    return files;
+}
 
 class ExchangeTest : public ::testing::Test {
 protected:
@@ -134,7 +126,7 @@ protected:
     void ExpectReleased() const { EXPECT_EQ(fake.References(), 1u); }
 
     testing_support::TempFolder folder;
-    ScopedPaths paths{folder};
+    ProjectFiles files = FilesIn(folder);
     testing_support::MessageBoxRecorder messages;
     testing_support::FakeTelecom fake;
     testing_support::ScopedTelecomFactory factory{fake};

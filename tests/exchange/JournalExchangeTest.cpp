@@ -64,7 +64,7 @@ protected:
         fake.RepliesAfter(L"SendCommand 031", Join(lines, {kEnd}));
     }
 
-    std::string JournalFile() const { return ReadFileBytes(Paths().journalPath); }
+    std::string JournalFile() const { return ReadFileBytes(files.journalPath); }
     // Nothing but the journal file is left in the folder.
     void ExpectOnlyTheJournalFile() const { EXPECT_THAT(FilesIn(folder.Path()), ElementsAre(L"p_journal.txt")); }
 
@@ -78,7 +78,7 @@ TEST_F(JournalExchangeTest, WritesEveryLineInWindows1251WithItsLineBreak)
     ProgressRecorder progress;
     journal.SetObserver(progress);
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kExchangeSuccess);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true), kExchangeSuccess);
 
     EXPECT_THAT(Calls(), ElementsAreArray(Join(Opening(), {L"SendCommand 021", L"Receive", L"Receive", L"Receive",
                                                            L"Receive", L"SendCommand 004", L"ClosePort"})));
@@ -92,7 +92,7 @@ TEST_F(JournalExchangeTest, WritesEveryLineInWindows1251WithItsLineBreak)
 TEST_F(JournalExchangeTest, JournalIdentifierOptionAsksWith031AndUsbIsTranslated)
 {
     Journal(1, {L"1;4600001;1"});
-    EXPECT_EQ(journal.DownloadJournal(L"USB", true, false, noFilters, true), kExchangeSuccess);
+    EXPECT_EQ(journal.DownloadJournal(L"USB", files.journalPath, true, false, noFilters, true), kExchangeSuccess);
     EXPECT_THAT(Calls(), ElementsAreArray(Join(Opening(L"\\\\.\\WCEUSBSH001"),
                                                {L"SendCommand 031", L"Receive", L"Receive", L"SendCommand 004",
                                                 L"ClosePort"})));
@@ -107,9 +107,9 @@ TEST_F(JournalExchangeTest, OverwriteTruncatesAndOtherwiseAppends)
             SCOPED_TRACE(::testing::PrintToString(earlier) + (overwrite ? " overwrite" : " append"));
             const bool exists = !earlier.empty();
             if (exists)
-                WriteFileBytes(Paths().journalPath, earlier);
+                WriteFileBytes(files.journalPath, earlier);
             else
-                ::DeleteFileW(Paths().journalPath.c_str());
+                ::DeleteFileW(files.journalPath.c_str());
             FakeTelecom terminal;
             terminal.RepliesAfter(L"SendCommand 998", {L"1"});
             terminal.RepliesAfter(L"SendCommand 020", {L"1"});
@@ -118,7 +118,8 @@ TEST_F(JournalExchangeTest, OverwriteTruncatesAndOtherwiseAppends)
             CJournalExchange one;
             one.SetObserver(testing_support::ShownMessages());
             one.SetPause([](unsigned long) {});
-            EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, overwrite), kExchangeSuccess);
+            EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, overwrite),
+                      kExchangeSuccess);
             EXPECT_EQ(JournalFile(), overwrite ? "new\r\n" : earlier + "new\r\n");
             ExpectOnlyTheJournalFile();
         }
@@ -128,7 +129,7 @@ TEST_F(JournalExchangeTest, OverwriteTruncatesAndOtherwiseAppends)
 TEST_F(JournalExchangeTest, CountOnlyWritesTheAnnouncedNumberWithoutLineBreak)
 {
     for (const bool overwrite : {false, true}) {
-        WriteFileBytes(Paths().journalPath, "5");
+        WriteFileBytes(files.journalPath, "5");
         FakeTelecom terminal;
         terminal.RepliesAfter(L"SendCommand 998", {L"1;"});
         terminal.RepliesAfter(L"SendCommand 020", {L"17"});
@@ -137,7 +138,7 @@ TEST_F(JournalExchangeTest, CountOnlyWritesTheAnnouncedNumberWithoutLineBreak)
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
-        EXPECT_EQ(one.DownloadJournal(L"COM3", false, true, noFilters, overwrite), kExchangeSuccess);
+        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, true, noFilters, overwrite), kExchangeSuccess);
 
         EXPECT_EQ(JournalFile(), overwrite ? "17" : "517");
         ExpectOnlyTheJournalFile();
@@ -181,7 +182,7 @@ TEST_F(JournalExchangeTest, ReadinessStatusOtherThanOneGivesFiftyFiveWithTheTerm
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
-        const int code = one.DownloadJournal(L"COM3", false, false, noFilters, true);
+        const int code = one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true);
 
         if (test.ready) {
             EXPECT_EQ(code, kExchangeSuccess);
@@ -200,9 +201,9 @@ TEST_F(JournalExchangeTest, ReadinessStatusOtherThanOneGivesFiftyFiveWithTheTerm
 TEST_F(JournalExchangeTest, EmptyJournalGivesFiftyAndLeavesTheFileAlone)
 {
     Journal(0, {});
-    WriteFileBytes(Paths().journalPath, "kept\r\n");
+    WriteFileBytes(files.journalPath, "kept\r\n");
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kJournalEmpty);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true), kJournalEmpty);
 
     EXPECT_EQ(JournalFile(), "kept\r\n");
     EXPECT_THAT(Calls(), ElementsAreArray(Join(Opening(), {L"ClosePort"})));
@@ -210,7 +211,7 @@ TEST_F(JournalExchangeTest, EmptyJournalGivesFiftyAndLeavesTheFileAlone)
     EXPECT_EQ(messages.Messages()[0].text, L"Ошибка! В терминале нет данных!");
     EXPECT_EQ(messages.Messages()[0].flags, static_cast<UINT>(MB_OK | MB_ICONWARNING));
 
-    ::DeleteFileW(Paths().journalPath.c_str());
+    ::DeleteFileW(files.journalPath.c_str());
     FakeTelecom terminal;
     terminal.RepliesAfter(L"SendCommand 998", {L"1"});
     terminal.RepliesAfter(L"SendCommand 020", {L"0"});
@@ -218,15 +219,15 @@ TEST_F(JournalExchangeTest, EmptyJournalGivesFiftyAndLeavesTheFileAlone)
     CJournalExchange quiet;
     quiet.SetObserver(SilentObserver());
     quiet.SetPause([](unsigned long) {});
-    EXPECT_EQ(quiet.DownloadJournal(L"COM3", false, true, noFilters, false), kJournalEmpty);
-    EXPECT_EQ(::GetFileAttributesW(Paths().journalPath.c_str()), INVALID_FILE_ATTRIBUTES) << "not created";
+    EXPECT_EQ(quiet.DownloadJournal(L"COM3", files.journalPath, false, true, noFilters, false), kJournalEmpty);
+    EXPECT_EQ(::GetFileAttributesW(files.journalPath.c_str()), INVALID_FILE_ATTRIBUTES) << "not created";
 }
 
 // An incomplete journal does not reach the file: the terminal still holds it whole.
 TEST_F(JournalExchangeTest, FewerLinesThanAnnouncedGiveTwelveAndLeaveTheEarlierFile)
 {
     for (const bool quiet : {false, true}) {
-        WriteFileBytes(Paths().journalPath, "kept\r\n");
+        WriteFileBytes(files.journalPath, "kept\r\n");
         FakeTelecom terminal;
         terminal.RepliesAfter(L"SendCommand 998", {L"1"});
         terminal.RepliesAfter(L"SendCommand 020", {L"5"});
@@ -239,7 +240,7 @@ TEST_F(JournalExchangeTest, FewerLinesThanAnnouncedGiveTwelveAndLeaveTheEarlierF
             one.SetObserver(SilentObserver());
         one.SetPause([](unsigned long) {});
 
-        EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, true), kJournalLinesMissing);
+        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true), kJournalLinesMissing);
 
         EXPECT_EQ(JournalFile(), "kept\r\n");
         ExpectOnlyTheJournalFile();
@@ -259,7 +260,7 @@ TEST_F(JournalExchangeTest, CountThatIsNotANumberGivesFourAndWritesNothing)
     for (const wchar_t* count : {L"99999999999", L"-5", L"12abc", L"", L"abc", L" 5", L"+5", L"2147483648"}) {
         for (const bool countOnly : {true, false}) {
             SCOPED_TRACE(::testing::PrintToString(std::wstring(count)) + (countOnly ? " count only" : " journal"));
-            WriteFileBytes(Paths().journalPath, "kept\r\n");
+            WriteFileBytes(files.journalPath, "kept\r\n");
             FakeTelecom terminal;
             terminal.RepliesAfter(L"SendCommand 998", {L"1"});
             terminal.RepliesAfter(L"SendCommand 020", {count});
@@ -270,7 +271,8 @@ TEST_F(JournalExchangeTest, CountThatIsNotANumberGivesFourAndWritesNothing)
             one.SetObserver(testing_support::ShownMessages());
             one.SetPause([](unsigned long) {});
 
-            EXPECT_EQ(one.DownloadJournal(L"COM3", false, countOnly, noFilters, false), kTerminalNotAnswering);
+            EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, countOnly, noFilters, false),
+                      kTerminalNotAnswering);
 
             EXPECT_EQ(JournalFile(), "kept\r\n");
             ExpectOnlyTheJournalFile();
@@ -285,7 +287,7 @@ TEST_F(JournalExchangeTest, CountOnlyTakesTheLargestCountWrittenAsANumber)
 {
     Journal(0, {});
     fake.RepliesAfter(L"SendCommand 020", {L"2147483647"});
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, true, noFilters, true), kExchangeSuccess);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, true, noFilters, true), kExchangeSuccess);
     EXPECT_EQ(JournalFile(), "2147483647");
 }
 
@@ -295,7 +297,7 @@ TEST_F(JournalExchangeTest, MoreLinesThanAnnouncedGiveTwelveAtTheFirstExtraLineA
 {
     for (const bool overwrite : {true, false}) {
         SCOPED_TRACE(overwrite ? "overwrite" : "append");
-        WriteFileBytes(Paths().journalPath, "kept\r\n");
+        WriteFileBytes(files.journalPath, "kept\r\n");
         FakeTelecom terminal;
         terminal.RepliesAfter(L"SendCommand 998", {L"1"});
         terminal.RepliesAfter(L"SendCommand 020", {L"5"});
@@ -306,7 +308,8 @@ TEST_F(JournalExchangeTest, MoreLinesThanAnnouncedGiveTwelveAtTheFirstExtraLineA
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
-        EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, overwrite), kJournalLinesMissing);
+        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, overwrite),
+                  kJournalLinesMissing);
 
         EXPECT_EQ(JournalFile(), "kept\r\n");
         ExpectOnlyTheJournalFile();
@@ -325,7 +328,7 @@ TEST_F(JournalExchangeTest, ControlCharactersOfALineBecomeSpaces)
 {
     Journal(2, {L"a\r\nb\nc\rd\te\x01" L"f\x7F" L"g\x85h", L"Молоко\x1B;2"});
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kExchangeSuccess);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true), kExchangeSuccess);
 
     EXPECT_EQ(JournalFile(), "a  b c d e f g h\r\n" + Cp1251(L"Молоко ;2") + "\r\n");
 }
@@ -333,9 +336,10 @@ TEST_F(JournalExchangeTest, ControlCharactersOfALineBecomeSpaces)
 TEST_F(JournalExchangeTest, JournalFileThatCannotBeOpenedGivesTen)
 {
     Journal(2, {L"a", L"b"});
-    Paths().journalPath = folder.File(L"no such folder\\journal.txt");
+    files.journalPath = folder.File(L"no such folder\\journal.txt");
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kJournalFileNotWritten);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true),
+              kJournalFileNotWritten);
 
     EXPECT_THAT(Calls(), ElementsAreArray(Join(Opening(), {L"ClosePort"})));
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Не могу открыть файл на запись журнала!"));
@@ -348,9 +352,9 @@ TEST_F(JournalExchangeTest, FullDiskGivesTenAndTheTerminalIsNotToldTheJournalArr
     testing_support::FullDisk disk;
     if (!disk.Available())
         GTEST_SKIP() << disk.Reason();
-    Paths().journalPath = disk.File(L"p_journal.txt");
+    files.journalPath = disk.File(L"p_journal.txt");
     const std::string earlier = "4601234567893;1;1;1;1;501;100;15.12.2026 09:00:00;\r\n";
-    WriteFileBytes(Paths().journalPath, earlier);
+    WriteFileBytes(files.journalPath, earlier);
     ASSERT_TRUE(disk.Fill());
     const struct {
         const char* name;
@@ -373,7 +377,7 @@ TEST_F(JournalExchangeTest, FullDiskGivesTenAndTheTerminalIsNotToldTheJournalArr
             ScopedTelecomFactory use(terminal);
             testing_support::MessageBoxRecorder shown;
 
-            EXPECT_EQ(journal.DownloadJournal(L"COM3", false, test.countOnly, noFilters, overwrite),
+            EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, test.countOnly, noFilters, overwrite),
                       kJournalFileNotWritten);
 
             const std::vector<std::wstring>& calls = terminal.Calls();
@@ -385,7 +389,7 @@ TEST_F(JournalExchangeTest, FullDiskGivesTenAndTheTerminalIsNotToldTheJournalArr
             }
             ASSERT_EQ(shown.Messages().size(), 1u);
             EXPECT_EQ(shown.Messages()[0].text, L"Не могу открыть файл на запись журнала!");
-            EXPECT_EQ(ReadFileBytes(Paths().journalPath), earlier);
+            EXPECT_EQ(ReadFileBytes(files.journalPath), earlier);
             EXPECT_THAT(FilesIn(disk.File(L"")), ElementsAre(L"filler", L"p_journal.txt"));
         }
     }
@@ -396,7 +400,7 @@ TEST_F(JournalExchangeTest, LinesAreConvertedToWindows1251AndLongLinesAreWritten
     const std::wstring longLine = L"Ш" + std::wstring(1500, L'ж') + L";end";
     Journal(3, {L"Штрихкод;Кол-во", longLine, L"Not in 1251: \x4E2D"});
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kExchangeSuccess);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true), kExchangeSuccess);
 
     EXPECT_EQ(JournalFile(), Cp1251(L"Штрихкод;Кол-во") + "\r\n" + Cp1251(longLine) + "\r\nNot in 1251: ?\r\n");
 }
@@ -405,9 +409,10 @@ TEST_F(JournalExchangeTest, TerminalThatStopsSendingBeforeTheEndLineGivesFourAnd
 {
     fake.RepliesAfter(L"SendCommand 020", {L"3"});
     fake.RepliesAfter(L"SendCommand 021", {L"a", L"", L"b"});  // then nothing but empty replies
-    WriteFileBytes(Paths().journalPath, "earlier\r\n");
+    WriteFileBytes(files.journalPath, "earlier\r\n");
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kTerminalNotAnswering);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true),
+              kTerminalNotAnswering);
 
     EXPECT_EQ(JournalFile(), "earlier\r\n");
     ExpectOnlyTheJournalFile();
@@ -439,7 +444,7 @@ TEST_F(JournalExchangeTest, EachStepThatFailsGivesFourWithItsMessage)
     };
     for (const FailingStep& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(test.call)) + " #" + std::to_string(test.occurrence));
-        WriteFileBytes(Paths().journalPath, "earlier\r\n");
+        WriteFileBytes(files.journalPath, "earlier\r\n");
         FakeTelecom terminal;
         terminal.RepliesAfter(L"SendCommand 998", {L"1"});
         terminal.RepliesAfter(L"SendCommand 020", {L"2"});
@@ -451,7 +456,8 @@ TEST_F(JournalExchangeTest, EachStepThatFailsGivesFourWithItsMessage)
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
-        EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, true), kTerminalNotAnswering);
+        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, true),
+                  kTerminalNotAnswering);
 
         ASSERT_EQ(terminal.Calls().size(), test.callsBeforeClose + 1);
         EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
@@ -479,7 +485,7 @@ TEST_F(JournalExchangeTest, FailureAtARandomLineLeavesTheEarlierFileByteForByteA
                 const size_t failAt = random() % count;
                 SCOPED_TRACE(std::string(failure.name) + (overwrite ? ", overwrite" : ", append") + ", line " +
                              std::to_string(failAt) + " of " + std::to_string(count));
-                WriteFileBytes(Paths().journalPath, earlier);
+                WriteFileBytes(files.journalPath, earlier);
                 std::vector<std::wstring> lines;
                 for (size_t i = 0; i < count; ++i)
                     lines.push_back(std::to_wstring(4600000000000 + i) + L";1;5;3;12;7;Молоко;20240115103000;");
@@ -493,7 +499,7 @@ TEST_F(JournalExchangeTest, FailureAtARandomLineLeavesTheEarlierFileByteForByteA
                 one.SetObserver(SilentObserver());
                 one.SetPause([](unsigned long) {});
 
-                const int code = one.DownloadJournal(L"COM3", false, false, noFilters, overwrite);
+                const int code = one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, overwrite);
 
                 const bool shortList = failure.failure == exchange_tests::ListFailure::EndsEarly;
                 EXPECT_EQ(code, shortList ? int{kJournalLinesMissing} : int{kTerminalNotAnswering});
@@ -535,7 +541,7 @@ TEST_F(JournalExchangeTest, FiltersNeedTheTerminalProgram435OrLater)
         one.SetObserver(testing_support::ShownMessages());
         one.SetPause([](unsigned long) {});
 
-        const int code = one.DownloadJournal(L"COM3", false, false, wareOnly, true);
+        const int code = one.DownloadJournal(L"COM3", files.journalPath, false, false, wareOnly, true);
 
         const std::vector<std::wstring> calls = CallsWithTime(terminal.Calls());
         const std::vector<std::wstring> head = {L"OpenPort COM3",  L"WaitReady 3000",  L"SendCommand 998",
@@ -569,7 +575,7 @@ TEST_F(JournalExchangeTest, SendsEveryGivenFilterInOrderAndClearsThemAfterTheDow
     all.ware = L"Молоко 1";
     all.barcode = L"4600001";
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, all, true), kExchangeSuccess);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, all, true), kExchangeSuccess);
 
     const std::vector<std::wstring> calls = Calls();
     EXPECT_THAT(std::vector<std::wstring>(calls.begin() + 7, calls.end()),
@@ -586,7 +592,7 @@ TEST_F(JournalExchangeTest, ActiveSetWithNothingGivenOnlyWaitsAndTheCountOnlyRun
     FilterSet empty;
     empty.active = true;
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, true, empty, true), kExchangeSuccess);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, true, empty, true), kExchangeSuccess);
 
     const std::vector<std::wstring> calls = Calls();
     EXPECT_THAT(std::vector<std::wstring>(calls.begin() + 7, calls.end()),
@@ -676,10 +682,11 @@ TEST_F(JournalExchangeTest, FilterFailureDuringTheDownloadEndsItWithThatCode)
     operation.active = true;
     operation.operation = 9;
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, operation, true), kTerminalProgramTooOld);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", files.journalPath, false, false, operation, true),
+              kTerminalProgramTooOld);
     EXPECT_EQ(fake.Calls().back(), L"ClosePort");
     EXPECT_EQ(std::count(fake.Calls().begin(), fake.Calls().end(), L"SendCommand 020"), 0);
-    EXPECT_EQ(::GetFileAttributesW(Paths().journalPath.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW(files.journalPath.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
@@ -702,7 +709,7 @@ private:
 TEST_F(JournalExchangeTest, StoppedDownloadKeepsTheEarlierFileWholeAndSendsNoAcknowledgement)
 {
     for (const bool overwrite : {true, false}) {
-        WriteFileBytes(Paths().journalPath, "earlier\r\n");
+        WriteFileBytes(files.journalPath, "earlier\r\n");
         FakeTelecom terminal;
         terminal.RepliesAfter(L"SendCommand 998", {L"1"});
         terminal.RepliesAfter(L"SendCommand 020", {L"4"});
@@ -713,7 +720,8 @@ TEST_F(JournalExchangeTest, StoppedDownloadKeepsTheEarlierFileWholeAndSendsNoAck
         one.SetObserver(stopper);
         one.SetPause([](unsigned long) {});
 
-        EXPECT_EQ(one.DownloadJournal(L"COM3", false, false, noFilters, overwrite), kStoppedByOperator);
+        EXPECT_EQ(one.DownloadJournal(L"COM3", files.journalPath, false, false, noFilters, overwrite),
+                  kStoppedByOperator);
 
         EXPECT_EQ(JournalFile(), "earlier\r\n");
         ExpectOnlyTheJournalFile();
@@ -727,12 +735,11 @@ TEST_F(JournalExchangeTest, StoppedDownloadKeepsTheEarlierFileWholeAndSendsNoAck
 
 TEST_F(JournalExchangeTest, JournalPathOfItsOwnIsWrittenAndTheJournalPathIsLeftAlone)
 {
-    WriteFileBytes(Paths().journalPath, "other\r\n");
+    WriteFileBytes(files.journalPath, "other\r\n");
     Journal(1, {L"x"});
     const std::wstring own = folder.Path() + L"\\journal_00000007.txt";
-    journal.SetJournalPath(own);
 
-    EXPECT_EQ(journal.DownloadJournal(L"COM3", false, false, noFilters, true), kExchangeSuccess);
+    EXPECT_EQ(journal.DownloadJournal(L"COM3", own, false, false, noFilters, true), kExchangeSuccess);
 
     EXPECT_EQ(ReadFileBytes(own), "x\r\n");
     EXPECT_EQ(JournalFile(), "other\r\n");

@@ -17,7 +17,7 @@
 
 namespace {
 
-using exchange_tests::ScopedPaths;
+using exchange_tests::FilesIn;
 using testing_support::MessageBoxRecorder;
 using testing_support::TempFolder;
 using testing_support::TermSim;
@@ -99,26 +99,26 @@ class LinkFault : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
     TempFolder folder;
-    ScopedPaths paths{folder};
+    ProjectFiles files = FilesIn(folder);
 };
 
 INSTANTIATE_TEST_SUITE_P(Protocol, LinkFault, ::testing::Values(1, 2, 3));
 
 TEST_P(LinkFault, CDirectoryUpload)
 {
-    WriteFileBytes(Paths().operationsPath, "5;3;Shipping;1;29\r\n");
+    WriteFileBytes(files.operationsPath, "5;3;Shipping;1;29\r\n");
     const std::vector<Step> steps = {
         {"PING 3", 4, 4},  {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 002", 4, 4},
         {"CMD 111", 4, 4}, {"DATA 5;3;Shipping;1;29", 4, 4},        {"END", 0, 4},
         {"CMD 003", 4, 4}, {"RECV", 4, 4},    {"RECV", 4, 4},        {"RECV", 4, 4},
         {"RECV", 4, 4},    {"CMD 004", 0, 0},
     };
-    WalkThroughEveryStep(GetParam(), steps, [](const std::wstring& port) {
+    WalkThroughEveryStep(GetParam(), steps, [this](const std::wstring& port) {
         CDirectoryUpload upload;
         upload.SetObserver(testing_support::ShownMessages());
         upload.SetPause([](unsigned long) {});
         upload.Select(DirectoryKind::Operations);
-        return upload.UploadDirectories(port);
+        return upload.UploadDirectories(port, files);
     });
 }
 
@@ -131,11 +131,11 @@ TEST_P(LinkFault, JournalDownload)
     };
     WalkThroughEveryStep(
         GetParam(), steps,
-        [](const std::wstring& port) {
+        [this](const std::wstring& port) {
             CJournalExchange journal;
             journal.SetObserver(testing_support::ShownMessages());
             journal.SetPause([](unsigned long) {});
-            return journal.DownloadJournal(port, false, false, FilterSet(), true);
+            return journal.DownloadJournal(port, files.journalPath, false, false, FilterSet(), true);
         },
         [](const TermSim& terminal) { WriteFileBytes(terminal.StateFile(L"journal.txt"), "4600001;1;5\n"); });
 }
@@ -176,7 +176,9 @@ TEST_P(LinkFault, MaintenanceCommands)
 
     WalkThroughEveryStep(
         GetParam(), {{"PING 3", 4, 4}, {"CMD 303", 4, 4}, {"DATA <time>", 4, 4}, {"CMD 1F2", 4, 4}, {"RECV", 4, 4}, {"RECV", 4, 4}},
-        [&exchange](const std::wstring& port) { return DownloadInfoTable(exchange, port); },
+        [&exchange, this](const std::wstring& port) {
+            return DownloadInfoTable(exchange, port, files.infoTablePath);
+        },
         [](const TermSim& terminal) { WriteFileBytes(terminal.StateFile(L"info.txt"), "line\n"); });
 }
 

@@ -66,7 +66,7 @@ TEST_F(MaintenanceTest, ConnectionFailuresUseTheCommonWording)
     fake.SetResult(L"OpenPort", 0);
     EXPECT_EQ(ClearJournal(exchange, L"COM2"), kPortNotOpened);
     EXPECT_EQ(SetCurrentSelection(exchange, L"COM2", SelectionSet()), kPortNotOpened);
-    EXPECT_EQ(DownloadInfoTable(exchange, L"COM2"), kPortNotOpened);
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM2", files.infoTablePath), kPortNotOpened);
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка! Не могу открыть порт!", L"Ошибка! Не могу открыть порт!",
                                             L"Ошибка! Не могу открыть порт!"));
 }
@@ -126,11 +126,11 @@ TEST_F(MaintenanceTest, SelectionFailsOnARefusedCommandOrAWaitButNotOnItsValue)
 TEST_F(MaintenanceTest, InfoTableLinesAreWrittenInWindows1251)
 {
     fake.RepliesAfter(L"SendCommand 1F2", {L"Склад №3", L"", L"tail", kEnd, L"after the end"});
-    WriteFileBytes(Paths().infoTablePath, "old content that goes\r\n");
+    WriteFileBytes(files.infoTablePath, "old content that goes\r\n");
 
-    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kExchangeSuccess);
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kExchangeSuccess);
 
-    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), Cp1251(L"Склад №3") + "\r\n\r\ntail\r\n");
+    EXPECT_EQ(ReadFileBytes(files.infoTablePath), Cp1251(L"Склад №3") + "\r\n\r\ntail\r\n");
     EXPECT_THAT(CallsWithTime(fake.Calls()),
                 ElementsAre(L"OpenPort COM1", L"WaitReady 3000", L"SendCommand 303", L"SendData <time>",
                             L"SendCommand 1F2", L"Receive", L"Receive", L"Receive", L"Receive", L"ClosePort"));
@@ -139,19 +139,19 @@ TEST_F(MaintenanceTest, InfoTableLinesAreWrittenInWindows1251)
 TEST_F(MaintenanceTest, InfoTableThatStartsWithTheEndLeavesAnEmptyFile)
 {
     fake.RepliesAfter(L"SendCommand 1F2", {kEnd + L"whatever"});
-    WriteFileBytes(Paths().infoTablePath, "old");
-    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kExchangeSuccess);
-    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "");
+    WriteFileBytes(files.infoTablePath, "old");
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(files.infoTablePath), "");
 }
 
 TEST_F(MaintenanceTest, InfoTableThatNeverEndsGivesFourAndLeavesTheEarlierFile)
 {
     fake.RepliesAfter(L"SendCommand 1F2", {L"only line"});
-    WriteFileBytes(Paths().infoTablePath, "old");
+    WriteFileBytes(files.infoTablePath, "old");
 
-    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kTerminalNotAnswering);
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kTerminalNotAnswering);
 
-    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "old");
+    EXPECT_EQ(ReadFileBytes(files.infoTablePath), "old");
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена!"));
 }
 
@@ -171,15 +171,15 @@ TEST_F(MaintenanceTest, InfoTableBeyondItsLimitsGivesFourAndLeavesTheEarlierFile
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        WriteFileBytes(Paths().infoTablePath, "old");
+        WriteFileBytes(files.infoTablePath, "old");
         FakeTelecom terminal;
         terminal.RepliesAfter(L"SendCommand 1F2", std::vector<std::wstring>(test.lines, test.line));
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
 
-        EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kTerminalNotAnswering);
+        EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kTerminalNotAnswering);
 
-        EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "old");
+        EXPECT_EQ(ReadFileBytes(files.infoTablePath), "old");
         EXPECT_THAT(FilesIn(folder.Path()), ElementsAre(L"info.txt"));
         const std::vector<std::wstring>& calls = terminal.Calls();
         EXPECT_EQ(static_cast<size_t>(std::count(calls.begin(), calls.end(), L"Receive")), test.receivedLines);
@@ -193,15 +193,15 @@ TEST_F(MaintenanceTest, InfoTableAtItsLimitsIsWritten)
     std::vector<std::wstring> lines(100000, L"z");
     lines.push_back(kEnd);
     fake.RepliesAfter(L"SendCommand 1F2", lines);
-    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kExchangeSuccess);
-    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath).size(), 300000u);
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(files.infoTablePath).size(), 300000u);
 }
 
 TEST_F(MaintenanceTest, InfoTableControlCharactersBecomeSpaces)
 {
     fake.RepliesAfter(L"SendCommand 1F2", {L"Склад\r\n№3\x07", L"tail", kEnd});
-    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kExchangeSuccess);
-    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), Cp1251(L"Склад  №3 ") + "\r\ntail\r\n");
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(files.infoTablePath), Cp1251(L"Склад  №3 ") + "\r\ntail\r\n");
 }
 
 TEST_F(MaintenanceTest, InfoTableFailures)
@@ -219,24 +219,24 @@ TEST_F(MaintenanceTest, InfoTableFailures)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(test.call)));
-        WriteFileBytes(Paths().infoTablePath, "old");
+        WriteFileBytes(files.infoTablePath, "old");
         FakeTelecom terminal;
         terminal.RepliesAfter(L"SendCommand 1F2", {L"first", L"second", kEnd});
         terminal.SetResult(test.call, 0, test.occurrence);
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
 
-        EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), test.code);
+        EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), test.code);
 
-        EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "old");
+        EXPECT_EQ(ReadFileBytes(files.infoTablePath), "old");
         EXPECT_THAT(FilesIn(folder.Path()), ElementsAre(L"info.txt"));
         EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
         ASSERT_EQ(shown.Messages().size(), 1u);
         EXPECT_EQ(shown.Messages()[0].text, test.message);
     }
 
-    Paths().infoTablePath = folder.File(L"missing folder\\info.txt");
-    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kInfoTableFileNotWritten);
+    files.infoTablePath = folder.File(L"missing folder\\info.txt");
+    EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kInfoTableFileNotWritten);
     EXPECT_EQ(CallsWithTime(fake.Calls()).back(), L"ClosePort");
     EXPECT_EQ(std::count(fake.Calls().begin(), fake.Calls().end(), L"SendCommand 1F2"), 0);
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Не удается открыть файл таблицы информации на запись!"));
@@ -249,8 +249,8 @@ TEST_F(MaintenanceTest, InfoTableOnAFullDiskGivesSixtyNineAndLeavesTheEarlierFil
     testing_support::FullDisk disk;
     if (!disk.Available())
         GTEST_SKIP() << disk.Reason();
-    Paths().infoTablePath = disk.File(L"info.txt");
-    WriteFileBytes(Paths().infoTablePath, "old\r\n");
+    files.infoTablePath = disk.File(L"info.txt");
+    WriteFileBytes(files.infoTablePath, "old\r\n");
     ASSERT_TRUE(disk.Fill());
     for (const size_t lines : {1, 3000}) {
         SCOPED_TRACE(lines);
@@ -261,12 +261,12 @@ TEST_F(MaintenanceTest, InfoTableOnAFullDiskGivesSixtyNineAndLeavesTheEarlierFil
         ScopedTelecomFactory use(terminal);
         testing_support::MessageBoxRecorder shown;
 
-        EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kInfoTableFileNotWritten);
+        EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kInfoTableFileNotWritten);
 
         EXPECT_EQ(terminal.Calls().back(), L"ClosePort");
         ASSERT_EQ(shown.Messages().size(), 1u);
         EXPECT_EQ(shown.Messages()[0].text, L"Не удается открыть файл таблицы информации на запись!");
-        EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), "old\r\n");
+        EXPECT_EQ(ReadFileBytes(files.infoTablePath), "old\r\n");
         EXPECT_THAT(FilesIn(disk.File(L"")), ElementsAre(L"filler", L"info.txt"));
     }
 }
@@ -285,7 +285,7 @@ TEST_F(MaintenanceTest, InfoTableFailureAtARandomLineLeavesTheEarlierFileByteFor
             const size_t failAt = random() % count;
             SCOPED_TRACE(std::string(failure.name) + ", line " + std::to_string(failAt) + " of " +
                          std::to_string(count));
-            WriteFileBytes(Paths().infoTablePath, earlier);
+            WriteFileBytes(files.infoTablePath, earlier);
             FakeTelecom terminal;
             exchange_tests::FailListAt(terminal, L"SendCommand 1F2",
                                        std::vector<std::wstring>(count, L"Смена 2;" + std::wstring(30, L'x')),
@@ -293,9 +293,9 @@ TEST_F(MaintenanceTest, InfoTableFailureAtARandomLineLeavesTheEarlierFileByteFor
             ScopedTelecomFactory use(terminal);
             testing_support::MessageBoxRecorder shown;
 
-            EXPECT_EQ(DownloadInfoTable(exchange, L"COM1"), kTerminalNotAnswering);
+            EXPECT_EQ(DownloadInfoTable(exchange, L"COM1", files.infoTablePath), kTerminalNotAnswering);
 
-            EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), earlier);
+            EXPECT_EQ(ReadFileBytes(files.infoTablePath), earlier);
             EXPECT_THAT(FilesIn(folder.Path()), ElementsAre(L"info.txt"));
         }
     }

@@ -32,12 +32,12 @@ TEST_F(CommandLineExchanges, EveryExchangeIsSilent)
     SelectionSet selection;
 
     EXPECT_EQ(exchanges.IdentifyTerminal(L"COM1", identification), kPortNotOpened);
-    EXPECT_EQ(exchanges.UploadDirectories(L"COM1", pending, diagnosticText), kPortNotOpened);
-    EXPECT_EQ(exchanges.DownloadJournal(L"COM1", false, false, filters, 1), kPortNotOpened);
+    EXPECT_EQ(exchanges.UploadDirectories(L"COM1", files, pending, diagnosticText), kPortNotOpened);
+    EXPECT_EQ(exchanges.DownloadJournal(L"COM1", files.journalPath, false, false, filters, 1), kPortNotOpened);
     EXPECT_EQ(exchanges.SetJournalFilters(L"COM1", filters), kPortNotOpened);
     EXPECT_EQ(exchanges.ClearJournal(L"COM1"), kPortNotOpened);
     EXPECT_EQ(exchanges.SetCurrentSelection(L"COM1", selection), kPortNotOpened);
-    EXPECT_EQ(exchanges.DownloadInfoTable(L"COM1"), kPortNotOpened);
+    EXPECT_EQ(exchanges.DownloadInfoTable(L"COM1", files.infoTablePath), kPortNotOpened);
 
     EXPECT_THAT(messages.Messages(), IsEmpty());
     EXPECT_EQ(fake.Calls().size(), 7u);
@@ -45,13 +45,13 @@ TEST_F(CommandLineExchanges, EveryExchangeIsSilent)
 
 TEST_F(CommandLineExchanges, UploadSendsThePendingSetAndHandsBackTheRefusalText)
 {
-    WriteFileBytes(Paths().waresPath, "A-7;Молоко;46\n");
+    WriteFileBytes(files.waresPath, "A-7;Молоко;46\n");
     fake.RepliesAfter(L"SendCommand 003", {L"ERR;3;Нет данных"});
     CPendingUploadSet pending;
     pending.Set(DirectoryKind::Wares);
     std::wstring diagnosticText;
 
-    EXPECT_EQ(exchanges.UploadDirectories(L"USB", pending, diagnosticText), 203);
+    EXPECT_EQ(exchanges.UploadDirectories(L"USB", files, pending, diagnosticText), 203);
 
     EXPECT_EQ(diagnosticText, L"Нет данных");
     EXPECT_EQ(fake.Calls()[0], L"OpenPort USB");
@@ -80,13 +80,13 @@ TEST_F(CommandLineExchanges, OneJournalObjectServesTheRunSoTheVersionIsAskedOnce
     FilterSet filters;
     filters.active = true;
     filters.barcode = L"46";
-    WriteFileBytes(Paths().journalPath, "kept");
+    WriteFileBytes(files.journalPath, "kept");
 
     EXPECT_EQ(exchanges.SetJournalFilters(L"COM1", filters), kExchangeSuccess);
-    EXPECT_EQ(exchanges.DownloadJournal(L"COM1", false, true, filters, 0), kExchangeSuccess);
+    EXPECT_EQ(exchanges.DownloadJournal(L"COM1", files.journalPath, false, true, filters, 0), kExchangeSuccess);
 
     EXPECT_EQ(std::count(fake.Calls().begin(), fake.Calls().end(), L"SendCommand --s"), 1);
-    EXPECT_EQ(ReadFileBytes(Paths().journalPath), "kept2") << "overwrite 0 appends";
+    EXPECT_EQ(ReadFileBytes(files.journalPath), "kept2") << "overwrite 0 appends";
 }
 
 }  // namespace

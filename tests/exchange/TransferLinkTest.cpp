@@ -13,10 +13,13 @@
 
 #include <gmock/gmock.h>
 
+#include <memory>
+#include <thread>
+
 namespace {
 
 using exchange_tests::Cp1251;
-using exchange_tests::ScopedPaths;
+using exchange_tests::FilesIn;
 using testing_support::MessageBoxRecorder;
 using testing_support::ReadFileBytes;
 using testing_support::TempFolder;
@@ -50,32 +53,32 @@ protected:
     }
 
     TempFolder folder;
-    ScopedPaths paths{folder};
+    ProjectFiles files = FilesIn(folder);
     MessageBoxRecorder messages;
 };
 
 // Records in the PC's directory files, Windows-1251.
 struct DirectoryFile {
     DirectoryKind kind;
-    std::wstring PathValues::*path;
+    std::wstring ProjectFiles::*path;
     const char* command;
     const wchar_t* stateFile;
     std::vector<std::wstring> records;
 };
 
 const DirectoryFile kFiles[] = {
-    {DirectoryKind::Operations, &PathValues::operationsPath, "111", L"operations.txt",
+    {DirectoryKind::Operations, &ProjectFiles::operationsPath, "111", L"operations.txt",
      {L"5;3;Отгрузка;1;2900000000051", L"6;3;Приёмка;1;2900000000068;Д"}},
-    {DirectoryKind::Employees, &PathValues::employeesPath, "121", L"employees.txt", {L"1;Иванов И.И.;2100001"}},
-    {DirectoryKind::Addresses, &PathValues::addressesPath, "131", L"addresses.txt", {L"12;Склад №3, ряд 4;2200012"}},
-    {DirectoryKind::Documents, &PathValues::documentsPath, "141", L"documents.txt",
+    {DirectoryKind::Employees, &ProjectFiles::employeesPath, "121", L"employees.txt", {L"1;Иванов И.И.;2100001"}},
+    {DirectoryKind::Addresses, &ProjectFiles::addressesPath, "131", L"addresses.txt", {L"12;Склад №3, ряд 4;2200012"}},
+    {DirectoryKind::Documents, &ProjectFiles::documentsPath, "141", L"documents.txt",
      {L"7;Накладная 7;от поставщика;2300007"}},
-    {DirectoryKind::Wares, &PathValues::waresPath, "151", L"wares.txt",
+    {DirectoryKind::Wares, &ProjectFiles::waresPath, "151", L"wares.txt",
      {L"A-7;Молоко 3,2% «Домик»;4600001000017", L"B-1;Хлеб;4600002"}},
-    {DirectoryKind::WaresSN, &PathValues::waresSnPath, "161", L"wares_sn.txt", {L"4600001000017;A-7;1;партия 5"}},
-    {DirectoryKind::DocumentPlan, &PathValues::documentPlanPath, "171", L"document_plan.txt",
+    {DirectoryKind::WaresSN, &ProjectFiles::waresSnPath, "161", L"wares_sn.txt", {L"4600001000017;A-7;1;партия 5"}},
+    {DirectoryKind::DocumentPlan, &ProjectFiles::documentPlanPath, "171", L"document_plan.txt",
      {L"7;A-7;10;1;взять со склада"}},
-    {DirectoryKind::InfoTable, &PathValues::infoTablePath, "1F1", L"info.txt", {L"Версия справочников: 12", L"ok"}},
+    {DirectoryKind::InfoTable, &ProjectFiles::infoTablePath, "1F1", L"info.txt", {L"Версия справочников: 12", L"ok"}},
 };
 
 std::string FileBytes(const std::vector<std::wstring>& records)
@@ -102,7 +105,7 @@ TEST_F(TransferLink, UploadsEveryDirectoryIntoTheTerminal)
     upload.SetObserver(testing_support::ShownMessages());
     std::vector<std::string> expected = {"PING 3", "CMD 303", "DATA <time>", "CMD 002"};
     for (const DirectoryFile& file : kFiles) {
-        WriteFileBytes(Paths().*file.path, FileBytes(file.records) + "\r\n");
+        WriteFileBytes(files.*file.path, FileBytes(file.records) + "\r\n");
         upload.Select(file.kind);
         expected.push_back(std::string("CMD ") + file.command);
         for (const std::wstring& record : file.records)
@@ -111,7 +114,7 @@ TEST_F(TransferLink, UploadsEveryDirectoryIntoTheTerminal)
     }
     expected.insert(expected.end(), {"CMD 003", "RECV", "RECV", "RECV", "RECV", "CMD 004", "BYE"});
 
-    ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
+    ASSERT_EQ(upload.UploadDirectories(terminal.PortText(), files), kExchangeSuccess);
 
     for (const DirectoryFile& file : kFiles)
         EXPECT_EQ(ReadFileBytes(terminal.StateFile(file.stateFile)), StateText(file.records)) << file.command;
@@ -128,14 +131,14 @@ TEST_F(TransferLink, LongRecordsAreJoinedAgainOnTheTerminal)
     const std::wstring long450 = L"9;3;" + std::wstring(440, L'Ж') + L";1;29";
     const std::wstring exact200 = L"8;3;" + std::wstring(191, L'ы') + L";1;29";
     ASSERT_EQ(exact200.size(), 200u);
-    WriteFileBytes(Paths().operationsPath, FileBytes({long450, exact200, L"10;3;x;1;2"}));
-    WriteFileBytes(Paths().infoTablePath, std::string(1500, 'i') + "\n");
+    WriteFileBytes(files.operationsPath, FileBytes({long450, exact200, L"10;3;x;1;2"}));
+    WriteFileBytes(files.infoTablePath, std::string(1500, 'i') + "\n");
     CDirectoryUpload upload;
     upload.SetObserver(testing_support::ShownMessages());
     upload.Select(DirectoryKind::Operations);
     upload.Select(DirectoryKind::InfoTable);
 
-    ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
+    ASSERT_EQ(upload.UploadDirectories(terminal.PortText(), files), kExchangeSuccess);
 
     EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"operations.txt")), StateText({long450, exact200, L"10;3;x;1;2"}));
     EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"info.txt")),
@@ -147,13 +150,13 @@ TEST_F(TransferLink, MalformedDirectoryIsRefusedWithCodeTwoHundredAndNotTakenOve
     TermSim terminal(folder);
     ASSERT_TRUE(terminal.Listening());
     WriteFileBytes(terminal.StateFile(L"operations.txt"), "1;1;old;1;1\n");
-    WriteFileBytes(Paths().operationsPath, FileBytes({L"5;3;Отгрузка;1;29", L"пять;3;Отгрузка;1;29"}));
+    WriteFileBytes(files.operationsPath, FileBytes({L"5;3;Отгрузка;1;29", L"пять;3;Отгрузка;1;29"}));
     CDirectoryUpload upload;
     upload.SetObserver(testing_support::ShownMessages());
     upload.SetCaption(L"Dravlink");
     upload.Select(DirectoryKind::Operations);
 
-    EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), 200);
+    EXPECT_EQ(upload.UploadDirectories(terminal.PortText(), files), 200);
 
     EXPECT_EQ(upload.DiagnosticText(), L"Неверная запись 2 справочника 111");
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Неверная запись 2 справочника 111\nЗагрузка справочников отменена!"));
@@ -183,12 +186,12 @@ TEST_F(TransferLink, TerminalsSynchronisationReplyGivesTheUploadsCode)
         TempFolder own;
         TermSim terminal(own, test.scenario);
         ASSERT_TRUE(terminal.Listening());
-        WriteFileBytes(Paths().employeesPath, FileBytes({L"1;Петров;21"}));
+        WriteFileBytes(files.employeesPath, FileBytes({L"1;Петров;21"}));
         CDirectoryUpload upload;
         upload.SetObserver(SilentObserver());
         upload.Select(DirectoryKind::Employees);
 
-        EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), test.code);
+        EXPECT_EQ(upload.UploadDirectories(terminal.PortText(), files), test.code);
 
         EXPECT_EQ(upload.DiagnosticText(), test.diagnosticText);
         EXPECT_EQ(::GetFileAttributesW(terminal.StateFile(L"employees.txt").c_str()) != INVALID_FILE_ATTRIBUTES,
@@ -206,7 +209,7 @@ TEST_F(TransferLink, TerminalThatNeverConfirmsGivesFiveAfterTheLastPoll)
     upload.SetObserver(testing_support::ShownMessages());
     upload.SetPause([](unsigned long) {});  // the polls without their 50 ms: 3,736 round trips
 
-    EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), kSynchronisationTimedOut);
+    EXPECT_EQ(upload.UploadDirectories(terminal.PortText(), files), kSynchronisationTimedOut);
 
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена! Ошибка синхронизации!"));
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
@@ -222,7 +225,7 @@ TEST_F(TransferLink, TerminalThatStopsAnsweringThePollsGivesFourAfterTheComponen
     upload.SetObserver(testing_support::ShownMessages());
 
     const ULONGLONG start = ::GetTickCount64();
-    EXPECT_EQ(upload.UploadDirectories(terminal.PortText()), kTerminalNotAnswering);
+    EXPECT_EQ(upload.UploadDirectories(terminal.PortText(), files), kTerminalNotAnswering);
     EXPECT_LT(::GetTickCount64() - start, 15000u);
 
     EXPECT_THAT(MessageTexts(), ElementsAre(L"Ошибка обмена! Ошибка синхронизации!"));
@@ -278,23 +281,24 @@ TEST_F(TransferLink, EveryMixOfVersionsUploadsDownloadsAndShowsTheAgreedVersion)
         const ComponentOffer offer(c.componentOffer);
         TempFolder terminalFolder;
         TempFolder pcFolder;
-        ScopedPaths pcPaths(pcFolder);
+        const ProjectFiles pcFiles = FilesIn(pcFolder);
         TermSim terminal(terminalFolder, std::string(), c.terminal);
         ASSERT_TRUE(terminal.Listening());
 
-        WriteFileBytes(Paths().waresPath, FileBytes(wares));
+        WriteFileBytes(pcFiles.waresPath, FileBytes(wares));
         CDirectoryUpload upload;
         upload.SetObserver(testing_support::ShownMessages());
         upload.Select(DirectoryKind::Wares);
-        ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
+        ASSERT_EQ(upload.UploadDirectories(terminal.PortText(), pcFiles), kExchangeSuccess);
         EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"wares.txt")), StateText(wares));
 
         WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(journalLines));
         CJournalExchange journal;
         journal.SetObserver(testing_support::ShownMessages());
         journal.SetPause([](unsigned long) {});
-        ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);
-        EXPECT_EQ(ReadFileBytes(Paths().journalPath), JournalBytes(journalLines));
+        ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), pcFiles.journalPath, false, false, FilterSet(), true),
+                  kExchangeSuccess);
+        EXPECT_EQ(ReadFileBytes(pcFiles.journalPath), JournalBytes(journalLines));
 
         CTerminalIdentity identity;
 
@@ -313,6 +317,55 @@ TEST_F(TransferLink, EveryMixOfVersionsUploadsDownloadsAndShowsTheAgreedVersion)
 }
 
 
+// Each upload reads the project it is handed: two projects uploaded at once in one
+// process, each terminal gets its own project's directories.
+TEST_F(TransferLink, TwoProjectsUploadedAtOnceEachTerminalReceivesItsOwnProjectsFiles)
+{
+    struct Project {
+        TempFolder folder;
+        TempFolder terminalFolder;
+        std::vector<std::wstring> wares;
+        std::vector<std::wstring> employees;
+        int code = -1;
+    };
+    Project projects[2];
+    projects[0].wares = {L"A-7;Молоко;46"};
+    projects[0].employees = {L"1;Петров;21"};
+    projects[1].wares = {L"B-1;Хлеб;47", L"B-2;Соль;48"};
+    projects[1].employees = {L"2;Сидоров;22"};
+    std::vector<std::unique_ptr<TermSim>> terminals;
+    std::vector<ProjectFiles> projectFiles;
+    for (Project& project : projects) {
+        terminals.push_back(std::make_unique<TermSim>(project.terminalFolder));
+        ASSERT_TRUE(terminals.back()->Listening());
+        projectFiles.emplace_back(project.folder.File(L"shop.kvc"));
+        projectFiles.back().CreateDataFolder();
+        WriteFileBytes(projectFiles.back().waresPath, FileBytes(project.wares));
+        WriteFileBytes(projectFiles.back().employeesPath, FileBytes(project.employees));
+    }
+
+    std::vector<std::thread> uploads;
+    for (size_t i = 0; i < 2; ++i) {
+        uploads.emplace_back([&, i] {
+            CDirectoryUpload upload;
+            upload.SetObserver(testing_support::ShownMessages());
+            upload.Select(DirectoryKind::Wares);
+            upload.Select(DirectoryKind::Employees);
+            projects[i].code = upload.UploadDirectories(terminals[i]->PortText(), projectFiles[i]);
+        });
+    }
+    for (std::thread& upload : uploads)
+        upload.join();
+
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(projects[i].code, kExchangeSuccess);
+        EXPECT_EQ(ReadFileBytes(terminals[i]->StateFile(L"wares.txt")), StateText(projects[i].wares));
+        EXPECT_EQ(ReadFileBytes(terminals[i]->StateFile(L"employees.txt")), StateText(projects[i].employees));
+    }
+    EXPECT_THAT(MessageTexts(), IsEmpty());
+}
+
 TEST_F(TransferLink, DownloadsTheJournalInWindows1251)
 {
     TermSim terminal(folder);
@@ -321,19 +374,21 @@ TEST_F(TransferLink, DownloadsTheJournalInWindows1251)
     CJournalExchange journal;
     journal.SetObserver(testing_support::ShownMessages());
 
-    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, false, FilterSet(), true),
+              kExchangeSuccess);
 
-    EXPECT_EQ(ReadFileBytes(Paths().journalPath), JournalBytes(kJournal));
+    EXPECT_EQ(ReadFileBytes(files.journalPath), JournalBytes(kJournal));
     ASSERT_TRUE(terminal.WaitForRequest("BYE"));
     EXPECT_THAT(Requests(terminal),
                 ElementsAre("PING 3", "CMD 998", "RECV", "CMD 999", "CMD 303", "DATA <time>", "CMD 020", "RECV",
                             "CMD 021", "RECV", "RECV", "RECV", "RECV", "RECV", "CMD 004", "BYE"));
 
     TempFolder other;
-    ScopedPaths otherPaths(other);
+    const ProjectFiles otherFiles = FilesIn(other);
     journal.SetPause([](unsigned long) {});
-    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), true, false, FilterSet(), true), kExchangeSuccess);
-    EXPECT_EQ(ReadFileBytes(Paths().journalPath),
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), otherFiles.journalPath, true, false, FilterSet(), true),
+              kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(otherFiles.journalPath),
               JournalBytes({L"1;" + kJournal[0], L"2;" + kJournal[1], L"3;" + kJournal[2], L"4;" + kJournal[3]}));
 }
 
@@ -351,9 +406,10 @@ TEST_F(TransferLink, FiltersSelectTheLinesAndAreClearedAfterTheDownload)
     filters.address = 12;
     filters.ware = L"A-7";
 
-    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, filters, true), kExchangeSuccess);
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, false, filters, true),
+              kExchangeSuccess);
 
-    EXPECT_EQ(ReadFileBytes(Paths().journalPath), JournalBytes({kJournal[0]}));
+    EXPECT_EQ(ReadFileBytes(files.journalPath), JournalBytes({kJournal[0]}));
     EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"filters.txt")), "") << "cleared with 40R";
 
     FilterSet cyrillicWare;
@@ -361,8 +417,9 @@ TEST_F(TransferLink, FiltersSelectTheLinesAndAreClearedAfterTheDownload)
     cyrillicWare.ware = L"Ж-1";
     ASSERT_EQ(journal.SetJournalFilters(terminal.PortText(), cyrillicWare), kExchangeSuccess);
     EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"filters.txt")), ToUtf8(L"ware=Ж-1\n"));
-    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, true, FilterSet(), true), kExchangeSuccess);
-    EXPECT_EQ(ReadFileBytes(Paths().journalPath), "1") << "the terminal's filter stays set";
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, true, FilterSet(), true),
+              kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(files.journalPath), "1") << "the terminal's filter stays set";
 
     ASSERT_EQ(journal.SetJournalFilters(terminal.PortText(), FilterSet()), kExchangeSuccess);
     EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"filters.txt")), "");
@@ -417,15 +474,17 @@ TEST_F(TransferLink, JournalFailuresOfTheTerminal)
         TermSim terminal(own, test.scenario);
         ASSERT_TRUE(terminal.Listening());
         WriteFileBytes(terminal.StateFile(L"journal.txt"), StateText(kJournal));
-        WriteFileBytes(Paths().journalPath, "before");
+        WriteFileBytes(files.journalPath, "before");
         MessageBoxRecorder shown;
         CJournalExchange journal;
         journal.SetObserver(testing_support::ShownMessages());
         journal.SetPause([](unsigned long) {});
 
-        EXPECT_EQ(journal.DownloadJournal(terminal.PortText(), false, test.countOnly, FilterSet(), false), test.code);
+        EXPECT_EQ(
+            journal.DownloadJournal(terminal.PortText(), files.journalPath, false, test.countOnly, FilterSet(), false),
+            test.code);
 
-        EXPECT_EQ(ReadFileBytes(Paths().journalPath), test.file);
+        EXPECT_EQ(ReadFileBytes(files.journalPath), test.file);
         std::vector<std::wstring> texts;
         for (const auto& message : shown.Messages())
             texts.push_back(message.text);
@@ -434,12 +493,13 @@ TEST_F(TransferLink, JournalFailuresOfTheTerminal)
 
     TermSim empty(folder);
     ASSERT_TRUE(empty.Listening());
-    ::DeleteFileW(Paths().journalPath.c_str());
+    ::DeleteFileW(files.journalPath.c_str());
     CJournalExchange journal;
     journal.SetObserver(SilentObserver());
     journal.SetPause([](unsigned long) {});
-    EXPECT_EQ(journal.DownloadJournal(empty.PortText(), false, false, FilterSet(), true), kJournalEmpty);
-    EXPECT_EQ(::GetFileAttributesW(Paths().journalPath.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(journal.DownloadJournal(empty.PortText(), files.journalPath, false, false, FilterSet(), true),
+              kJournalEmpty);
+    EXPECT_EQ(::GetFileAttributesW(files.journalPath.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(TransferLink, MaintenanceCommandsChangeTheTerminalsState)
@@ -460,9 +520,9 @@ TEST_F(TransferLink, MaintenanceCommandsChangeTheTerminalsState)
     EXPECT_EQ(SetCurrentSelection(exchange, terminal.PortText(), selection), kExchangeSuccess);
     EXPECT_EQ(ReadFileBytes(terminal.StateFile(L"selection.txt")), "operation=5\naddress=12\n");
 
-    WriteFileBytes(Paths().infoTablePath, "old\r\n");
-    EXPECT_EQ(DownloadInfoTable(exchange, terminal.PortText()), kExchangeSuccess);
-    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), FileBytes({L"Смена 2", L"", L"конец"}));
+    WriteFileBytes(files.infoTablePath, "old\r\n");
+    EXPECT_EQ(DownloadInfoTable(exchange, terminal.PortText(), files.infoTablePath), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(files.infoTablePath), FileBytes({L"Смена 2", L"", L"конец"}));
     EXPECT_THAT(MessageTexts(), IsEmpty());
 }
 
@@ -475,25 +535,26 @@ TEST_F(TransferLink, CyrillicRecordsComeBackUnchanged)
         wares.push_back(std::wstring(L"W") + c + L";Товар «" + c + L"» №1;460" + std::to_wstring(c));
     wares.push_back(L"Ё-1;Ёлка ёжик;4601");
     const std::string original = FileBytes(wares);
-    WriteFileBytes(Paths().waresPath, original);
-    WriteFileBytes(Paths().infoTablePath, original);
+    WriteFileBytes(files.waresPath, original);
+    WriteFileBytes(files.infoTablePath, original);
     CDirectoryUpload upload;
     upload.SetObserver(testing_support::ShownMessages());
     upload.Select(DirectoryKind::Wares);
     upload.Select(DirectoryKind::InfoTable);
-    ASSERT_EQ(upload.UploadDirectories(terminal.PortText()), kExchangeSuccess);
+    ASSERT_EQ(upload.UploadDirectories(terminal.PortText(), files), kExchangeSuccess);
 
     // The terminal scans what it was given: its journal holds the ware records.
     WriteFileBytes(terminal.StateFile(L"journal.txt"), ReadFileBytes(terminal.StateFile(L"wares.txt")));
     CJournalExchange journal;
     journal.SetObserver(testing_support::ShownMessages());
     journal.SetPause([](unsigned long) {});
-    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), false, false, FilterSet(), true), kExchangeSuccess);
-    EXPECT_EQ(ReadFileBytes(Paths().journalPath), original);
+    ASSERT_EQ(journal.DownloadJournal(terminal.PortText(), files.journalPath, false, false, FilterSet(), true),
+              kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(files.journalPath), original);
 
-    Paths().infoTablePath = folder.File(L"info back.txt");
-    ASSERT_EQ(DownloadInfoTable(journal, terminal.PortText()), kExchangeSuccess);
-    EXPECT_EQ(ReadFileBytes(Paths().infoTablePath), original);
+    files.infoTablePath = folder.File(L"info back.txt");
+    ASSERT_EQ(DownloadInfoTable(journal, terminal.PortText(), files.infoTablePath), kExchangeSuccess);
+    EXPECT_EQ(ReadFileBytes(files.infoTablePath), original);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 namespace {
 
-using exchange_tests::ScopedPaths;
+using exchange_tests::FilesIn;
 using testing_support::ReadFileBytes;
 using testing_support::TempFolder;
 using testing_support::TermSim;
@@ -68,10 +68,11 @@ protected:
         return ended;
     }
 
-    static FleetJob Job(FleetOperation operation)
+    FleetJob Job(FleetOperation operation) const
     {
         FleetJob job;
         job.operation = operation;
+        job.files = files;
         return job;
     }
 
@@ -98,7 +99,7 @@ protected:
     }
 
     TempFolder folder;
-    ScopedPaths paths{folder};
+    ProjectFiles files = FilesIn(folder);
     std::vector<std::unique_ptr<TempFolder>> folders;
     std::vector<std::unique_ptr<TermSim>> terminals;
     util::CHandle finished{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
@@ -154,8 +155,8 @@ TEST_F(FleetLink, FindIdentifiesEveryPortAtOnceAndTicksOnlyThoseThatAnswered)
 
 TEST_F(FleetLink, UploadGoesToEveryTickedTerminalAtOnceAndEachRowEndsWithItsOwnResult)
 {
-    WriteRecords(Paths().waresPath, 50);
-    WriteRecords(Paths().employeesPath, 3);
+    WriteRecords(files.waresPath, 50);
+    WriteRecords(files.employeesPath, 3);
     TermSim& good = Terminal();
     TermSim& other = Terminal("", L"--protocol 1");
     TermSim& refusing = Terminal("sync_reply=ERR;3;Нет данных\n");
@@ -192,7 +193,7 @@ TEST_F(FleetLink, UploadGoesToEveryTickedTerminalAtOnceAndEachRowEndsWithItsOwnR
 
 TEST_F(FleetLink, StopEndsASlowUploadBetweenRecordsAndTheTerminalTakesNothingOver)
 {
-    WriteRecords(Paths().waresPath, 2000);
+    WriteRecords(files.waresPath, 2000);
     TermSim& slow = Terminal("", L"--protocol 1 --reply-delay-ms 20");
     TickAll();
     FleetJob job = Job(FleetOperation::Upload);
@@ -223,15 +224,15 @@ TEST_F(FleetLink, JournalsGoIntoFilesNamedAfterEachDeviceAndNothingIsCleared)
     WriteFileBytes(first.StateFile(L"journal.txt"), JournalLines(3));
     WriteFileBytes(second.StateFile(L"journal.txt"), JournalLines(2));
     WriteFileBytes(twin.StateFile(L"journal.txt"), JournalLines(1));
-    WriteFileBytes(Paths().dataFolder + L"journal_SN-0001.txt", "earlier\r\n");
+    WriteFileBytes(files.dataFolder + L"journal_SN-0001.txt", "earlier\r\n");
     TickAll();
     FleetJob job = Job(FleetOperation::DownloadJournals);
     job.overwriteJournal = false;
 
     ASSERT_TRUE(Run(job));
 
-    const std::wstring firstFile = Paths().dataFolder + L"journal_SN-0001.txt";
-    const std::wstring secondFile = Paths().dataFolder + L"journal_.._evil_1.txt";
+    const std::wstring firstFile = files.dataFolder + L"journal_SN-0001.txt";
+    const std::wstring secondFile = files.dataFolder + L"journal_.._evil_1.txt";
     EXPECT_EQ(fleet.Row(0).resultCode, 0);
     EXPECT_EQ(fleet.Row(0).resultText, L"Журнал выгружен в " + firstFile + L"!");
     EXPECT_EQ(ReadFileBytes(firstFile), "earlier\r\n46000" "1;1;1;1;1;501;100;15.12.2026 10:00:00;\r\n"
@@ -255,7 +256,7 @@ TEST_F(FleetLink, StoppedJournalDownloadKeepsTheEarlierFileAndSendsNoAcknowledge
 {
     TermSim& slow = Terminal("device=SN-0042\n", L"--protocol 1 --reply-delay-ms 10");
     WriteFileBytes(slow.StateFile(L"journal.txt"), JournalLines(3000));
-    const std::wstring file = Paths().dataFolder + L"journal_SN-0042.txt";
+    const std::wstring file = files.dataFolder + L"journal_SN-0042.txt";
     WriteFileBytes(file, "earlier\r\n");
     TickAll();
 

@@ -40,13 +40,11 @@ class FleetWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SetProgramPaths(m_folder.File(L"dravlink.exe"));
+        m_setup.files.dataFolder = m_folder.Path() + L"\\";
+        m_setup.files.waresPath = m_folder.File(L"shop_wares.ux7");
         m_setup.directories.Set(DirectoryKind::Wares);
         m_setup.overwriteJournal = true;
-        m_saved = Paths();
-        PathValues& paths = Paths();
-        paths.loaderSettingsFile = m_folder.File(L"dravlink.ini");
-        paths.dataFolder = m_folder.Path() + L"\\";
-        paths.waresPath = m_folder.File(L"shop_wares.ux7");
         framework::SetMessageBoxResponder([this](HWND, const std::wstring& text, const std::wstring&, UINT) {
             m_boxes.push_back(text);
             return IDOK;
@@ -55,7 +53,6 @@ protected:
     void TearDown() override
     {
         framework::SetMessageBoxResponder(nullptr);
-        Paths() = m_saved;
     }
 
     TermSim& Terminal(const std::string& scenario, const std::wstring& options = std::wstring())
@@ -75,12 +72,12 @@ protected:
         settings::WriteText(Paths().loaderSettingsFile, settings::kFleetPorts, ports);
     }
 
-    static void WriteWares(int count)
+    void WriteWares(int count) const
     {
         std::string bytes;
         for (int i = 1; i <= count; ++i)
             bytes += std::to_string(i) + ";Ware " + std::to_string(i) + ";460" + std::to_string(i) + "\r\n";
-        WriteFileBytes(Paths().waresPath, bytes);
+        WriteFileBytes(m_setup.files.waresPath, bytes);
     }
 
     INT_PTR Run(std::function<void(CFleetDlg&)> script)
@@ -121,7 +118,6 @@ protected:
     }
 
     TempFolder m_folder;
-    PathValues m_saved;
     std::vector<std::unique_ptr<TempFolder>> m_simulatorFolders;
     std::vector<std::unique_ptr<TermSim>> m_terminals;
     std::vector<std::wstring> m_boxes;
@@ -203,7 +199,7 @@ TEST_F(FleetWindowTest, StopEndsTheRunningExchangesAndThenTheWindowCloses)
     for (int i = 1; i <= 3000; ++i)
         journal += "46000" + std::to_string(i) + ";1;1;1;1;501;100;15.12.2026 10:00:00;\n";
     WriteFileBytes(slow.StateFile(L"journal.txt"), journal);
-    const std::wstring journalFile = Paths().dataFolder + L"journal_SN-0042.txt";
+    const std::wstring journalFile = m_setup.files.dataFolder + L"journal_SN-0042.txt";
     WriteFileBytes(journalFile, "earlier\r\n");
     RememberPorts();
 

@@ -378,16 +378,16 @@ TEST(RandomDirectoryFiles, ReachTheTerminalWholeAndStayOnDisk)
 {
     const unsigned seed = RunSeed("directory files");
     std::mt19937 random(seed);
-    const std::pair<DirectoryKind, std::wstring PathValues::*> kDirectories[] = {
-        {DirectoryKind::Operations, &PathValues::operationsPath},
-        {DirectoryKind::Employees, &PathValues::employeesPath},
-        {DirectoryKind::Wares, &PathValues::waresPath},
-        {DirectoryKind::DocumentPlan, &PathValues::documentPlanPath},
+    const std::pair<DirectoryKind, std::wstring ProjectFiles::*> kDirectories[] = {
+        {DirectoryKind::Operations, &ProjectFiles::operationsPath},
+        {DirectoryKind::Employees, &ProjectFiles::employeesPath},
+        {DirectoryKind::Wares, &ProjectFiles::waresPath},
+        {DirectoryKind::DocumentPlan, &ProjectFiles::documentPlanPath},
     };
     constexpr int kUploads = 150;
     for (int n = 0; n < kUploads; ++n) {
         TempFolder folder;
-        exchange_tests::ScopedPaths paths(folder);
+        const ProjectFiles project = exchange_tests::FilesIn(folder);
         MessageBoxRecorder messages;
         FakeTelecom fake;
         ScopedTelecomFactory factory(fake);
@@ -398,13 +398,13 @@ TEST(RandomDirectoryFiles, ReachTheTerminalWholeAndStayOnDisk)
         std::vector<std::string> files;
         for (const auto& [kind, path] : kDirectories) {
             files.push_back(RandomFile(random));
-            WriteFileBytes(Paths().*path, files.back());
+            WriteFileBytes(project.*path, files.back());
             upload.Select(kind);
         }
-        ASSERT_EQ(upload.UploadDirectories(L"COM1"), kExchangeSuccess) << "upload " << n;
+        ASSERT_EQ(upload.UploadDirectories(L"COM1", project), kExchangeSuccess) << "upload " << n;
         const std::vector<std::wstring> received = ReceivedBlocks(fake.Calls());
         for (std::size_t i = 0; i < files.size(); ++i) {
-            ASSERT_EQ(ReadFileBytes(Paths().*kDirectories[i].second), files[i]) << "upload " << n;
+            ASSERT_EQ(ReadFileBytes(project.*kDirectories[i].second), files[i]) << "upload " << n;
             ASSERT_LT(i, received.size());
             const std::wstring expected = ExpectedText(files[i]);
             const auto differ = std::mismatch(received[i].begin(), received[i].end(), expected.begin(), expected.end());

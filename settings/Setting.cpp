@@ -1,0 +1,74 @@
+#include "Setting.h"
+
+#include "Paths.h"
+#include "Settings.h"
+
+#include <cwchar>
+
+namespace settings {
+
+namespace {
+
+enum class File { Loader, Configurator };
+enum class Type { Text, Flag };  // a flag is stored as an integer: "1" or "0" when written
+
+struct SettingRow {
+    Type type;
+    int setting;  // a TextSetting or a FlagSetting, by the type
+    File file;
+    const wchar_t* key;
+    const wchar_t* defaultValue;
+};
+
+constexpr int Id(TextSetting setting) { return static_cast<int>(setting); }
+constexpr int Id(FlagSetting setting) { return static_cast<int>(setting); }
+
+const SettingRow kSettings[] = {
+    {Type::Text, Id(TextSetting::Port), File::Loader, kPort, kDefaultPort},
+    {Type::Text, Id(TextSetting::Config), File::Loader, kConfig, L""},
+    {Type::Text, Id(TextSetting::FleetPorts), File::Loader, kFleetPorts, L""},
+    {Type::Flag, Id(FlagSetting::OverwriteJournal), File::Loader, kOverwriteJournal, L"1"},
+    {Type::Flag, Id(FlagSetting::SetEdit), File::Configurator, kSetEdit, L"0"},
+};
+
+// Every enumerator has its row.
+const SettingRow& RowOf(Type type, int setting)
+{
+    for (const SettingRow& row : kSettings)
+        if (row.type == type && row.setting == setting)
+            return row;
+    return kSettings[0];
+}
+
+const std::wstring& FileOf(const SettingRow& row)
+{
+    return row.file == File::Loader ? Paths().loaderSettingsFile : Paths().configuratorSettingsFile;
+}
+
+}  // namespace
+
+std::wstring Read(TextSetting setting)
+{
+    const SettingRow& row = RowOf(Type::Text, Id(setting));
+    return ReadText(FileOf(row), row.key, row.defaultValue);
+}
+
+bool Read(FlagSetting setting)
+{
+    const SettingRow& row = RowOf(Type::Flag, Id(setting));
+    return ReadInt(FileOf(row), row.key, static_cast<int>(std::wcstol(row.defaultValue, nullptr, 10))) != 0;
+}
+
+bool Write(TextSetting setting, const std::wstring& value)
+{
+    const SettingRow& row = RowOf(Type::Text, Id(setting));
+    return WriteText(FileOf(row), row.key, value);
+}
+
+bool Write(FlagSetting setting, bool value)
+{
+    const SettingRow& row = RowOf(Type::Flag, Id(setting));
+    return WriteText(FileOf(row), row.key, value ? L"1" : L"0");
+}
+
+}  // namespace settings

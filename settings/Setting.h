@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+// The settings of the loader and the configurator by name, a text or a flag each. Each
+// has one row in the table of Setting.cpp: its file, its key, its type and its default.
+// The accessors read and write the process-wide settings files (Paths()) through
+// Settings.h, at the moment they are called.
+namespace settings {
+
+enum class TextSetting {
+    Port,        // dravlink.ini "port": the terminal's port
+    Config,      // dravlink.ini "config": the current project
+    FleetPorts,  // dravlink.ini "fleet_ports": the fleet window's ports added by hand
+};
+
+enum class FlagSetting {
+    OverwriteJournal,  // dravlink.ini "OverwriteJournal": a download replaces the journal file
+    SetEdit,           // korvanet.ini "setedit": the loader window offers the configurator
+};
+
+std::wstring Read(TextSetting setting);
+bool Read(FlagSetting setting);
+bool Write(TextSetting setting, const std::wstring& value);
+bool Write(FlagSetting setting, bool value);
+
+}  // namespace settings
