@@ -29,6 +29,7 @@ for ((i = 0; i < ${#pairs[@]}; i += 2)); do
   convert "$shots/${pairs[i]}" -strip -define png:compression-level=9 "${pairs[i + 1]}"
 done
 for existing in "$guide"/pictures/*.png; do
-  printf '%s\n' "${named[@]}" | grep -qx "pictures/$(basename "$existing")" || rm -v "$existing"
+  # A here-string, not a pipe: with pipefail, grep -q stopping early would break the pipe.
+  grep -qxF "pictures/$(basename "$existing")" <<<"$(printf '%s\n' "${named[@]}")" || rm -v "$existing"
 done
 echo "renewed $((${#pairs[@]} / 2)) pictures in $root/docs"

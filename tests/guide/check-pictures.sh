@@ -26,7 +26,10 @@ for picture in "${named[@]}"; do
 done
 for existing in "$guide"/pictures/*.png; do
   [ -e "$existing" ] || continue
-  printf '%s\n' "${named[@]}" | grep -qx "pictures/$(basename "$existing")" || fail "$(basename "$existing") is named by no page"
+  # A here-string, not a pipe: grep -q may stop reading early, and pipefail would count
+  # the writer's broken pipe as a failure.
+  grep -qxF "pictures/$(basename "$existing")" <<<"$(printf '%s\n' "${named[@]}")" ||
+    fail "$(basename "$existing") is named by no page"
 done
 
 if [ "$failures" -ne 0 ]; then
