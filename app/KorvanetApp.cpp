@@ -158,7 +158,7 @@ void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, co
     run.port = startup.port;
     run.overwriteJournal = settings::Read(settings::FlagSetting::OverwriteJournal);
     // An unattended run reports no database error here: an unreadable option counts as off.
-    run.journalIdsEnabled = [&loaderWindow] { return loaderWindow.JournalCarriesIds(true); };
+    run.journalIdsEnabled = [&loaderWindow] { return loaderWindow.Project().JournalCarriesIds(true); };
     CTerminalExchanges exchanges;
     CCommandLine commandLine(arguments, run, exchanges);
     if (!loaderWindow.LoadConfigFileFMT()) {

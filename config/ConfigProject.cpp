@@ -252,6 +252,17 @@ bool CConfigProject::IsJournalUploadIdEnabled()
     return !table.rows.empty() && std::wcstol(table.rows[0][0].c_str(), nullptr, 10) != 0;
 }
 
+bool CConfigProject::JournalCarriesIds(bool quiet)
+{
+    try {
+        return IsJournalUploadIdEnabled();
+    } catch (const SQLite3::CSQLiteException& error) {
+        if (!quiet)
+            error.Report(L"IsJournalUploadIdEnabled");
+        return false;
+    }
+}
+
 std::vector<std::wstring> CConfigProject::OperationTypeNames()
 {
     std::vector<std::wstring> names;

@@ -76,6 +76,9 @@ public:
 
     // Lookups on the working copy.
     bool IsJournalUploadIdEnabled();
+    // Does the journal come with its records' identifiers ("031")? The one answer for every
+    // caller: an option that cannot be read counts as off, its failure reported unless quiet.
+    bool JournalCarriesIds(bool quiet = false);
     // The names of the operation types in the order of their rows.
     std::vector<std::wstring> OperationTypeNames();
     bool GetOperationTypeName(const std::wstring& operTypeId, std::wstring& name);

@@ -338,24 +338,13 @@ void CDirsDlg::OnDownloadJournal()
     JournalDownloadSetup setup;
     setup.port = GetDlgItemText(IDC_DIRS_PORT);
     setup.journalPath = Paths().journalPath;
-    setup.withIds = JournalCarriesIds();
+    setup.withIds = m_project.JournalCarriesIds();
     setup.overwrite = m_overwriteJournal;
     CRecvJournalDlg download(setup);
     download.SetCaption(kCaptionDravlink);
     if (RunExchangeWindow(download) == IDOK)
         framework::ShowMessageBox(nullptr, L"Журнал выгружен в " + setup.journalPath + L"!", kCaptionDravlink,
                                   MB_OK | MB_ICONINFORMATION);
-}
-
-bool CDirsDlg::JournalCarriesIds(bool quiet)
-{
-    try {
-        return m_project.IsJournalUploadIdEnabled();
-    } catch (const SQLite3::CSQLiteException& error) {
-        if (!quiet)
-            error.Report(L"IsJournalUploadIdEnabled");
-        return false;
-    }
 }
 
 void CDirsDlg::OnCheckTerminal()
@@ -374,7 +363,7 @@ void CDirsDlg::OnFleet()
     FleetWindowSetup setup;
     setup.directories = TickedDirectories();
     setup.overwriteJournal = m_overwriteJournal;
-    setup.journalWithIds = JournalCarriesIds();
+    setup.journalWithIds = m_project.JournalCarriesIds();
     setup.files = Paths();
     setup.machinePorts = GetSerialPorts();
     CFleetDlg(m_fleet, std::move(setup), m_hWnd).DoModal();

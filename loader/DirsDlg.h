@@ -28,10 +28,6 @@ public:
     // The one configuration project of the process.
     CConfigProject& Project() { return m_project; }
 
-    // Does the journal come with its records' identifiers ("031")? The project's option;
-    // one that cannot be read counts as off, its failure reported unless quiet.
-    bool JournalCarriesIds(bool quiet = false);
-
     // Start-up load of the template and of the project named by the settings.
     bool LoadConfigFileFMT();
 

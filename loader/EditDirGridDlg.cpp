@@ -132,13 +132,8 @@ BOOL CEditDirGridDlg::OnInitDialog()
         styles |= LVS_EX_FULLROWSELECT;
     ListView_SetExtendedListViewStyle(m_grid, styles);
 
-    bool journalId = false;
+    const bool journalId = IsJournal() && m_project.JournalCarriesIds();
     if (IsJournal()) {
-        try {
-            journalId = m_project.IsJournalUploadIdEnabled();
-        } catch (const SQLite3::CSQLiteException& e) {
-            e.Report(L"");
-        }
         CWindow(GetDlgItem(IDC_GRID_IMPORT)).Enable(false);
         CWindow(GetDlgItem(IDOK)).Enable(false);
     }
