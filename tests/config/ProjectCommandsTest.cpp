@@ -46,6 +46,28 @@ protected:
 
     std::wstring SiteName() { return Single(m_project.WorkConnection(), L"SELECT value FROM ParamsValue WHERE param_id = 'p_site_name'"); }
 
+    // A save of the modified project that the database refuses: false, the file on disk as
+    // it was, the project still modified, SQLite's box and after it the Russian one, whose
+    // text is returned.
+    std::wstring ExpectRefusedSave(const std::wstring& path)
+    {
+        m_project.SetModified();
+        const std::string before = testsupport::ReadBytes(path);
+        const size_t earlierBoxes = m_boxes.Boxes().size();
+        EXPECT_FALSE(OnSaveProject(m_project, nullptr));
+        EXPECT_EQ(testsupport::ReadBytes(path), before);
+        EXPECT_TRUE(m_project.IsModified());
+        if (m_boxes.Boxes().size() != earlierBoxes + 2) {
+            ADD_FAILURE() << "boxes shown: " << m_boxes.Boxes().size() - earlierBoxes;
+            return std::wstring();
+        }
+        EXPECT_EQ(m_boxes.Boxes()[earlierBoxes].caption, L"Error SQLite.[]");
+        const testsupport::ShownBox& notSaved = m_boxes.Boxes()[earlierBoxes + 1];
+        EXPECT_EQ(notSaved.caption, L"Ошибка!");
+        EXPECT_EQ(notSaved.flags, UINT(MB_OK | MB_ICONERROR));
+        return notSaved.text;
+    }
+
     void ExpectBoxes(const std::vector<testsupport::ShownBox>& expected)
     {
         ASSERT_EQ(m_boxes.Boxes().size(), expected.size());
@@ -392,22 +414,10 @@ TEST_F(ProjectCommandsTest, AFailedSaveSaysAfterTheDatabaseBoxThatTheConfigurati
     ChooseFile(path);
     ASSERT_TRUE(OpenConfigFile(m_project, nullptr));
     m_project.WorkConnection().Exec(L"CREATE TABLE zz_last(a)");
-    m_project.SetModified();
-    const std::string before = testsupport::ReadBytes(path);
-    const size_t earlierBoxes = m_boxes.Boxes().size();
 
-    EXPECT_FALSE(OnSaveProject(m_project, nullptr));
-
-    EXPECT_EQ(testsupport::ReadBytes(path), before);
-    EXPECT_TRUE(m_project.IsModified());
-    ASSERT_EQ(m_boxes.Boxes().size(), earlierBoxes + 2);
-    EXPECT_EQ(m_boxes.Boxes()[earlierBoxes].caption, L"Error SQLite.[]");
-    const testsupport::ShownBox& notSaved = m_boxes.Boxes()[earlierBoxes + 1];
-    EXPECT_EQ(notSaved.text, L"Конфигурация не сохранена!\nФайл " + path +
-                                 L" остался прежним, изменения остались в редакторе.\nОсвободите место на диске (или "
-                                 L"разрешите запись в файл) и сохраните ещё раз.");
-    EXPECT_EQ(notSaved.caption, L"Ошибка!");
-    EXPECT_EQ(notSaved.flags, UINT(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(ExpectRefusedSave(path), L"Конфигурация не сохранена!\nФайл " + path +
+                                           L" остался прежним, изменения остались в редакторе.\nОсвободите место на "
+                                           L"диске (или разрешите запись в файл) и сохраните ещё раз.");
 }
 
 // The same on a disk that is full: SQLite's box, then the Russian one; the file stays whole.
@@ -428,18 +438,9 @@ TEST_F(ProjectCommandsTest, ASaveOnAFullDiskSaysThatTheConfigurationWasNotSaved)
     // More than the file holds now, so that the save needs room.
     m_project.WorkConnection().Exec(L"CREATE TABLE big(x)");
     m_project.WorkConnection().Exec(L"INSERT INTO big VALUES(randomblob(300000))");
-    m_project.SetModified();
-    const std::string before = testsupport::ReadBytes(path);
     ASSERT_TRUE(disk.Fill());
-    const size_t earlierBoxes = m_boxes.Boxes().size();
 
-    EXPECT_FALSE(OnSaveProject(m_project, nullptr));
-
-    EXPECT_EQ(testsupport::ReadBytes(path), before);
-    EXPECT_TRUE(m_project.IsModified());
-    ASSERT_EQ(m_boxes.Boxes().size(), earlierBoxes + 2);
-    EXPECT_EQ(m_boxes.Boxes()[earlierBoxes].caption, L"Error SQLite.[]");
-    EXPECT_EQ(m_boxes.Boxes()[earlierBoxes + 1].text.rfind(L"Конфигурация не сохранена!\nФайл " + path, 0), 0u);
+    EXPECT_EQ(ExpectRefusedSave(path).rfind(L"Конфигурация не сохранена!\nФайл " + path, 0), 0u);
     m_project.Close();
 }
 
