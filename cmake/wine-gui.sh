@@ -7,4 +7,4 @@ export WINE_PREFIX_NAME=prefix-gui${DRAV_DPI:+-$DRAV_DPI}${DRAV_GUI_LANE:+-$DRAV
 # A 150 % screen is a large one (1920x1080 and up): the bigger windows would not fit 1280x1024.
 screen=1280x1024
 [ "${DRAV_DPI:-96}" -gt 96 ] && screen=1920x1440
-exec xvfb-run -a -s "-screen 0 ${screen}x24" "$(dirname "$0")/wine-run.sh" "$@"
+exec "$(dirname "$0")/xvfb-session.sh" "${screen}x24" "$(dirname "$0")/wine-run.sh" "$@"

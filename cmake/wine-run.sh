@@ -44,6 +44,8 @@ if [ -n "${WINE_END_SESSION:-}" ]; then
   rc=$?
   /usr/lib/wine/wineserver -k
   /usr/lib/wine/wineserver -w
+  # Wine says nothing of a program it could not start (its messages are off).
+  [ "$rc" -eq 0 ] || echo "wine-run: $1 ended with exit code $rc" >&2
   exit $rc
 fi
 

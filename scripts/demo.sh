@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # the display they have, and the simulator keeps that desktop for the whole demo. A
 # desktop started without a display gives the loader window no screen to appear on.
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$root/cmake/xvfb-session.sh" 1280x1024x24 bash "$0" "$@"
 fi
 
 build=${DRAV_BUILD_DIR:-$root/build}

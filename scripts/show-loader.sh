@@ -27,7 +27,7 @@ screenshot=${screenshot:-$build/screenshots/loader.png}
 dist=${dist:-$build/dist}
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --build "$build" --screenshot "$screenshot" \
+  exec bash "$root/cmake/xvfb-session.sh" 1280x1024x24 bash "$0" --build "$build" --screenshot "$screenshot" \
        --dist "$dist" ${program:+--program "$program"} ${close:+--close}
 fi
 
@@ -36,7 +36,10 @@ wine() { "$root/cmake/wine-run.sh" "$@"; }
 
 # With --close nothing of the run may outlive it: the session ends with the script.
 end_session() {
-  [ -n "$close" ] && WINEPREFIX=$DRAV_WINE_ROOT/prefix-gui /usr/lib/wine/wineserver -k 2>/dev/null
+  if [ -n "$close" ]; then
+    WINEPREFIX=$DRAV_WINE_ROOT/prefix-gui /usr/lib/wine/wineserver -k 2>/dev/null
+    WINEPREFIX=$DRAV_WINE_ROOT/prefix-gui /usr/lib/wine/wineserver -w 2>/dev/null
+  fi
   return 0
 }
 

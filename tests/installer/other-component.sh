@@ -71,7 +71,7 @@ ours_absent() {
 # the list of components, so what a hover shows and what the page shows by itself cannot
 # be told apart here.)
 components_page_text() {
-  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  bash "$(dirname "$0")/../../cmake/xvfb-session.sh" 1024x768x24 bash -c '
     "$0" "$1" & installer=$!
     "$0" "$2" text Dravlink 1043 "$3" 60000
     code=$?
