@@ -34,20 +34,6 @@ std::vector<std::wstring> CommandLineArguments()
 
 const int kConfigurationNotLoaded = 150;
 
-// A box's text as one field of the report line: its line breaks become spaces.
-std::wstring OnOneLine(const std::wstring& text)
-{
-    std::wstring line;
-    for (const wchar_t c : text) {
-        const bool lineBreak = c == L'\r' || c == L'\n';
-        if (!lineBreak)
-            line += c;
-        else if (!line.empty() && line.back() != L' ')
-            line += L' ';
-    }
-    return line;
-}
-
 HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* faceName)
 {
     LOGFONTW font = {};
