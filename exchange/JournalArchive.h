@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-// Where journal downloads leave their copies: "<data folder>archive\YYYY-MM-DD\
-// HHMMSS_<name>.txt", kept for a number of days.
+// Where journal downloads leave their copies, kept for a number of days:
+// "<data folder>archive\YYYY-MM-DD\HHMMSS_<name>.txt".
 struct JournalArchiveSetup {
     std::wstring dataFolder;  // ends with a backslash; empty: no archive
     int days = 0;             // 0: no archive
