@@ -223,6 +223,18 @@ CExchangeLogRun::CExchangeLogRun(std::wstring dataFolder, ExchangeSource source,
 ExchangeLogWrite CExchangeLogRun::Finish(int code, long long records, const std::wstring& deviceId,
                                          const std::wstring& message) const
 {
+    const std::wstring text = ResultCodeText(code);
+    return Append(code, records, deviceId, text == kUnknownResultCodeText && !message.empty() ? message : text);
+}
+
+ExchangeLogWrite CExchangeLogRun::FinishWithText(int code, const std::wstring& text) const
+{
+    return Append(code, 0, std::wstring(), text);
+}
+
+ExchangeLogWrite CExchangeLogRun::Append(int code, long long records, const std::wstring& deviceId,
+                                         const std::wstring& text) const
+{
     ExchangeLogEntry entry;
     ::GetLocalTime(&entry.time);
     entry.source = m_source;
@@ -231,8 +243,7 @@ ExchangeLogWrite CExchangeLogRun::Finish(int code, long long records, const std:
     entry.kind = m_kind;
     entry.records = records;
     entry.code = code;
-    const std::wstring text = ResultCodeText(code);
-    entry.text = text == kUnknownResultCodeText && !message.empty() ? message : text;
+    entry.text = text;
     entry.seconds = static_cast<double>(::GetTickCount64() - m_start) / 1000.0;
     return AppendToExchangeLog(m_dataFolder, entry);
 }
