@@ -133,6 +133,9 @@ std::wstring ExchangeLogLine(const ExchangeLogEntry& entry)
 ExchangeLogWrite AppendToExchangeLog(const std::wstring& dataFolder, const ExchangeLogEntry& entry)
 {
     const std::wstring path = dataFolder + kExchangeLogFileName;
+    // Without a project there is no data folder, and no log in the current folder either.
+    if (dataFolder.empty())
+        return Failed(path, L"нет папки данных проекта", ERROR_PATH_NOT_FOUND);
     util::CFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
