@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,23 @@ TEST_F(CommandLineRun, FourRunsAtOnceOnOneProjectEachWithItsPortWriteOnlyTheirOw
     EXPECT_NE(journals[0], journals[1]);
     EXPECT_EQ(ReadFileBytes(m_program.File(L"dravlink.ini")), settings);
     EXPECT_EQ(ReadFileBytes(m_program.File(L"shop.kvc")), project);
+    // One log for the four runs, every exchange's line whole; the DeviceID from where a
+    // run has identified its terminal (the fourth before its journal, all before the
+    // upload, which runs last).
+    std::multiset<std::wstring> logged;
+    for (const std::wstring& line : ExchangeLogLines(m_program.DataFile(L"exchange_log.csv")))
+        logged.insert(line);
+    std::multiset<std::wstring> expectedLines;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::wstring run = L"командная строка;" + terminals[i]->PortText() + L";";
+        const std::wstring device = L"0000000" + std::to_wstring(i + 1);
+        const std::wstring lines = std::to_wstring(CountLines(journals[i]));
+        expectedLines.insert(run + (i == 3 ? device : L"") + L";журнал;" + lines + L";0;Нет ошибок");
+        expectedLines.insert(run + device + L";идентификация;0;0;Нет ошибок");
+        expectedLines.insert(run + device + L";справочники;3002;0;Нет ошибок");
+    }
+    EXPECT_EQ(logged, expectedLines);
+    expectedFiles.push_back(L"exchange_log.csv");
     std::sort(expectedFiles.begin(), expectedFiles.end());
     EXPECT_EQ(FilesIn(m_program.DataFile(L"")), expectedFiles);
 }
@@ -465,7 +483,7 @@ TEST_F(CommandLineRun, KilledJournalDownloadLeavesTheEarlierOrTheWholeFileAndThe
                 EXPECT_EQ(onTheTerminal, terminalJournal);
             }
             for (const std::wstring& name : FilesIn(m_program.DataFile(L""))) {
-                if (name != L"ops.ux3" && name != L"journal.txt") {
+                if (name != L"ops.ux3" && name != L"journal.txt" && name != L"exchange_log.csv") {
                     EXPECT_TRUE(std::regex_match(name, temporary)) << testing::PrintToString(name);
                 }
             }
@@ -478,7 +496,7 @@ TEST_F(CommandLineRun, KilledJournalDownloadLeavesTheEarlierOrTheWholeFileAndThe
     EXPECT_EQ(Run(L"/j journal.txt"), 0u);
     std::vector<std::wstring> left = FilesIn(m_program.DataFile(L""));
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::wstring>{L"journal.txt", L"ops.ux3"}));
+    EXPECT_EQ(left, (std::vector<std::wstring>{L"exchange_log.csv", L"journal.txt", L"ops.ux3"}));
 }
 
 }  // namespace
