@@ -5,6 +5,7 @@
 
 #include "ExchangeTestSupport.h"
 #include "FullDisk.h"
+#include "util/AtomicFile.h"
 
 #include <gmock/gmock.h>
 
@@ -146,6 +147,84 @@ TEST_F(JournalArchiveTest, NoCopyOfAJournalThatDidNotArriveWholeNorOfTheCountNor
         EXPECT_EQ(Download(true, test.countOnly, test.days), test.code);
         for (const std::wstring& entry : ArchiveContent(files.dataFolder))
             EXPECT_EQ(entry.back(), L'\\') << "a copy was left: " << ::testing::PrintToString(entry);
+    }
+}
+
+// What the durable replacement did, in order, with the number of calls the terminal had
+// seen by then; the step numbered failing (from 1) fails.
+struct DurableSteps {
+    std::vector<std::wstring> steps;
+    std::vector<size_t> callsBefore;
+    int failing = 0;
+    const FakeTelecom* terminal = nullptr;
+
+    bool Next(const std::wstring& step)
+    {
+        steps.push_back(step);
+        callsBefore.push_back(terminal->Calls().size());
+        return static_cast<int>(steps.size()) != failing;
+    }
+};
+DurableSteps g_durable;
+
+BOOL WINAPI RecordingFlush(HANDLE file)
+{
+    return g_durable.Next(L"flush") && ::FlushFileBuffers(file);
+}
+
+BOOL WINAPI RecordingMove(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    const std::wstring target = to;
+    const bool archive = target.find(L"\\archive\\") != std::wstring::npos;
+    const std::wstring name = archive ? L"archive copy" : target.substr(target.find_last_of(L'\\') + 1);
+    return g_durable.Next(L"move " + name) && ::MoveFileExW(from, to, flags);
+}
+
+// The copy is flushed and in place before the journal file changes and before "004"; a
+// copy that cannot be flushed or moved fails the download with the journal untouched.
+TEST_F(JournalArchiveTest, TheCopyIsOnTheDiskBeforeTheJournalFileChangesAndBeforeTheTerminalIsTold)
+{
+    const struct {
+        const char* name;
+        int failing;
+        int code;
+    } cases[] = {
+        {"all steps succeed", 0, kExchangeSuccess},
+        {"the copy's flush fails", 1, kJournalFileNotWritten},
+        {"the copy's move fails", 2, kJournalFileNotWritten},
+    };
+    for (const auto& test : cases) {
+        for (const bool overwrite : {true, false}) {
+            SCOPED_TRACE(std::string(test.name) + (overwrite ? ", overwrite" : ", append"));
+            const testing_support::TempFolder own;
+            files = exchange_tests::FilesIn(own);
+            WriteFileBytes(files.journalPath, "earlier\r\n");
+            Terminal({L"a", L"b"}, 2);
+            g_durable = DurableSteps();
+            g_durable.failing = test.failing;
+            g_durable.terminal = terminal.get();
+            util::DurableReplaceSeam() = {RecordingFlush, RecordingMove};
+            const int code = Download(overwrite);
+            util::DurableReplaceSeam() = {};
+
+            EXPECT_EQ(code, test.code);
+            if (test.code == kExchangeSuccess) {
+                EXPECT_EQ(g_durable.steps, (std::vector<std::wstring>{L"flush", L"move archive copy", L"flush",
+                                                                      L"move p_journal.txt"}));
+                const auto& calls = terminal->Calls();
+                const size_t told = static_cast<size_t>(
+                    std::find(calls.begin(), calls.end(), L"SendCommand 004") - calls.begin());
+                ASSERT_LT(told, calls.size());
+                for (const size_t before : g_durable.callsBefore)
+                    EXPECT_LE(before, told) << "a file was put in place after the terminal was told";
+            } else {
+                EXPECT_EQ(g_durable.steps.size(), static_cast<size_t>(test.failing));
+                EXPECT_FALSE(Acknowledged());
+                EXPECT_EQ(ReadFileBytes(files.journalPath), "earlier\r\n");
+                for (const std::wstring& entry : ArchiveContent(files.dataFolder))
+                    EXPECT_EQ(entry.back(), L'\\') << "a copy was left: " << ::testing::PrintToString(entry);
+            }
+        }
     }
 }
 
