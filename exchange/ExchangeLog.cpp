@@ -191,7 +191,9 @@ std::vector<std::vector<std::wstring>> ReadExchangeLog(const std::wstring& dataF
         tail.insert(0, block);
         start = from;
     }
-    size_t end = tail.size();
+    // A line still being written has no line break yet: it is not shown.
+    const size_t lastBreak = tail.rfind('\n');
+    size_t end = lastBreak == std::string::npos ? 0 : lastBreak + 1;
     while (end > 0 && lines.size() < count) {
         size_t begin = tail.rfind('\n', end - 1);
         const bool first = begin == std::string::npos;
