@@ -5,6 +5,7 @@
 #include "settings/Paths.h"
 #include "ResultReport.h"
 #include "settings/Setting.h"
+#include "LoggedTerminalExchanges.h"
 #include "TerminalExchangesImpl.h"
 #include "config/FileDialog.h"
 #include "controls/DatabaseErrorBox.h"
@@ -33,20 +34,6 @@ std::vector<std::wstring> CommandLineArguments()
 }
 
 const int kConfigurationNotLoaded = 150;
-
-// A box's text as one field of the report line: its line breaks become spaces.
-std::wstring OnOneLine(const std::wstring& text)
-{
-    std::wstring line;
-    for (const wchar_t c : text) {
-        const bool lineBreak = c == L'\r' || c == L'\n';
-        if (!lineBreak)
-            line += c;
-        else if (!line.empty() && line.back() != L' ')
-            line += L' ';
-    }
-    return line;
-}
 
 HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* faceName)
 {
@@ -159,8 +146,10 @@ void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, co
     run.overwriteJournal = settings::Read(settings::FlagSetting::OverwriteJournal);
     // An unattended run reports no database error here: an unreadable option counts as off.
     run.journalIdsEnabled = [&loaderWindow] { return loaderWindow.Project().JournalCarriesIds(true); };
-    CTerminalExchanges exchanges;
-    CCommandLine commandLine(arguments, run, exchanges);
+    CTerminalExchanges exchanges(
+        JournalArchiveSetup{run.files.dataFolder, settings::Read(settings::IntSetting::ArchiveDays), L""});
+    CLoggedTerminalExchanges logged(exchanges, run.files.dataFolder);
+    CCommandLine commandLine(arguments, run, logged);
     if (!loaderWindow.LoadConfigFileFMT()) {
         // A caller that runs several of us at once learns this only from the report.
         m_resultCode = kConfigurationNotLoaded;
@@ -170,5 +159,8 @@ void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, co
     }
     m_resultCode = commandLine.Run();
     m_reportPath = commandLine.ReportPath();
-    m_diagnosticText = commandLine.DiagnosticText().empty() ? m_unshownText : commandLine.DiagnosticText();
+    // The run's own diagnostic first, then a box it did not show, then a log not written.
+    m_diagnosticText = commandLine.DiagnosticText();
+    if (m_diagnosticText.empty())
+        m_diagnosticText = m_unshownText.empty() ? logged.LogFailure() : m_unshownText;
 }

@@ -1,20 +1,7 @@
 #pragma once
+#include "exchange/ResultCodeText.h"
+
 #include <string>
-#include <vector>
-
-struct ResultCodeEntry {
-    int code;
-    const wchar_t* text;
-};
-
-// Every code with a text of its own (ResultCodes.inc), in ascending order.
-std::vector<ResultCodeEntry> ResultCodeTable();
-
-// The text of every other code.
-extern const wchar_t kUnknownResultCodeText[];
-
-// The report text of a result code (kUnknownResultCodeText for codes without one).
-const wchar_t* ResultCodeText(int code);
 
 // "%i;%s;%s\n" with the code, its text and the diagnostic text.
 std::wstring ReportLine(int code, const std::wstring& diagnosticText);

@@ -182,3 +182,9 @@
 // Posted by the fleet's worker threads: a row changed (wParam: the row), the run ended.
 #define WM_FLEET_ROW_CHANGED (WM_USER + 0x230)
 #define WM_FLEET_FINISHED (WM_USER + 0x231)
+
+// "Журнал обменов": the last lines of the exchange log
+#define IDD_EXCHANGE_LOG 150
+#define IDC_EXCHANGE_LOG_LIST 1150
+#define IDC_EXCHANGE_LOG_PATH 1151
+#define IDC_DIRS_EXCHANGE_LOG 1152

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-// The settings of the loader and the configurator by name, a text or a flag each. Each
+// The settings of the loader and the configurator by name, a text, a flag or a number each. Each
 // has one row in the table of Setting.cpp: its file, its key, its type and its default.
 // The accessors read and write the process-wide settings files (Paths()) through
 // Settings.h, at the moment they are called.
@@ -18,8 +18,14 @@ enum class FlagSetting {
     SetEdit,           // korvanet.ini "setedit": the loader window offers the configurator
 };
 
+enum class IntSetting {
+    ArchiveDays,  // dravlink.ini "ArchiveDays": days a journal's archive copy is kept; 0: no archive
+};
+
 std::wstring Read(TextSetting setting);
 bool Read(FlagSetting setting);
+// Anything but a number of up to six digits gives the default.
+int Read(IntSetting setting);
 bool Write(TextSetting setting, const std::wstring& value);
 bool Write(FlagSetting setting, bool value);
 

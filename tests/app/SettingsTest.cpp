@@ -205,6 +205,19 @@ TEST(SettingByName, EachSettingHasItsFileKeyAndDefault)
     // A value written by hand or by an earlier version: any number but 0 is on.
     ASSERT_TRUE(settings::WriteText(loader, settings::kOverwriteJournal, L"2"));
     EXPECT_TRUE(settings::Read(FlagSetting::OverwriteJournal));
+
+    // The days of the journal archive, written by hand: anything but a number is the
+    // default, 0 turns the archive off.
+    const struct {
+        const wchar_t* written;  // nullptr: the key is missing
+        int read;
+    } days[] = {{nullptr, 30}, {L"0", 0}, {L"7", 7}, {L"-3", 30}, {L"abc", 30}, {L"", 30}};
+    for (const auto& value : days) {
+        if (value.written)
+            ASSERT_TRUE(settings::WriteText(loader, settings::kArchiveDays, value.written));
+        EXPECT_EQ(settings::Read(settings::IntSetting::ArchiveDays), value.read)
+            << (value.written ? "" : "missing");
+    }
 }
 
 }  // namespace
