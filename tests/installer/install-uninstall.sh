@@ -111,13 +111,15 @@ check "default folder not used" test ! -e "$program"
 check "install location recorded" test "$(regvalue "$uninstall_key" InstallLocation)" = 'C:\Программы\Dravlink'
 check "project files open in the /D= folder's program" \
   test "$(regvalue "$project_type_key\\shell\\open\\command" "")" = '"C:\Программы\Dravlink\dravlink.exe" "%1"'
-$wine reg add "$extension_key" /ve /d Other.Project /f >/dev/null
+check "another program takes the extension" $wine reg add "$extension_key" /ve /d Other.Project /f >/dev/null
 touch "$elsewhere/dravlink.ini" "$elsewhere/korvanet.ini"
 $wine "$elsewhere/uninstall.exe" /S
 wine_wait_programs
 check "/D= folder removed" test ! -e "$elsewhere"
 check "uninstall entry removed again" absent_key "$uninstall_key"
-check "the extension another program took stays its own" test "$(regvalue "$extension_key" "")" = "Other.Project"
+extension_type=$(regvalue "$extension_key" "")
+check "the extension another program took stays its own (found: ${extension_type:-none})" \
+  test "$extension_type" = "Other.Project"
 check "our file type removed" absent_key "$project_type_key"
 
 finish
