@@ -69,7 +69,9 @@ CTerminal::Action CTerminal::Handle(const LinkFrame& request, LinkFrame& respons
     if (request.verb == "BYE")
         return Action::Hangup;
 
-    response = LinkFrame{request.seq, "OK", std::string()};
+    response.seq = request.seq;
+    response.verb = "OK";
+    response.payload.clear();
     if (request.verb == "CMD")
         TakeData(nullptr);
     if (refusedByNumber || MatchesAny(m_scenario.refused, request)) {
@@ -122,12 +124,15 @@ void CTerminal::AnswerReceive(LinkFrame& response)
     response.verb = "LINE";
     if (m_replies.empty())
         return;
-    const Reply reply = std::move(m_replies.front());
+    Reply reply = std::move(m_replies.front());
     m_replies.pop_front();
-    response.payload = reply.text;
     if (m_linkProtocol >= 2 && reply.furtherInList > 0) {
         response.verb = "MORE";
-        response.payload = std::to_string(reply.furtherInList) + (reply.text.empty() ? "" : " " + reply.text);
+        response.payload = std::to_string(reply.furtherInList);
+        if (!reply.text.empty())
+            response.payload.append(1, ' ').append(reply.text);
+    } else {
+        response.payload = std::move(reply.text);
     }
 }
 

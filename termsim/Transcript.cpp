@@ -24,10 +24,15 @@ void CTranscript::Log(const char* direction, const LinkFrame& frame)
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     char time[16];
-    std::snprintf(time, sizeof(time), "%02u:%02u:%02u.%03u", now.wHour, now.wMinute, now.wSecond,
+    std::snprintf(time, sizeof(time), "%02u:%02u:%02u.%03u ", now.wHour, now.wMinute, now.wSecond,
                   now.wMilliseconds);
-    const std::string line = std::string(time) + ' ' + direction + ' ' + FormatFrame(frame) + '\n';
-    if (std::fwrite(line.data(), 1, line.size(), m_file.Get()) != line.size())
+    // One line for every frame: made in a string kept from line to line.
+    m_line.assign(time);
+    m_line += direction;
+    m_line += ' ';
+    AppendFrame(frame, m_line);
+    m_line += '\n';
+    if (std::fwrite(m_line.data(), 1, m_line.size(), m_file.Get()) != m_line.size())
         Fail();
 }
 

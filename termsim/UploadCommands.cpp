@@ -75,7 +75,8 @@ public:
             m_records.back() += data;
         else
             m_records.push_back(data);
-        m_continues = FromUtf8(data).size() == kChunkLength;
+        // A UTF-8 string has no fewer bytes than UTF-16 units: most are shorter than a chunk.
+        m_continues = data.size() >= kChunkLength && FromUtf8(data).size() == kChunkLength;
         return true;
     }
 
