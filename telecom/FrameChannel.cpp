@@ -3,6 +3,8 @@
 #include "CompressedTransport.h"
 #include "Deadline.h"
 
+#include <optional>
+
 namespace {
 
 // A write costs the same for one frame as for many: frames sent ahead are gathered
@@ -75,7 +77,8 @@ void CFrameChannel::Close()
 
 CFrameChannel::Received CFrameChannel::Receive(LinkFrame& frame, unsigned long timeoutMs)
 {
-    const CDeadline deadline(timeoutMs);
+    // A frame already read needs no clock: it is read only once a wait may come.
+    std::optional<CDeadline> deadline;
     bool readOnce = false;
     while (m_transport) {
         switch (m_reader.Next(m_line)) {
@@ -90,14 +93,16 @@ CFrameChannel::Received CFrameChannel::Receive(LinkFrame& frame, unsigned long t
         case CFrameLineReader::Result::NeedMore:
             break;
         }
+        if (!deadline)
+            deadline.emplace(timeoutMs);
         // Bytes that make no frame (a stream of empty lines) must not stretch the wait.
-        if (readOnce && deadline.RemainingMs() == 0)
+        if (readOnce && deadline->RemainingMs() == 0)
             return Received::Timeout;
         readOnce = true;
         if (!Flush(m_queuedTimeoutMs))
             return Received::Broken;
         m_received.clear();
-        switch (m_transport->Read(m_received, deadline.RemainingMs())) {
+        switch (m_transport->Read(m_received, deadline->RemainingMs())) {
         case ILinkTransport::ReadResult::Data:
             m_reader.Append(m_received.data(), m_received.size());
             break;

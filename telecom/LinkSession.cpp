@@ -54,8 +54,8 @@ bool CLinkSession::ReadResponse(unsigned long timeoutMs, LinkFrame& response)
         return false;
     const unsigned long expected = m_outstanding.front().seq;
     const CDeadline deadline(timeoutMs);
-    for (;;) {
-        switch (m_channel.Receive(response, deadline.RemainingMs())) {
+    for (bool first = true;; first = false) {
+        switch (m_channel.Receive(response, first ? timeoutMs : deadline.RemainingMs())) {
         case CFrameChannel::Received::Frame:
             break;
         case CFrameChannel::Received::Timeout:

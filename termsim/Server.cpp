@@ -142,6 +142,7 @@ void CServer::SendDue(CFrameChannel& channel, std::deque<Pending>& pending, CTra
     transcript.Flush();
     while (!pending.empty() && pending.front().due <= now) {
         std::vector<LinkFrame> due;
+        due.reserve(pending.size());
         bool compressAfter = false;
         while (!compressAfter && !pending.empty() && pending.front().due <= now) {
             due.push_back(std::move(pending.front().response));

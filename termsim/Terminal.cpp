@@ -37,11 +37,11 @@ void CTerminal::Connect()
     m_updateProgram.Connect();
 }
 
-void CTerminal::QueueReplyList(const std::vector<std::string>& lines, bool ended)
+void CTerminal::QueueReplyList(std::vector<std::string> lines, bool ended)
 {
     const std::size_t last = ended ? lines.size() : lines.size() - 1;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        m_replies.push_back(Reply{lines[i], last - i});
+        m_replies.push_back(Reply{std::move(lines[i]), last - i});
     if (ended)
         m_replies.push_back(Reply{"\x04", 0});
 }

@@ -7,6 +7,7 @@
 #include "Terminal.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -47,8 +48,9 @@ bool RecordSound(const DirectoryTable& table, const std::string& record)
 {
     if (table.minimumFields == 0)
         return true;
-    const std::vector<std::string> fields = SplitFields(record);
-    return fields.size() >= table.minimumFields && (!table.numericIdentifier || IsNumber(fields[0]));
+    // Counted in place: every record of a directory is checked.
+    const std::size_t fields = 1 + std::count(record.begin(), record.end(), ';');
+    return fields >= table.minimumFields && (!table.numericIdentifier || IsNumber(record.substr(0, record.find(';'))));
 }
 
 class CUploadSession {
