@@ -2,7 +2,6 @@
 
 #include "Deadline.h"
 
-
 namespace {
 
 // BYE is written even to a terminal that stopped reading, but never waits long.
