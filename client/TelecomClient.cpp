@@ -114,7 +114,9 @@ bool CTelecomClient::Receive(std::wstring& reply)
     util::CBstr text;
     long result = 0;
     m_telecom.Get()->Receive(text.Receive(), &result);
-    reply = text.Text();
+    // Into the caller's string: a reply list reuses its block from line to line.
+    if (text.Get())
+        reply.assign(text.Get(), ::SysStringLen(text.Get()));
     return Succeeded(result);
 }
 

@@ -105,6 +105,7 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, const st
     // The current bar goes once from start to end: one step per record.
     Observer().CurrentRange(Observer().ShowsProgress() ? CountRecords(path) : 0);
 
+    std::string piece;
     for (;;) {
         // Between records: the directory in progress is dropped and nothing is taken over.
         if (Observer().StopRequested()) {
@@ -112,7 +113,6 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, const st
             ShowWarning(kStoppedByOperatorText);
             return kStoppedByOperator;
         }
-        std::string piece;
         if (!file.ReadPiece(piece)) {
             if (!file.Failed())
                 break;
@@ -139,6 +139,9 @@ int CDirectoryUpload::SendInChunks(size_t chunkLength, const std::wstring& text,
 {
     if (step)
         Observer().CurrentStep();
+    // Most records are one chunk, sent as they are.
+    if (text.size() < chunkLength)
+        return link.SendData(text) ? kExchangeSuccess : kTerminalNotAnswering;
     size_t position = 0;
     do {
         if (!link.SendData(text.substr(position, chunkLength)))

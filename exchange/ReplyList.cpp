@@ -25,8 +25,8 @@ ReplyListEnd ReceiveReplyList(const std::function<bool(std::wstring&)>& receive,
         return onLine(line) ? ReplyListEnd::Complete : ReplyListEnd::NotStored;
     };
     int emptyReplies = 0;
+    std::wstring reply;
     for (;;) {
-        std::wstring reply;
         if (!receive(reply))
             return ReplyListEnd::NotReceived;
         if (reply.empty()) {

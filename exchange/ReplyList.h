@@ -22,7 +22,8 @@ struct ReplyListLimits {
 // Receives the lines of a reply list up to the line that begins with U+0004, which is
 // not handed on. An empty reply may mean that nothing has arrived yet, so a run of them
 // is handed on as empty lines only once a further line of the list follows; after
-// kMaxEmptyReplies of them in a row the list is given up. receive gets the next reply
+// kMaxEmptyReplies of them in a row the list is given up. receive puts the next reply
+// in place of the text of the string it is handed, the same string each time
 // (false: the link failed); onLine returns false when it could not keep the line.
 ReplyListEnd ReceiveReplyList(const std::function<bool(std::wstring&)>& receive, const ReplyListLimits& limits,
                               const std::function<bool(const std::wstring&)>& onLine);

@@ -47,11 +47,11 @@ ILinkTransport::ReadResult CCompressedTransport::Read(std::string& received, uns
         // bytes that inflate to nothing must not stretch the wait.
         if (readOnce && deadline.RemainingMs() == 0)
             return ReadResult::Timeout;
-        std::string compressed;
-        const ReadResult result = m_inner->Read(compressed, deadline.RemainingMs());
+        m_compressed.clear();
+        const ReadResult result = m_inner->Read(m_compressed, deadline.RemainingMs());
         if (result != ReadResult::Data)
             return result;
-        m_inflater.Append(compressed.data(), compressed.size());
+        m_inflater.Append(m_compressed.data(), m_compressed.size());
     }
 }
 
@@ -73,9 +73,9 @@ void CCompressedTransport::ChooseLevel(Clock::time_point now)
 bool CCompressedTransport::Write(const std::string& bytes, unsigned long timeoutMs)
 {
     ChooseLevel(Clock::now());
-    std::string compressed;
-    if (!m_deflater.SetLevel(m_level) || !m_deflater.Compress(bytes, compressed))
+    m_compressed.clear();
+    if (!m_deflater.SetLevel(m_level) || !m_deflater.Compress(bytes, m_compressed))
         return false;
-    m_stretchBytes += compressed.size();
-    return m_inner->Write(compressed, timeoutMs);
+    m_stretchBytes += m_compressed.size();
+    return m_inner->Write(m_compressed, timeoutMs);
 }

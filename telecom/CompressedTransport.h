@@ -35,4 +35,5 @@ private:
     std::uint64_t m_stretchBytes = 0;
     CRawDeflater m_deflater;
     CRawInflater m_inflater;
+    std::string m_compressed;  // what goes through the inner transport, its block kept
 };

@@ -3,6 +3,8 @@
 #include "CompressedTransport.h"
 #include "Deadline.h"
 
+#include <optional>
+
 namespace {
 
 // A write costs the same for one frame as for many: frames sent ahead are gathered
@@ -14,7 +16,10 @@ constexpr std::size_t kQueuedBytesMax = 4096;
 
 bool CFrameChannel::Send(const LinkFrame& frame, unsigned long timeoutMs)
 {
-    return Send(std::vector<LinkFrame>{frame}, timeoutMs);
+    if (!m_transport)
+        return false;
+    Append(frame);
+    return Flush(timeoutMs);
 }
 
 bool CFrameChannel::Send(const std::vector<LinkFrame>& frames, unsigned long timeoutMs)
@@ -22,7 +27,7 @@ bool CFrameChannel::Send(const std::vector<LinkFrame>& frames, unsigned long tim
     if (!m_transport)
         return false;
     for (const LinkFrame& frame : frames)
-        m_queued += FormatFrame(frame) + '\n';
+        Append(frame);
     return Flush(timeoutMs);
 }
 
@@ -30,12 +35,18 @@ bool CFrameChannel::Queue(const LinkFrame& frame, unsigned long timeoutMs)
 {
     if (!m_transport)
         return false;
-    m_queued += FormatFrame(frame) + '\n';
+    Append(frame);
     ++m_queuedFrames;
     m_queuedTimeoutMs = timeoutMs;
     if (m_queuedFrames < kQueuedFramesMax && m_queued.size() < kQueuedBytesMax)
         return true;
     return Flush(timeoutMs);
+}
+
+void CFrameChannel::Append(const LinkFrame& frame)
+{
+    AppendFrame(frame, m_queued);
+    m_queued += '\n';
 }
 
 bool CFrameChannel::Flush(unsigned long timeoutMs)
@@ -66,13 +77,13 @@ void CFrameChannel::Close()
 
 CFrameChannel::Received CFrameChannel::Receive(LinkFrame& frame, unsigned long timeoutMs)
 {
-    const CDeadline deadline(timeoutMs);
+    // A frame already read needs no clock: it is read only once a wait may come.
+    std::optional<CDeadline> deadline;
     bool readOnce = false;
     while (m_transport) {
-        std::string line;
-        switch (m_reader.Next(line)) {
+        switch (m_reader.Next(m_line)) {
         case CFrameLineReader::Result::Line:
-            if (ParseFrame(line, frame))
+            if (ParseFrame(m_line, frame))
                 return Received::Frame;
             Close();
             return Received::Broken;
@@ -82,16 +93,18 @@ CFrameChannel::Received CFrameChannel::Receive(LinkFrame& frame, unsigned long t
         case CFrameLineReader::Result::NeedMore:
             break;
         }
+        if (!deadline)
+            deadline.emplace(timeoutMs);
         // Bytes that make no frame (a stream of empty lines) must not stretch the wait.
-        if (readOnce && deadline.RemainingMs() == 0)
+        if (readOnce && deadline->RemainingMs() == 0)
             return Received::Timeout;
         readOnce = true;
         if (!Flush(m_queuedTimeoutMs))
             return Received::Broken;
-        std::string received;
-        switch (m_transport->Read(received, deadline.RemainingMs())) {
+        m_received.clear();
+        switch (m_transport->Read(m_received, deadline->RemainingMs())) {
         case ILinkTransport::ReadResult::Data:
-            m_reader.Append(received.data(), received.size());
+            m_reader.Append(m_received.data(), m_received.size());
             break;
         case ILinkTransport::ReadResult::Timeout:
             return Received::Timeout;

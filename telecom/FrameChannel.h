@@ -30,11 +30,15 @@ public:
     bool StartCompression(unsigned long timeoutMs);
 
 private:
+    void Append(const LinkFrame& frame);
     bool Flush(unsigned long timeoutMs);
 
     std::unique_ptr<ILinkTransport> m_transport;
     CFrameLineReader m_reader;
     std::string m_queued;
+    // Kept from frame to frame, so that their blocks are reused.
+    std::string m_line;
+    std::string m_received;
     std::size_t m_queuedFrames = 0;
     unsigned long m_queuedTimeoutMs = 0;  // the write limit the queued frames were given
 };

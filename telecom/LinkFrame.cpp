@@ -5,47 +5,115 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace {
+
+// What a payload byte is written as: itself, or a backslash and a letter.
+char EscapeLetter(char c)
+{
+    switch (c) {
+    case '\\': return '\\';
+    case '\n': return 'n';
+    case '\r': return 'r';
+    default: return 0;
+    }
+}
+
+void AppendEscaped(const std::string& payload, std::string& out)
+{
+    for (char c : payload) {
+        if (const char letter = EscapeLetter(c)) {
+            out += '\\';
+            out += letter;
+        } else {
+            out += c;
+        }
+    }
+}
+
+// Checks the escapes first, so that a bad one leaves the payload as it was.
+bool Unescape(const char* escaped, std::size_t size, std::string& payload)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        if (escaped[i] != '\\')
+            continue;
+        if (++i == size)
+            return false;
+        if (escaped[i] != '\\' && escaped[i] != 'n' && escaped[i] != 'r')
+            return false;
+    }
+    payload.clear();
+    payload.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (escaped[i] != '\\') {
+            payload += escaped[i];
+            continue;
+        }
+        ++i;
+        payload += escaped[i] == 'n' ? '\n' : escaped[i] == 'r' ? '\r' : '\\';
+    }
+    return true;
+}
+
+std::size_t DecimalDigits(unsigned long value)
+{
+    std::size_t digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+}  // namespace
+
 std::string EscapePayload(const std::string& payload)
 {
     std::string escaped;
     escaped.reserve(payload.size());
-    for (char c : payload) {
-        switch (c) {
-        case '\\': escaped += "\\\\"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        default: escaped += c; break;
-        }
-    }
+    AppendEscaped(payload, escaped);
     return escaped;
 }
 
 bool UnescapePayload(const std::string& escaped, std::string& payload)
 {
-    payload.clear();
-    for (std::size_t i = 0; i < escaped.size(); ++i) {
-        if (escaped[i] != '\\') {
-            payload += escaped[i];
-            continue;
-        }
-        if (++i == escaped.size())
-            return false;
-        switch (escaped[i]) {
-        case '\\': payload += '\\'; break;
-        case 'n': payload += '\n'; break;
-        case 'r': payload += '\r'; break;
-        default: return false;
-        }
-    }
-    return true;
+    return Unescape(escaped.data(), escaped.size(), payload);
 }
 
 std::string FormatFrame(const LinkFrame& frame)
 {
-    std::string line = std::to_string(frame.seq) + ' ' + frame.verb;
-    if (!frame.payload.empty())
-        line += ' ' + EscapePayload(frame.payload);
+    std::string line;
+    AppendFrame(frame, line);
     return line;
+}
+
+// Every frame sent and received passes through here and ParseFrame: the text goes
+// straight to its place, through no string of its own (a heap block costs more than
+// the copy, in a 32-bit process most of all).
+void AppendFrame(const LinkFrame& frame, std::string& out)
+{
+    char seq[16];
+    char* end = seq + sizeof(seq);
+    char* digit = end;
+    unsigned long value = frame.seq;
+    do {
+        *--digit = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    out.append(digit, end);
+    out += ' ';
+    out += frame.verb;
+    if (!frame.payload.empty()) {
+        out += ' ';
+        AppendEscaped(frame.payload, out);
+    }
+}
+
+std::size_t FrameSize(const LinkFrame& frame)
+{
+    std::size_t size = DecimalDigits(frame.seq) + 1 + frame.verb.size();
+    if (!frame.payload.empty())
+        size += 1 + frame.payload.size() + std::count_if(frame.payload.begin(), frame.payload.end(), EscapeLetter);
+    return size;
 }
 
 bool ParseFrame(const std::string& line, LinkFrame& frame)
@@ -73,12 +141,11 @@ bool ParseFrame(const std::string& line, LinkFrame& frame)
             return false;
     }
 
-    std::string payload;
-    if (verbEnd < line.size() && !UnescapePayload(line.substr(verbEnd + 1), payload))
+    const std::size_t payloadStart = std::min(verbEnd + 1, line.size());
+    if (!Unescape(line.data() + payloadStart, line.size() - payloadStart, frame.payload))
         return false;
     frame.seq = static_cast<unsigned long>(seq);
-    frame.verb = line.substr(verbStart, verbEnd - verbStart);
-    frame.payload = std::move(payload);
+    frame.verb.assign(line, verbStart, verbEnd - verbStart);
     return true;
 }
 

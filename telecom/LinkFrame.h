@@ -21,9 +21,14 @@ bool UnescapePayload(const std::string& escaped, std::string& payload);
 
 // The frame as written on the link, without its LF.
 std::string FormatFrame(const LinkFrame& frame);
+// The same, appended to out.
+void AppendFrame(const LinkFrame& frame, std::string& out);
+// The length of FormatFrame(frame).
+std::size_t FrameSize(const LinkFrame& frame);
 
 // Reads a line without its LF (a CR before the LF already removed). False when the
-// line is not a frame: no decimal SEQ, no upper-case verb, a bad escape.
+// line is not a frame: no decimal SEQ, no upper-case verb, a bad escape; the frame
+// is left as it was then.
 bool ParseFrame(const std::string& line, LinkFrame& frame);
 
 // The highest link protocol version either end speaks.

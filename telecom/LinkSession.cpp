@@ -2,8 +2,6 @@
 
 #include "Deadline.h"
 
-#include <algorithm>
-
 namespace {
 
 // BYE is written even to a terminal that stopped reading, but never waits long.
@@ -15,27 +13,38 @@ bool CLinkSession::Send(const std::string& verb, const std::string& payload, uns
 {
     if (!m_channel.IsOpen())
         return false;
-    const LinkFrame request{m_lastSeq + 1, verb, payload};
-    if (FormatFrame(request).size() > kMaxFrameBytes)
+    // One frame for every request, so that its blocks are reused.
+    m_request.seq = m_lastSeq + 1;
+    m_request.verb = verb;
+    m_request.payload = payload;
+    if (FrameSize(m_request) > kMaxFrameBytes)
         return false;
     ++m_lastSeq;
-    if (!m_channel.Queue(request, timeoutMs)) {
+    if (!m_channel.Queue(m_request, timeoutMs)) {
         Break();
         return false;
     }
-    m_outstanding.push_back(Sent{request.seq, verb});
+    m_outstanding.push_back(Sent{m_request.seq, verb});
+    ++m_outstandingByVerb[verb];
     return true;
 }
 
 std::size_t CLinkSession::Outstanding(const std::string& verb) const
 {
-    return std::count_if(m_outstanding.begin(), m_outstanding.end(),
-                         [&](const Sent& sent) { return sent.verb == verb; });
+    const auto counted = m_outstandingByVerb.find(verb);
+    return counted == m_outstandingByVerb.end() ? 0 : counted->second;
 }
 
-std::string CLinkSession::OldestVerb() const
+const std::string& CLinkSession::OldestVerb() const
 {
-    return m_outstanding.empty() ? std::string() : m_outstanding.front().verb;
+    static const std::string none;
+    return m_outstanding.empty() ? none : m_outstanding.front().verb;
+}
+
+void CLinkSession::DropOldest()
+{
+    --m_outstandingByVerb[m_outstanding.front().verb];
+    m_outstanding.pop_front();
 }
 
 bool CLinkSession::ReadResponse(unsigned long timeoutMs, LinkFrame& response)
@@ -44,19 +53,19 @@ bool CLinkSession::ReadResponse(unsigned long timeoutMs, LinkFrame& response)
         return false;
     const unsigned long expected = m_outstanding.front().seq;
     const CDeadline deadline(timeoutMs);
-    for (;;) {
-        switch (m_channel.Receive(response, deadline.RemainingMs())) {
+    for (bool first = true;; first = false) {
+        switch (m_channel.Receive(response, first ? timeoutMs : deadline.RemainingMs())) {
         case CFrameChannel::Received::Frame:
             break;
         case CFrameChannel::Received::Timeout:
-            m_outstanding.pop_front();
+            DropOldest();
             return false;
         case CFrameChannel::Received::Broken:
             Break();
             return false;
         }
         if (response.seq == expected) {
-            m_outstanding.pop_front();
+            DropOldest();
             return true;
         }
         if (response.seq > expected) {
@@ -67,7 +76,7 @@ bool CLinkSession::ReadResponse(unsigned long timeoutMs, LinkFrame& response)
         // A late answer to a request that timed out: keep waiting for ours, but not
         // beyond the time limit however many of them come.
         if (deadline.RemainingMs() == 0) {
-            m_outstanding.pop_front();
+            DropOldest();
             return false;
         }
     }
@@ -100,4 +109,5 @@ void CLinkSession::Break()
 {
     m_channel.Close();
     m_outstanding.clear();
+    m_outstandingByVerb.clear();
 }

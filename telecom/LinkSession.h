@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,7 @@ public:
     std::size_t Outstanding() const { return m_outstanding.size(); }
     std::size_t Outstanding(const std::string& verb) const;
     // The verb of the oldest of them; empty when there is none.
-    std::string OldestVerb() const;
+    const std::string& OldestVerb() const;
 
     // Waits up to timeoutMs for the response to the oldest outstanding request. False
     // when none came: nothing in time (that request is given up, the link stays
@@ -48,9 +49,12 @@ private:
         std::string verb;
     };
 
+    void DropOldest();
     void Break();
 
     CFrameChannel m_channel;
     unsigned long m_lastSeq = 0;
+    LinkFrame m_request;
     std::deque<Sent> m_outstanding;
+    std::map<std::string, std::size_t> m_outstandingByVerb;
 };

@@ -55,6 +55,19 @@ HRESULT ReturnText(BSTR* out, const std::wstring& text)
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+// A reply line goes from UTF-8 straight into the string handed out.
+HRESULT ReturnText(BSTR* out, const std::string& utf8)
+{
+    if (!out)
+        return E_POINTER;
+    const std::size_t length = FromUtf8(utf8, nullptr, 0);
+    *out = ::SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (!*out)
+        return E_OUTOFMEMORY;
+    FromUtf8(utf8, *out, length);
+    return S_OK;
+}
+
 }  // namespace
 
 CTelecom::CTelecom()
@@ -140,12 +153,12 @@ HRESULT CTelecom::ClosePort(long* result)
 
 HRESULT CTelecom::SendCommand(BSTR command, long* result)
 {
-    return Call(result, [&] { return m_link && m_link->Command(ToUtf8(TextOf(command))); });
+    return Call(result, [&] { return m_link && m_link->Command(Utf8Of(command)); });
 }
 
 HRESULT CTelecom::SendData(BSTR data, long* result)
 {
-    return Call(result, [&] { return m_link && m_link->Data(ToUtf8(TextOf(data))); });
+    return Call(result, [&] { return m_link && m_link->Data(Utf8Of(data)); });
 }
 
 HRESULT CTelecom::Receive(BSTR* reply, long* result)
@@ -153,16 +166,10 @@ HRESULT CTelecom::Receive(BSTR* reply, long* result)
     if (!reply)
         return E_POINTER;
     *reply = nullptr;
-    std::wstring text;
-    const HRESULT outcome = Call(result, [&] {
-        std::string line;
-        if (!m_link || !m_link->Receive(line))
-            return false;
-        text = FromUtf8(line);
-        return true;
-    });
+    std::string line;
+    const HRESULT outcome = Call(result, [&] { return m_link && m_link->Receive(line); });
     // A failed call hands out nothing: the caller would never free it.
-    return FAILED(outcome) ? outcome : ReturnText(reply, text);
+    return FAILED(outcome) ? outcome : ReturnText(reply, line);
 }
 
 HRESULT CTelecom::EndData(long* result)
@@ -211,6 +218,12 @@ bool CTelecom::Open(const std::wstring& port)
         return false;
     m_link = std::make_unique<CTelecomLink>(std::move(transport), OfferedProtocol());
     return true;
+}
+
+const std::string& CTelecom::Utf8Of(BSTR text)
+{
+    ToUtf8(text, text ? ::SysStringLen(text) : 0, m_utf8);
+    return m_utf8;
 }
 
 void CTelecom::CloseLink()

@@ -45,8 +45,11 @@ public:
 private:
     bool Open(const std::wstring& port);
     void CloseLink();
+    // The text in UTF-8, in a string kept from call to call (one data string a record).
+    const std::string& Utf8Of(BSTR text);
 
     std::atomic<ULONG> m_references{1};
     std::unique_ptr<CTelecomLink> m_link;
+    std::string m_utf8;
     int m_lastVersion = 1;  // agreed on the link closed last
 };

@@ -12,17 +12,16 @@ constexpr unsigned long kResponseTimeoutMs = 10000;
 // answers what came in one write in one write. The window keeps the line busy meanwhile.
 constexpr std::size_t kBatch = 32;
 
-// "n text" or "n": the lines still queued and the reply. A count above the window
-// counts as the window.
-bool ParseMore(const std::string& payload, std::size_t& queued, std::string& text)
+// "n text" or "n": the lines still queued, and the reply left in the payload. A count
+// above the window counts as the window.
+bool ParseMore(std::string& payload, std::size_t& queued)
 {
-    const std::size_t space = payload.find(' ');
-    const std::string count = payload.substr(0, space);
-    if (count.empty() || count.size() > 9 ||
-        !std::all_of(count.begin(), count.end(), [](unsigned char c) { return std::isdigit(c); }))
+    const std::size_t space = std::min(payload.find(' '), payload.size());
+    if (space == 0 || space > 9 ||
+        !std::all_of(payload.begin(), payload.begin() + space, [](unsigned char c) { return std::isdigit(c); }))
         return false;
-    queued = std::min<std::size_t>(std::stoul(count), CTelecomLink::kWindow);
-    text = space == std::string::npos ? std::string() : payload.substr(space + 1);
+    queued = std::min<std::size_t>(std::stoul(payload.substr(0, space)), CTelecomLink::kWindow);
+    payload.erase(0, space + 1);
     return true;
 }
 
@@ -125,8 +124,7 @@ bool CTelecomLink::ReadAll()
 bool CTelecomLink::ReadOldest()
 {
     const std::string requestVerb = m_session.OldestVerb();
-    LinkFrame response;
-    if (m_session.ReadResponse(kResponseTimeoutMs, response) && Take(requestVerb, response))
+    if (m_session.ReadResponse(kResponseTimeoutMs, m_response) && Take(requestVerb, m_response))
         return true;
     // The call that sent it has already returned success: later calls report it.
     if (m_version >= 2)
@@ -134,17 +132,14 @@ bool CTelecomLink::ReadOldest()
     return false;
 }
 
-bool CTelecomLink::Take(const std::string& requestVerb, const LinkFrame& response)
+bool CTelecomLink::Take(const std::string& requestVerb, LinkFrame& response)
 {
     if (requestVerb != "RECV")
         return response.verb == "OK";
-    std::string text;
     std::size_t queued = 0;
-    if (response.verb == "LINE")
-        text = response.payload;
-    else if (m_version < 2 || response.verb != "MORE" || !ParseMore(response.payload, queued, text))
+    if (response.verb != "LINE" && (m_version < 2 || response.verb != "MORE" || !ParseMore(response.payload, queued)))
         return false;
-    m_replies.push_back(std::move(text));
+    m_replies.push_back(std::move(response.payload));
     m_queued = queued;
     return true;
 }

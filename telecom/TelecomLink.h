@@ -38,7 +38,8 @@ private:
              LinkFrame& response);
     bool ReadAll();
     bool ReadOldest();
-    bool Take(const std::string& requestVerb, const LinkFrame& response);
+    // Takes a reply line out of the response.
+    bool Take(const std::string& requestVerb, LinkFrame& response);
     // Sends reply requests for the lines the terminal said are queued.
     void RequestAhead();
 
@@ -48,6 +49,7 @@ private:
     bool m_offered = false;  // the first PING went out
     bool m_agreed = false;   // its PONG came
     bool m_failed = false;
+    LinkFrame m_response;               // each response read in turn, its blocks reused
     std::deque<std::string> m_replies;  // read ahead, not handed out yet
     std::size_t m_queued = 0;           // lines queued on the terminal after the last reply read
 };

@@ -47,14 +47,17 @@ std::vector<std::pair<std::size_t, std::string>> MatchingLines(const CTerminalSt
             active.emplace_back(&filter, wanted);
     }
     std::vector<std::pair<std::size_t, std::string>> matching;
-    const std::vector<std::string> lines = ReadStateLines(state, kJournalFile);
+    std::vector<std::string> lines = ReadStateLines(state, kJournalFile);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::vector<std::string> fields = SplitFields(lines[i]);
+        // Without a filter no line needs its fields.
         bool passes = true;
-        for (const auto& [filter, wanted] : active)
-            passes = passes && Matches(*filter, wanted, fields);
+        if (!active.empty()) {
+            const std::vector<std::string> fields = SplitFields(lines[i]);
+            for (const auto& [filter, wanted] : active)
+                passes = passes && Matches(*filter, wanted, fields);
+        }
         if (passes)
-            matching.emplace_back(i + 1, lines[i]);
+            matching.emplace_back(i + 1, std::move(lines[i]));
     }
     return matching;
 }
@@ -62,14 +65,14 @@ std::vector<std::pair<std::size_t, std::string>> MatchingLines(const CTerminalSt
 void SendJournal(CTerminal& terminal, bool withIds)
 {
     std::vector<std::string> lines;
-    for (const auto& [id, line] : MatchingLines(terminal.State()))
-        lines.push_back(withIds ? std::to_string(id) + ';' + line : line);
+    for (auto& [id, line] : MatchingLines(terminal.State()))
+        lines.push_back(withIds ? std::to_string(id) + ';' + line : std::move(line));
     const Scenario& scenario = terminal.CurrentScenario();
     lines.resize(lines.size() > scenario.journalShort ? lines.size() - scenario.journalShort : 0);
     // A terminal program gone wrong: lines beyond the count it announced, and no end.
     for (unsigned long extra = 1; extra <= scenario.journalExtra; ++extra)
         lines.push_back("extra;" + std::to_string(extra));
-    terminal.QueueReplyList(lines, scenario.journalExtra == 0);
+    terminal.QueueReplyList(std::move(lines), scenario.journalExtra == 0);
 }
 
 }  // namespace

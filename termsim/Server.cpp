@@ -80,6 +80,9 @@ void CServer::Serve(CScopedSocket connection, CTerminal& terminal, CTranscript& 
     terminal.Connect();
     std::deque<Pending> pending;
     unsigned long frames = 0;
+    // Kept from request to request, so that their blocks are reused.
+    LinkFrame request;
+    LinkFrame response;
     while (!stop && channel.IsOpen()) {
         const ULONGLONG now = ::GetTickCount64();
         const unsigned long waitMs =
@@ -88,7 +91,6 @@ void CServer::Serve(CScopedSocket connection, CTerminal& terminal, CTranscript& 
         // Whoever waits for a request that is not answered yet finds it logged.
         if (waitMs > 0)
             transcript.Flush();
-        LinkFrame request;
         const CFrameChannel::Received received = channel.Receive(request, waitMs);
         if (received == CFrameChannel::Received::Broken)
             break;
@@ -101,12 +103,11 @@ void CServer::Serve(CScopedSocket connection, CTerminal& terminal, CTranscript& 
         if (dropAfterFrames != 0 && ++frames >= dropAfterFrames)
             break;
 
-        LinkFrame response;
         const CTerminal::Action action = terminal.Handle(request, response);
         switch (action) {
         case CTerminal::Action::Answer:
         case CTerminal::Action::AnswerThenCompress:
-            pending.push_back(Pending{::GetTickCount64() + m_replyDelayMs, response,
+            pending.push_back(Pending{::GetTickCount64() + m_replyDelayMs, std::move(response),
                                       action == CTerminal::Action::AnswerThenCompress});
             if (pending.size() >= kMaxPending)
                 SendDue(channel, pending, transcript, true);
@@ -141,6 +142,7 @@ void CServer::SendDue(CFrameChannel& channel, std::deque<Pending>& pending, CTra
     transcript.Flush();
     while (!pending.empty() && pending.front().due <= now) {
         std::vector<LinkFrame> due;
+        due.reserve(pending.size());
         bool compressAfter = false;
         while (!compressAfter && !pending.empty() && pending.front().due <= now) {
             due.push_back(std::move(pending.front().response));

@@ -12,10 +12,8 @@ std::vector<std::string> ReadStateLines(const CTerminalState& state, const wchar
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
+        const std::size_t length = end > start && text[end - 1] == '\r' ? end - start - 1 : end - start;
+        lines.emplace_back(text, start, length);
         start = end + 1;
     }
     return lines;

@@ -37,11 +37,11 @@ void CTerminal::Connect()
     m_updateProgram.Connect();
 }
 
-void CTerminal::QueueReplyList(const std::vector<std::string>& lines, bool ended)
+void CTerminal::QueueReplyList(std::vector<std::string> lines, bool ended)
 {
     const std::size_t last = ended ? lines.size() : lines.size() - 1;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        m_replies.push_back(Reply{lines[i], last - i});
+        m_replies.push_back(Reply{std::move(lines[i]), last - i});
     if (ended)
         m_replies.push_back(Reply{"\x04", 0});
 }
@@ -69,7 +69,9 @@ CTerminal::Action CTerminal::Handle(const LinkFrame& request, LinkFrame& respons
     if (request.verb == "BYE")
         return Action::Hangup;
 
-    response = LinkFrame{request.seq, "OK", std::string()};
+    response.seq = request.seq;
+    response.verb = "OK";
+    response.payload.clear();
     if (request.verb == "CMD")
         TakeData(nullptr);
     if (refusedByNumber || MatchesAny(m_scenario.refused, request)) {
@@ -122,12 +124,15 @@ void CTerminal::AnswerReceive(LinkFrame& response)
     response.verb = "LINE";
     if (m_replies.empty())
         return;
-    const Reply reply = std::move(m_replies.front());
+    Reply reply = std::move(m_replies.front());
     m_replies.pop_front();
-    response.payload = reply.text;
     if (m_linkProtocol >= 2 && reply.furtherInList > 0) {
         response.verb = "MORE";
-        response.payload = std::to_string(reply.furtherInList) + (reply.text.empty() ? "" : " " + reply.text);
+        response.payload = std::to_string(reply.furtherInList);
+        if (!reply.text.empty())
+            response.payload.append(1, ' ').append(reply.text);
+    } else {
+        response.payload = std::move(reply.text);
     }
 }
 

@@ -47,7 +47,7 @@ public:
     CTerminalState& State() { return m_state; }
     void QueueReply(const std::string& line) { m_replies.push_back(Reply{line, 0}); }
     // The lines and the U+0004 line that ends the list; without it when not ended.
-    void QueueReplyList(const std::vector<std::string>& lines, bool ended = true);
+    void QueueReplyList(std::vector<std::string> lines, bool ended = true);
     void RestartIntoUpdateProgram();
     const Scenario& CurrentScenario() const { return m_scenario; }
     // Where the data strings and the end of the block after this command go; the

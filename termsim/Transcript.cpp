@@ -8,6 +8,15 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
+// "07", "059": the value in that many decimal digits.
+void AppendDigits(unsigned value, int digits, std::string& out)
+{
+    char text[8];
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        text[i] = static_cast<char>('0' + value % 10);
+    out.append(text, digits);
+}
+
 }  // namespace
 
 bool CTranscript::Open(const std::wstring& path)
@@ -23,11 +32,21 @@ void CTranscript::Log(const char* direction, const LinkFrame& frame)
         return;
     SYSTEMTIME now;
     ::GetLocalTime(&now);
-    char time[16];
-    std::snprintf(time, sizeof(time), "%02u:%02u:%02u.%03u", now.wHour, now.wMinute, now.wSecond,
-                  now.wMilliseconds);
-    const std::string line = std::string(time) + ' ' + direction + ' ' + FormatFrame(frame) + '\n';
-    if (std::fwrite(line.data(), 1, line.size(), m_file.Get()) != line.size())
+    // One line for every frame: made in a string kept from line to line.
+    m_line.clear();
+    AppendDigits(now.wHour, 2, m_line);
+    m_line += ':';
+    AppendDigits(now.wMinute, 2, m_line);
+    m_line += ':';
+    AppendDigits(now.wSecond, 2, m_line);
+    m_line += '.';
+    AppendDigits(now.wMilliseconds, 3, m_line);
+    m_line += ' ';
+    m_line += direction;
+    m_line += ' ';
+    AppendFrame(frame, m_line);
+    m_line += '\n';
+    if (std::fwrite(m_line.data(), 1, m_line.size(), m_file.Get()) != m_line.size())
         Fail();
 }
 

@@ -20,4 +20,5 @@ private:
     void Fail();
 
     util::CStdFile m_file;
+    std::string m_line;
 };

@@ -7,6 +7,7 @@
 #include "Terminal.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -47,8 +48,9 @@ bool RecordSound(const DirectoryTable& table, const std::string& record)
 {
     if (table.minimumFields == 0)
         return true;
-    const std::vector<std::string> fields = SplitFields(record);
-    return fields.size() >= table.minimumFields && (!table.numericIdentifier || IsNumber(fields[0]));
+    // Counted in place: every record of a directory is checked.
+    const std::size_t fields = 1 + std::count(record.begin(), record.end(), ';');
+    return fields >= table.minimumFields && (!table.numericIdentifier || IsNumber(record.substr(0, record.find(';'))));
 }
 
 class CUploadSession {
@@ -75,7 +77,8 @@ public:
             m_records.back() += data;
         else
             m_records.push_back(data);
-        m_continues = FromUtf8(data).size() == kChunkLength;
+        // A UTF-8 string has no fewer bytes than UTF-16 units: most are shorter than a chunk.
+        m_continues = data.size() >= kChunkLength && FromUtf8(data).size() == kChunkLength;
         return true;
     }
 

@@ -7,7 +7,8 @@
 // its rates are per second all the same. The settings take turns in four rounds of a
 // quarter each, so that all of them see the same load of the machine;
 // EXCHANGE_BENCHMARK_ROUNDS=n runs only n of the four (the comparison of the 32- and
-// 64-bit builds takes turns between the two with a round each).
+// 64-bit builds takes turns between the two with a round each), and
+// EXCHANGE_BENCHMARK_SETTINGS="2 4" only the settings of those numbers (as printed, from 1).
 #include <windows.h>
 
 #include "catalog/ProjectFiles.h"
@@ -53,6 +54,19 @@ int RoundsToRun()
     const char* rounds = std::getenv("EXCHANGE_BENCHMARK_ROUNDS");
     const int n = rounds ? std::atoi(rounds) : kRounds;
     return n >= 1 && n <= kRounds ? n : kRounds;
+}
+
+// The settings to run: all, or those EXCHANGE_BENCHMARK_SETTINGS names.
+bool Chosen(int number)
+{
+    const char* chosen = std::getenv("EXCHANGE_BENCHMARK_SETTINGS");
+    if (!chosen)
+        return true;
+    for (const char* c = chosen; *c; ++c) {
+        if (*c - '0' == number)
+            return true;
+    }
+    return false;
 }
 
 // Sums over the rounds.
@@ -188,17 +202,21 @@ int wmain()
     const int rounds = RoundsToRun();
     for (int round = 1; round <= rounds; ++round) {
         for (int i = 0; i < 4; ++i) {
-            if (!Measure(kSettings[i], totals[i]))
+            if (Chosen(i + 1) && !Measure(kSettings[i], totals[i]))
                 return 1;
         }
         std::fprintf(stderr, "exchange benchmark: round %d of %d done\n", round, rounds);
     }
     std::printf("%-22s %8s %13s %13s %11s\n", "", "records", "records/s", "lines/s", "PING/s");
-    for (int i = 0; i < 4; ++i)
-        std::printf("%-22s %8d %13.0f %13.0f %11.0f\n", kSettings[i].name, totals[i].records, totals[i].Upload(),
-                    totals[i].Journal(), totals[i].Ping());
+    for (int i = 0; i < 4; ++i) {
+        if (Chosen(i + 1))
+            std::printf("%-22s %8d %13.0f %13.0f %11.0f\n", kSettings[i].name, totals[i].records,
+                        totals[i].Upload(), totals[i].Journal(), totals[i].Ping());
+    }
     std::printf("\n%-22s %13s %13s\n", "", "upload", "journal");
-    PrintRatio("no delay", totals[0], totals[1], 20);
-    PrintRatio("10 ms", totals[2], totals[3], 50);
+    if (Chosen(1) && Chosen(2))
+        PrintRatio("no delay", totals[0], totals[1], 20);
+    if (Chosen(3) && Chosen(4))
+        PrintRatio("10 ms", totals[2], totals[3], 50);
     return 0;
 }

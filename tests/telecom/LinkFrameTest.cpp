@@ -71,9 +71,15 @@ TEST(LinkFrame, EscapesOnlyBackslashLineFeedAndCarriageReturn)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatFrame({7, "DATA", c.payload}), c.written);
+        EXPECT_EQ(FrameSize({7, "DATA", c.payload}), c.written.size()) << ::testing::PrintToString(c.payload);
         LinkFrame parsed;
         ASSERT_TRUE(ParseFrame(c.written, parsed));
         EXPECT_EQ(parsed.payload, c.payload);
+    }
+    for (const unsigned long seq : {0ul, 9ul, 10ul, 4294967295ul}) {
+        const LinkFrame frame{seq, "OK", "a\\b"};
+        EXPECT_EQ(FormatFrame(frame), std::to_string(seq) + " OK a\\\\b");
+        EXPECT_EQ(FrameSize(frame), FormatFrame(frame).size()) << seq;
     }
 }
 
@@ -95,8 +101,11 @@ TEST(LinkFrame, RejectsLinesThatAreNoFrame)
     for (const char* line : {"", "PING", "1", "1 ", " 1 PING", "x PING", "-1 PING", "+1 PING", "1 ping", "1 PiNG",
                              "1  PING", "1 PING2", "4294967296 PONG", "99999999999 PONG", "1 LINE a\\q",
                              "1 LINE ends\\", "1\tPING"}) {
-        LinkFrame frame;
+        LinkFrame frame{5, "LINE", "kept"};
         EXPECT_FALSE(ParseFrame(line, frame)) << ::testing::PrintToString(line);
+        EXPECT_EQ(frame.seq, 5ul);
+        EXPECT_EQ(frame.verb, "LINE");
+        EXPECT_EQ(frame.payload, "kept") << ::testing::PrintToString(line);
     }
 }
 
