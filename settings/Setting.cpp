@@ -10,11 +10,11 @@ namespace settings {
 namespace {
 
 enum class File { Loader, Configurator };
-enum class Type { Text, Flag };  // a flag is stored as an integer: "1" or "0" when written
+enum class Type { Text, Flag, Number };  // a flag is stored as an integer: "1" or "0" when written
 
 struct SettingRow {
     Type type;
-    int setting;  // a TextSetting or a FlagSetting, by the type
+    int setting;  // a TextSetting, a FlagSetting or a NumberSetting, by the type
     File file;
     const wchar_t* key;
     const wchar_t* defaultValue;
@@ -22,6 +22,7 @@ struct SettingRow {
 
 constexpr int Id(TextSetting setting) { return static_cast<int>(setting); }
 constexpr int Id(FlagSetting setting) { return static_cast<int>(setting); }
+constexpr int Id(NumberSetting setting) { return static_cast<int>(setting); }
 
 const SettingRow kSettings[] = {
     {Type::Text, Id(TextSetting::Port), File::Loader, kPort, kDefaultPort},
@@ -29,6 +30,9 @@ const SettingRow kSettings[] = {
     {Type::Text, Id(TextSetting::FleetPorts), File::Loader, kFleetPorts, L""},
     {Type::Flag, Id(FlagSetting::OverwriteJournal), File::Loader, kOverwriteJournal, L"1"},
     {Type::Flag, Id(FlagSetting::SetEdit), File::Configurator, kSetEdit, L"0"},
+    {Type::Flag, Id(FlagSetting::AutoExchange), File::Loader, kAutoExchange, L"0"},
+    {Type::Flag, Id(FlagSetting::AutoClearJournal), File::Loader, kAutoClearJournal, L"0"},
+    {Type::Number, Id(NumberSetting::AutoPollSeconds), File::Loader, kAutoPollSeconds, L"5"},
 };
 
 // Every enumerator has its row.
@@ -57,6 +61,12 @@ bool Read(FlagSetting setting)
 {
     const SettingRow& row = RowOf(Type::Flag, Id(setting));
     return ReadInt(FileOf(row), row.key, static_cast<int>(std::wcstol(row.defaultValue, nullptr, 10))) != 0;
+}
+
+int Read(NumberSetting setting)
+{
+    const SettingRow& row = RowOf(Type::Number, Id(setting));
+    return ReadInt(FileOf(row), row.key, static_cast<int>(std::wcstol(row.defaultValue, nullptr, 10)));
 }
 
 bool Write(TextSetting setting, const std::wstring& value)

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-// The settings of the loader and the configurator by name, a text or a flag each. Each
+// The settings of the loader and the configurator by name, a text, a flag or a number each. Each
 // has one row in the table of Setting.cpp: its file, its key, its type and its default.
 // The accessors read and write the process-wide settings files (Paths()) through
 // Settings.h, at the moment they are called.
@@ -16,10 +16,17 @@ enum class TextSetting {
 enum class FlagSetting {
     OverwriteJournal,  // dravlink.ini "OverwriteJournal": a download replaces the journal file
     SetEdit,           // korvanet.ini "setedit": the loader window offers the configurator
+    AutoExchange,      // dravlink.ini "AutoExchange": the fleet window's "Автообмен" is ticked
+    AutoClearJournal,  // dravlink.ini "AutoClearJournal": an automatic cycle clears the terminal's journal
+};
+
+enum class NumberSetting {
+    AutoPollSeconds,  // dravlink.ini "AutoPollSeconds": how often the automatic exchange looks at each port
 };
 
 std::wstring Read(TextSetting setting);
 bool Read(FlagSetting setting);
+int Read(NumberSetting setting);
 bool Write(TextSetting setting, const std::wstring& value);
 bool Write(FlagSetting setting, bool value);
 

@@ -18,6 +18,9 @@ const wchar_t kConfig[] = L"config";
 const wchar_t kOverwriteJournal[] = L"OverwriteJournal";
 const wchar_t kSetEdit[] = L"setedit";
 const wchar_t kFleetPorts[] = L"fleet_ports";
+const wchar_t kAutoExchange[] = L"AutoExchange";
+const wchar_t kAutoClearJournal[] = L"AutoClearJournal";
+const wchar_t kAutoPollSeconds[] = L"AutoPollSeconds";
 
 const wchar_t kDefaultPort[] = L"COM1";
 

@@ -14,6 +14,9 @@ extern const wchar_t kConfig[];
 extern const wchar_t kOverwriteJournal[];
 extern const wchar_t kSetEdit[];
 extern const wchar_t kFleetPorts[];  // the fleet window's ports added by hand
+extern const wchar_t kAutoExchange[];
+extern const wchar_t kAutoClearJournal[];
+extern const wchar_t kAutoPollSeconds[];
 
 extern const wchar_t kDefaultPort[];
 
