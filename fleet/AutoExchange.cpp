@@ -70,6 +70,7 @@ bool CAutoExchange::Start(const std::vector<std::wstring>& ports, const AutoExch
         m_claimedJournals.clear();
     }
     m_job = job;
+    m_clearJournal = job.clearJournal;
     m_stop = false;
     m_watching = true;
     ::ResetEvent(m_wake.Get());
@@ -188,7 +189,7 @@ void CAutoExchange::RunCycle(size_t row)
     const bool journalCame = code == kExchangeSuccess;
     if (code == kJournalEmpty)
         code = kExchangeSuccess;
-    if (journalCame && m_job.clearJournal)
+    if (journalCame && m_clearJournal)
         code = stopped() ? kStoppedByOperator : ClearJournal(row, linesReceived, text);
     if ((code == kExchangeSuccess || code == kJournalNotCleared) && m_job.directories.AnySelected()) {
         const int uploaded = stopped() ? kStoppedByOperator : Upload(row, text);
@@ -227,7 +228,9 @@ int CAutoExchange::DownloadJournal(size_t row, std::wstring& text, int& linesRec
     }
     // Only a journal that came whole counts as received.
     linesReceived = code == kExchangeSuccess && counter.Steps() == counter.Range() ? counter.Range() : -1;
-    Join(text, code == kJournalEmpty ? L"Журнал пуст." : StepText(code, observer, L"Журнал выгружен в " + path + L"!"));
+    // The row names the file alone: the data folder is the project's.
+    Join(text, code == kJournalEmpty ? L"Журнал пуст."
+                                     : StepText(code, observer, L"Журнал выгружен в " + JournalFileName(watched.shown.deviceId) + L"!"));
     Log(run, row, code, code == kExchangeSuccess ? counter.Steps() : 0, observer.FirstMessage(), text);
     return code;
 }

@@ -22,7 +22,7 @@ struct AutoExchangeJob {
     CPendingUploadSet directories;  // uploaded after the journal; none ticked: no upload
     bool overwriteJournal = true;   // as "OverwriteJournal"
     bool journalWithIds = false;
-    bool clearJournal = false;      // as "AutoClearJournal"
+    bool clearJournal = false;      // as "AutoClearJournal"; SetClearJournal changes it while the watch goes
     DWORD pollMs = 5000;            // between two looks at a port
 };
 
@@ -57,6 +57,8 @@ public:
     void EndWatch();
     // No more looks, and every running cycle ends at its next safe point.
     void Stop();
+    // For the cycles that begin from now on.
+    void SetClearJournal(bool clear) { m_clearJournal = clear; }
     bool StopRequested() const { return m_stop; }
     bool Watching() const { return m_watching; }
     bool Running() const { return m_active > 0; }
@@ -98,6 +100,7 @@ private:
     std::atomic<int> m_active{0};
     std::atomic<bool> m_watching{false};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_clearJournal{false};
     RowChanged m_rowChanged;
     Finished m_finished;
 };

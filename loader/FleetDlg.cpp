@@ -97,9 +97,13 @@ const framework::CMessageMap<CFleetDlg>& CFleetDlg::GetMessageMap()
         Map::Command(IDC_FLEET_UPLOAD, &CFleetDlg::OnUpload),
         Map::Command(IDC_FLEET_DOWNLOAD, &CFleetDlg::OnDownload),
         Map::Command(IDC_FLEET_STOP, &CFleetDlg::OnStop),
+        Map::Command(IDC_FLEET_AUTO, &CFleetDlg::OnAuto),
+        Map::Command(IDC_FLEET_AUTO_CLEAR, &CFleetDlg::OnAutoClear),
         Map::Notify(IDC_FLEET_LIST, LVN_ITEMCHANGED, &CFleetDlg::OnListChanged),
         Map::Message(WM_FLEET_ROW_CHANGED, &CFleetDlg::OnRowChanged),
         Map::Message(WM_FLEET_FINISHED, &CFleetDlg::OnFinished),
+        Map::Message(WM_FLEET_AUTO_ROW_CHANGED, &CFleetDlg::OnRowChanged),
+        Map::Message(WM_FLEET_AUTO_FINISHED, &CFleetDlg::OnAutoFinished),
         Map::Message(WM_SIZE, &CFleetDlg::OnSize),
         Map::Message(WM_GETMINMAXINFO, &CFleetDlg::OnGetMinMaxInfo),
     };
@@ -111,6 +115,8 @@ BOOL CFleetDlg::OnInitDialog()
     const HWND window = m_hWnd;
     m_fleet.SetCallbacks([window](size_t row) { ::PostMessageW(window, WM_FLEET_ROW_CHANGED, row, 0); },
                          [window] { ::PostMessageW(window, WM_FLEET_FINISHED, 0, 0); });
+    m_automatic.SetCallbacks([window](size_t row) { ::PostMessageW(window, WM_FLEET_AUTO_ROW_CHANGED, row, 0); },
+                             [window] { ::PostMessageW(window, WM_FLEET_AUTO_FINISHED, 0, 0); });
     SendDlgItemMessage(IDC_FLEET_LIST, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                        LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     AddColumns();
@@ -123,6 +129,11 @@ BOOL CFleetDlg::OnInitDialog()
     for (size_t row = 0; row < m_fleet.Count(); ++row)
         AddRowItem(row);
     FitResultColumn();
+    SetChecked(IDC_FLEET_AUTO_CLEAR, settings::Read(settings::FlagSetting::AutoClearJournal));
+    if (settings::Read(settings::FlagSetting::AutoExchange)) {
+        SetChecked(IDC_FLEET_AUTO, true);
+        StartAutomatic();
+    }
     ShowRunning();
     SetDlgItemText(IDC_FLEET_PORT, L"tcp:");
     return TRUE;
@@ -137,7 +148,8 @@ void CFleetDlg::RememberLayout()
     ::GetWindowRect(m_hWnd, &window);
     m_openedWindow = SizeOf(window);
     for (const int id : {IDC_FLEET_LIST, IDC_FLEET_PORT_LABEL, IDC_FLEET_PORT, IDC_FLEET_ADD, IDC_FLEET_REMOVE,
-                         IDC_FLEET_FIND, IDC_FLEET_UPLOAD, IDC_FLEET_DOWNLOAD, IDC_FLEET_STOP, IDCANCEL}) {
+                         IDC_FLEET_FIND, IDC_FLEET_UPLOAD, IDC_FLEET_DOWNLOAD, IDC_FLEET_STOP, IDC_FLEET_AUTO,
+                         IDC_FLEET_AUTO_CLEAR, IDCANCEL}) {
         RECT rect{};
         ::GetWindowRect(GetDlgItem(id), &rect);
         ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
@@ -236,11 +248,28 @@ void CFleetDlg::AddRowItem(size_t row)
     ShowRow(row);
 }
 
+// A watched port with no terminal in its cradle keeps its last cycle's result beside.
+FleetRow CFleetDlg::ShownRow(size_t row, const wchar_t*& state) const
+{
+    if (!ShowsAutomatic()) {
+        const FleetRow shown = m_fleet.Row(row);
+        state = StateText(shown.state);
+        return shown;
+    }
+    AutoRow watched = m_automatic.Row(row);
+    state = watched.shown.state == RowState::Running || watched.present ? StateText(watched.shown.state)
+                                                                        : L"Ожидание";
+    // The ticks stay the operator's choice for the fleet's own runs.
+    watched.shown.ticked = m_fleet.Row(row).ticked;
+    return watched.shown;
+}
+
 void CFleetDlg::ShowRow(size_t row)
 {
-    const FleetRow shown = m_fleet.Row(row);
-    const std::wstring texts[] = {shown.port,           TerminalText(shown),      shown.protocolVersion,
-                                  StateText(shown.state), ProgressText(shown), OneLine(shown.resultText)};
+    const wchar_t* state = L"";
+    const FleetRow shown = ShownRow(row, state);
+    const std::wstring texts[] = {shown.port,    TerminalText(shown), shown.protocolVersion,
+                                  state,         ProgressText(shown), OneLine(shown.resultText)};
     const HWND list = GetDlgItem(IDC_FLEET_LIST);
     for (int column = 0; column < static_cast<int>(std::size(texts)); ++column) {
         LVITEMW item = {};
@@ -253,13 +282,24 @@ void CFleetDlg::ShowRow(size_t row)
     m_showing = false;
 }
 
-// While a run goes, only "Остановить" acts.
+void CFleetDlg::ShowAllRows()
+{
+    for (size_t row = 0; row < m_fleet.Count(); ++row)
+        ShowRow(row);
+    FitResultColumn();
+}
+
+// While a run or the automatic exchange goes, only "Остановить" acts (and the automatic
+// exchange's own boxes).
 void CFleetDlg::ShowRunning()
 {
     const bool running = m_fleet.Running();
+    const bool automatic = m_automatic.Running();
     for (const int id : {IDC_FLEET_ADD, IDC_FLEET_REMOVE, IDC_FLEET_FIND, IDC_FLEET_UPLOAD, IDC_FLEET_DOWNLOAD})
-        CWindow(GetDlgItem(id)).Enable(!running);
-    CWindow(GetDlgItem(IDC_FLEET_STOP)).Enable(running && !m_fleet.StopRequested());
+        CWindow(GetDlgItem(id)).Enable(!running && !automatic);
+    CWindow(GetDlgItem(IDC_FLEET_AUTO)).Enable(!running && !(automatic && !m_automatic.Watching()));
+    const bool stoppable = (running && !m_fleet.StopRequested()) || (automatic && !m_automatic.StopRequested());
+    CWindow(GetDlgItem(IDC_FLEET_STOP)).Enable(stoppable);
 }
 
 void CFleetDlg::SaveHandPorts()
@@ -280,9 +320,43 @@ void CFleetDlg::StartRun(FleetOperation operation)
                                   MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    for (size_t row = 0; row < m_fleet.Count(); ++row)
-        ShowRow(row);
+    ShowAllRows();
     ShowRunning();
+}
+
+void CFleetDlg::StartAutomatic()
+{
+    std::vector<std::wstring> ports;
+    for (size_t row = 0; row < m_fleet.Count(); ++row)
+        ports.push_back(m_fleet.Row(row).port);
+    AutoExchangeJob job;
+    job.files = m_setup.files;
+    job.directories = m_setup.directories;
+    job.overwriteJournal = m_setup.overwriteJournal;
+    job.journalWithIds = m_setup.journalWithIds;
+    job.clearJournal = IsChecked(IDC_FLEET_AUTO_CLEAR);
+    const int seconds = std::clamp(settings::Read(settings::NumberSetting::AutoPollSeconds), 1, 3600);
+    job.pollMs = static_cast<DWORD>(seconds) * 1000;
+    if (m_automatic.Start(ports, job))
+        ShowAllRows();
+}
+
+void CFleetDlg::OnAuto()
+{
+    const bool on = IsChecked(IDC_FLEET_AUTO);
+    settings::Write(settings::FlagSetting::AutoExchange, on);
+    if (on)
+        StartAutomatic();
+    else
+        m_automatic.EndWatch();
+    ShowRunning();
+}
+
+void CFleetDlg::OnAutoClear()
+{
+    const bool on = IsChecked(IDC_FLEET_AUTO_CLEAR);
+    settings::Write(settings::FlagSetting::AutoClearJournal, on);
+    m_automatic.SetClearJournal(on);
 }
 
 void CFleetDlg::OnAdd()
@@ -326,14 +400,28 @@ void CFleetDlg::OnUpload()
     StartRun(FleetOperation::Upload);
 }
 
+// Also ends the automatic exchange: its box goes off.
 void CFleetDlg::OnStop()
 {
     m_fleet.Stop();
+    if (m_automatic.Running()) {
+        m_automatic.Stop();
+        SetChecked(IDC_FLEET_AUTO, false);
+        settings::Write(settings::FlagSetting::AutoExchange, false);
+    }
     ShowRunning();
 }
 
+// The automatic exchange ends with the window (its box stays as it is for the next
+// opening): the window closes once every cycle has reached its safe point.
 void CFleetDlg::OnCancel()
 {
+    if (m_automatic.Running()) {
+        m_automatic.Stop();
+        m_closeWhenDone = true;
+        ShowRunning();
+        return;
+    }
     if (!m_fleet.Running()) {
         EndDialog(IDCANCEL);
         return;
@@ -352,7 +440,8 @@ LRESULT CFleetDlg::OnRowChanged(WPARAM row, LPARAM)
     if (row >= m_fleet.Count())
         return 0;
     ShowRow(row);
-    if (m_fleet.Row(row).state != RowState::Running)
+    const wchar_t* state = L"";
+    if (ShownRow(row, state).state != RowState::Running)
         FitResultColumn();
     return 0;
 }
@@ -360,9 +449,18 @@ LRESULT CFleetDlg::OnRowChanged(WPARAM row, LPARAM)
 LRESULT CFleetDlg::OnFinished(WPARAM, LPARAM)
 {
     m_fleet.Wait();
-    for (size_t row = 0; row < m_fleet.Count(); ++row)
-        ShowRow(row);
-    FitResultColumn();
+    ShowAllRows();
+    ShowRunning();
+    if (m_closeWhenDone)
+        EndDialog(IDCANCEL);
+    return 0;
+}
+
+// The list shows the fleet's rows again.
+LRESULT CFleetDlg::OnAutoFinished(WPARAM, LPARAM)
+{
+    m_automatic.Wait();
+    ShowAllRows();
     ShowRunning();
     if (m_closeWhenDone)
         EndDialog(IDCANCEL);

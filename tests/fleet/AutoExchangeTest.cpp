@@ -49,33 +49,14 @@ std::string StoredLines(const std::string& lines)
     return stored;
 }
 
-// A terminal and its cradle; it starts away.
-struct Cradle {
-    Cradle(const std::string& scenario, const std::wstring& options)
-        : file(folder.File(L"in_cradle")),
-          terminal(folder, scenario, L"--cradle " + Quote(file) + (options.empty() ? L"" : L" " + options))
-    {
-    }
-    void Place() const { WriteFileBytes(file, ""); }
-    void TakeAway() const { ::DeleteFileW(file.c_str()); }
-    std::string Journal() const { return ReadFileBytes(terminal.StateFile(L"journal.txt")); }
-    long Sent(const std::string& request) const
-    {
-        const std::vector<std::string> requests = terminal.Requests();
-        return static_cast<long>(std::count(requests.begin(), requests.end(), request));
-    }
-
-    TempFolder folder;
-    std::wstring file;
-    TermSim terminal;
-};
+using Cradle = testing_support::TermSimInCradle;
 
 class AutoExchangeLink : public ::testing::Test {
 protected:
     Cradle& AddCradle(const std::string& scenario = std::string(), const std::wstring& options = std::wstring())
     {
         cradles.push_back(std::make_unique<Cradle>(scenario, options));
-        EXPECT_TRUE(cradles.back()->terminal.Listening());
+        EXPECT_TRUE(cradles.back()->Terminal().Listening());
         return *cradles.back();
     }
 
@@ -91,7 +72,7 @@ protected:
     {
         std::vector<std::wstring> ports;
         for (const auto& cradle : cradles)
-            ports.push_back(cradle->terminal.PortText());
+            ports.push_back(cradle->PortText());
         return automatic.Start(ports, job);
     }
 
@@ -163,8 +144,8 @@ TEST_F(AutoExchangeLink, EachPlacementIsOneCycleAndATerminalThatStaysIsNotExchan
     Cradle& first = AddCradle("device=SN-0001\n");
     Cradle& refusing = AddCradle("device=SN-0002\nrefuse=CMD 021\n");
     Cradle& later = AddCradle("device=SN-0003\n", L"--protocol 1");
-    WriteFileBytes(first.terminal.StateFile(L"journal.txt"), JournalLines(3));
-    WriteFileBytes(refusing.terminal.StateFile(L"journal.txt"), JournalLines(2));
+    first.WriteJournal(JournalLines(3));
+    refusing.WriteJournal(JournalLines(2));
     first.Place();
     refusing.Place();
     AutoExchangeJob job = Job();
@@ -180,20 +161,20 @@ TEST_F(AutoExchangeLink, EachPlacementIsOneCycleAndATerminalThatStaysIsNotExchan
     EXPECT_EQ(automatic.Row(0).shown.resultCode, 0);
     EXPECT_EQ(automatic.Row(0).shown.state, RowState::Succeeded);
     EXPECT_EQ(automatic.Row(0).shown.resultText,
-              L"Журнал выгружен в " + firstFile + L"! Справочники загружены успешно!");
+              L"Журнал выгружен в journal_SN-0001.txt! Справочники загружены успешно!");
     EXPECT_EQ(ReadFileBytes(firstFile), StoredLines(JournalLines(3)));
     EXPECT_EQ(automatic.Row(1).shown.state, RowState::Failed);
     EXPECT_EQ(automatic.Row(1).shown.resultCode, kTerminalNotAnswering);
-    EXPECT_THAT(refusing.terminal.Requests(), Not(Contains("CMD 111")));
-    EXPECT_THAT(refusing.terminal.Requests(), Not(Contains("CMD 151")));
-    EXPECT_EQ(ReadFileBytes(refusing.terminal.StateFile(L"wares.txt")), "");
+    EXPECT_THAT(refusing.Terminal().Requests(), Not(Contains("CMD 111")));
+    EXPECT_THAT(refusing.Terminal().Requests(), Not(Contains("CMD 151")));
+    EXPECT_EQ(ReadFileBytes(refusing.Terminal().StateFile(L"wares.txt")), "");
 
     later.Place();
     ASSERT_TRUE(CyclesEnded(2, 1));
     EXPECT_EQ(automatic.Row(2).shown.resultCode, 0);
     // Journal empty: the directories go all the same.
     EXPECT_EQ(automatic.Row(2).shown.resultText, L"Журнал пуст. Справочники загружены успешно!");
-    const std::string wares = ReadFileBytes(later.terminal.StateFile(L"wares.txt"));
+    const std::string wares = ReadFileBytes(later.Terminal().StateFile(L"wares.txt"));
     EXPECT_EQ(std::count(wares.begin(), wares.end(), '\n'), 20);
 
     // Several looks later the terminals that stayed are still not exchanged again.
@@ -205,15 +186,15 @@ TEST_F(AutoExchangeLink, EachPlacementIsOneCycleAndATerminalThatStaysIsNotExchan
     // Away for one look, back: exchanged again.
     first.TakeAway();
     ASSERT_TRUE(Present(0, false));
-    WriteFileBytes(first.terminal.StateFile(L"journal.txt"), JournalLines(4));
+    first.WriteJournal(JournalLines(4));
     first.Place();
     ASSERT_TRUE(CyclesEnded(0, 2));
     EXPECT_EQ(ReadFileBytes(firstFile), StoredLines(JournalLines(4)));
     ASSERT_TRUE(End());
 
-    const std::wstring port0 = first.terminal.PortText();
-    const std::wstring port1 = refusing.terminal.PortText();
-    const std::wstring port2 = later.terminal.PortText();
+    const std::wstring port0 = first.PortText();
+    const std::wstring port1 = refusing.PortText();
+    const std::wstring port2 = later.PortText();
     const std::vector<std::wstring> lines = LogLines();
     ASSERT_EQ(lines.size(), 7u) << testing::PrintToString(lines);
     // The first two terminals' cycles ran at once.
@@ -255,9 +236,9 @@ TEST_F(AutoExchangeLink, TheJournalIsClearedOnlyWhenEveryLineTheTerminalHoldsIsO
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         Cradle& cradle = AddCradle("device=CL-" + std::to_string(i) + "\n" + cases[i].scenario);
-        WriteFileBytes(cradle.terminal.StateFile(L"journal.txt"), cases[i].journal);
+        cradle.WriteJournal(cases[i].journal);
         if (cases[i].filters)
-            WriteFileBytes(cradle.terminal.StateFile(L"filters.txt"), cases[i].filters);
+            WriteFileBytes(cradle.Terminal().StateFile(L"filters.txt"), cases[i].filters);
         if (cases[i].fileInTheWay)
             ::CreateDirectoryW((files.dataFolder + L"journal_CL-" + std::to_wstring(i) + L".txt").c_str(), nullptr);
         cradle.Place();
@@ -279,9 +260,9 @@ TEST_F(AutoExchangeLink, TheJournalIsClearedOnlyWhenEveryLineTheTerminalHoldsIsO
     EXPECT_THAT(automatic.Row(3).shown.resultText,
                 HasSubstr(L"Журнал терминала не очищен: в терминале 4 строк, выгружено 2."));
     EXPECT_EQ(ReadFileBytes(files.dataFolder + L"journal_CL-0.txt"), StoredLines(JournalLines(3)));
-    EXPECT_THAT(LogLines(), Contains(L"автообмен|" + cradles[0]->terminal.PortText() + L"|CL-0|очистка журнала|0|0"));
+    EXPECT_THAT(LogLines(), Contains(L"автообмен|" + cradles[0]->PortText() + L"|CL-0|очистка журнала|0|0"));
     EXPECT_THAT(LogLines(),
-                Contains(L"автообмен|" + cradles[3]->terminal.PortText() + L"|CL-3|очистка журнала|0|91"));
+                Contains(L"автообмен|" + cradles[3]->PortText() + L"|CL-3|очистка журнала|0|91"));
     const auto logged = ReadExchangeLog(files.dataFolder, 1000);
     EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::vector<std::wstring>& fields) {
         return fields.size() > 7 && fields[7] == L"Журнал терминала не очищен: в терминале 4 строк, выгружено 2.";
@@ -295,8 +276,8 @@ TEST_F(AutoExchangeLink, TwoTerminalsWithOneDeviceIdNeverShareTheJournalFile)
     // About 10 ms a line: the first download lasts seconds, long after the twin's look.
     Cradle& first = AddCradle("device=SN-0007\n", L"--protocol 1 --reply-delay-ms 10");
     Cradle& twin = AddCradle("device=SN-0007\n", L"--protocol 1 --reply-delay-ms 10");
-    WriteFileBytes(first.terminal.StateFile(L"journal.txt"), JournalLines(400));
-    WriteFileBytes(twin.terminal.StateFile(L"journal.txt"), JournalLines(300, 2));
+    first.WriteJournal(JournalLines(400));
+    twin.WriteJournal(JournalLines(300, 2));
     first.Place();
     AutoExchangeJob job = Job();
     job.clearJournal = true;
@@ -314,7 +295,7 @@ TEST_F(AutoExchangeLink, TwoTerminalsWithOneDeviceIdNeverShareTheJournalFile)
     EXPECT_EQ(first.Sent("CMD 001"), 1);
     EXPECT_EQ(automatic.Row(1).shown.resultCode, kJournalFileNotWritten);
     EXPECT_EQ(automatic.Row(1).shown.resultText, L"Терминал с тем же DeviceID на порту " +
-                                                     first.terminal.PortText() + L" уже выгружает журнал в " +
+                                                     first.PortText() + L" уже выгружает журнал в " +
                                                      file + L"!");
     EXPECT_EQ(twin.Journal(), JournalLines(300, 2));
     EXPECT_EQ(twin.Sent("CMD 001"), 0);
@@ -326,7 +307,7 @@ TEST_F(AutoExchangeLink, TwoTerminalsWithOneDeviceIdNeverShareTheJournalFile)
 TEST_F(AutoExchangeLink, ATerminalTakenAwayMidDownloadLosesNothingAndIsExchangedWhenBack)
 {
     Cradle& cradle = AddCradle("device=SN-0042\n", L"--protocol 1 --reply-delay-ms 5");
-    WriteFileBytes(cradle.terminal.StateFile(L"journal.txt"), JournalLines(2000));
+    cradle.WriteJournal(JournalLines(2000));
     const std::wstring file = files.dataFolder + L"journal_SN-0042.txt";
     WriteFileBytes(file, "earlier\r\n");
     cradle.Place();
@@ -365,7 +346,7 @@ TEST_F(AutoExchangeLink, StopEndsTheCycleAtASafePointEndingTheWatchLetsItFinish)
         SCOPED_TRACE(run.stop ? "stop" : "end of the watch");
         cradles.clear();
         Cradle& cradle = AddCradle("device=SN-0050\n", L"--protocol 1 --reply-delay-ms 5");
-        WriteFileBytes(cradle.terminal.StateFile(L"journal.txt"), JournalLines(600));
+        cradle.WriteJournal(JournalLines(600));
         const std::wstring file = files.dataFolder + L"journal_SN-0050.txt";
         ::DeleteFileW(file.c_str());
         cradle.Place();
