@@ -5,6 +5,7 @@
 #include "settings/Paths.h"
 #include "ResultReport.h"
 #include "settings/Setting.h"
+#include "LoggedTerminalExchanges.h"
 #include "TerminalExchangesImpl.h"
 #include "config/FileDialog.h"
 #include "controls/DatabaseErrorBox.h"
@@ -145,8 +146,10 @@ void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, co
     run.overwriteJournal = settings::Read(settings::FlagSetting::OverwriteJournal);
     // An unattended run reports no database error here: an unreadable option counts as off.
     run.journalIdsEnabled = [&loaderWindow] { return loaderWindow.Project().JournalCarriesIds(true); };
-    CTerminalExchanges exchanges;
-    CCommandLine commandLine(arguments, run, exchanges);
+    CTerminalExchanges exchanges(
+        JournalArchiveSetup{run.files.dataFolder, settings::Read(settings::IntSetting::ArchiveDays), L""});
+    CLoggedTerminalExchanges logged(exchanges, run.files.dataFolder);
+    CCommandLine commandLine(arguments, run, logged);
     if (!loaderWindow.LoadConfigFileFMT()) {
         // A caller that runs several of us at once learns this only from the report.
         m_resultCode = kConfigurationNotLoaded;
@@ -156,5 +159,8 @@ void CKorvanetApp::RunCommandLine(const std::vector<std::wstring>& arguments, co
     }
     m_resultCode = commandLine.Run();
     m_reportPath = commandLine.ReportPath();
-    m_diagnosticText = commandLine.DiagnosticText().empty() ? m_unshownText : commandLine.DiagnosticText();
+    // The run's own diagnostic first, then a box it did not show, then a log not written.
+    m_diagnosticText = commandLine.DiagnosticText();
+    if (m_diagnosticText.empty())
+        m_diagnosticText = m_unshownText.empty() ? logged.LogFailure() : m_unshownText;
 }

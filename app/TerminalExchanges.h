@@ -25,4 +25,9 @@ public:
     // After an exchange that ended with 1 or 2: what failed to create the component, with
     // its HRESULT.
     virtual std::wstring CreationFailure() const { return std::wstring(); }
+
+    // After an exchange: the directory records it sent or the journal lines it received.
+    virtual long long LastRecords() const { return 0; }
+    // The DeviceID of the terminal this run identified; empty before.
+    virtual std::wstring IdentifiedDeviceId() const { return std::wstring(); }
 };

@@ -25,5 +25,9 @@ BOOL CCheckTerminalDlg::OnInitDialog()
 
 INT_PTR CCheckTerminalDlg::RunExchange()
 {
-    return m_identity.IdentifyTerminal(m_port) == 0 ? IDOK : IDCANCEL;
+    m_outcome.ran = true;
+    m_outcome.code = m_identity.IdentifyTerminal(m_port);
+    if (m_outcome.code == 0)
+        m_outcome.deviceId = m_identity.DeviceId();
+    return m_outcome.code == 0 ? IDOK : IDCANCEL;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/ProgressDialog.h"
+#include "exchange/ExchangeLog.h"
 #include "exchange/TerminalIdentity.h"
 
 #include <string>
@@ -13,6 +14,8 @@ public:
 
     // What the terminal told, once the dialog has ended with IDOK.
     const CTerminalIdentity& Identity() const { return m_identity; }
+    // Once the dialog has ended.
+    const ExchangeOutcome& Outcome() const { return m_outcome; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -21,4 +24,5 @@ protected:
 private:
     std::wstring m_port;
     CTerminalIdentity m_identity;
+    ExchangeOutcome m_outcome;
 };

@@ -5,6 +5,7 @@
 #include "settings/Paths.h"
 #include "settings/Setting.h"
 #include "contract/PortText.h"
+#include "controls/LoggedExchangeWindow.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
 
@@ -178,8 +179,10 @@ void CLoadConfigToTerminalDlg::OnLoad()
 
 void CLoadConfigToTerminalDlg::OnCheck()
 {
-    CCheckTerminalDlg check(PortForTelecom(), m_hWnd);
-    if (check.DoModal() == IDOK)
+    const std::wstring port = PortForTelecom();
+    CCheckTerminalDlg check(port, m_hWnd);
+    if (RunLoggedExchangeWindow(check, check.Outcome(), Paths().dataFolder, port, ExchangeKind::Identification) ==
+        IDOK)
         framework::ShowMessageBox(nullptr, FormatTerminalIdentity(check.Identity(), DeviceIdLabel::SerialNumber),
                                   L"Сведения о терминале", MB_OK | MB_ICONINFORMATION);
 }

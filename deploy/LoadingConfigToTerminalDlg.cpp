@@ -4,6 +4,7 @@
 #include "UpdaterProcess.h"
 #include "settings/Paths.h"
 #include "settings/Setting.h"
+#include "controls/LoggedExchangeWindow.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
 
@@ -76,28 +77,48 @@ LRESULT CLoadingConfigToTerminalDlg::OnTimer(WPARAM timer, LPARAM)
     return 0;
 }
 
+// The load's line in the exchange log: dravpush_pc's exit code, or the dialog's own for a
+// load that never reached it, with the message the operator saw.
 INT_PTR CLoadingConfigToTerminalDlg::Load()
 {
     const PathValues& paths = Paths();
-    const std::wstring updater = paths.programFolder + kUpdaterFileName;
     const std::wstring port = m_port.empty() ? settings::Read(settings::TextSetting::Port) : m_port;
+    const CExchangeLogRun log(paths.dataFolder, ExchangeSource::Window, port, ExchangeKind::Configuration);
+    std::wstring text = L"Нет ошибок";
+    int code = 0;
+    const INT_PTR result = Load(port, code, text);
+    if (!paths.dataFolder.empty())
+        ShowExchangeLogFailure(log.FinishWithText(code, text));
+    return result;
+}
+
+INT_PTR CLoadingConfigToTerminalDlg::Load(const std::wstring& port, int& code, std::wstring& text)
+{
+    const PathValues& paths = Paths();
+    const std::wstring updater = paths.programFolder + kUpdaterFileName;
 
     UpdaterRun run;
     {
         std::wstring databasePath;
         // A failed build may leave its file behind too.
         const CTemporaryFile database(databasePath);
-        if (!BuildTerminalDatabase(m_project, paths.operationsPath, databasePath, m_startOperationId))
+        if (!BuildTerminalDatabase(m_project, paths.operationsPath, databasePath, m_startOperationId)) {
+            code = static_cast<int>(kBuildFailed);
+            text = L"База терминала не построена";
             return kBuildFailed;
+        }
         run = RunUpdaterProcess(updater, UpdaterCommandLine(updater, port, databasePath));
     }
     if (!run.started) {
-        framework::ShowMessageBox(nullptr, L"Error! Cannot execute: " + updater + L"!", L"Ошибка!", MB_OK);
+        code = static_cast<int>(kUpdateFailed);
+        text = L"Error! Cannot execute: " + updater + L"!";
+        framework::ShowMessageBox(nullptr, text, L"Ошибка!", MB_OK);
         return kUpdateFailed;
     }
     if (run.exitCode != 0) {
-        framework::ShowMessageBox(nullptr, L"Ошибка обновления: " + std::to_wstring(static_cast<int>(run.exitCode)),
-                                  L"Ошибка!", MB_OK);
+        code = static_cast<int>(run.exitCode);
+        text = L"Ошибка обновления: " + std::to_wstring(code);
+        framework::ShowMessageBox(nullptr, text, L"Ошибка!", MB_OK);
         return kUpdateFailed;
     }
     return kLoaded;

@@ -30,6 +30,8 @@ private:
     LRESULT OnTimer(WPARAM timer, LPARAM);
     void CentreOnOwner();
     INT_PTR Load();
+    // The build and dravpush_pc; the code and the text of the load's log line.
+    INT_PTR Load(const std::wstring& port, int& code, std::wstring& text);
 
     CConfigProject& m_project;
     std::wstring m_port;

@@ -39,6 +39,7 @@ int CountRecords(const std::wstring& path)
 
 int CDirectoryUpload::UploadDirectories(const std::wstring& port, const ProjectFiles& files)
 {
+    m_recordsSent = 0;
     CTelecomConnection link;
     if (const int code = link.Open(*this, port, ConnectionKind::Upload))
         return code;
@@ -128,6 +129,7 @@ int CDirectoryUpload::SendDirectory(const DirectoryKindInfo& directory, const st
             ShowError(directory.upload.recordNotTaken);
             return kTerminalNotAnswering;
         }
+        ++m_recordsSent;
     }
     link.EndData();
     return kExchangeSuccess;

@@ -40,6 +40,9 @@ public:
     // or 4 at the first string not taken.
     int SendInChunks(size_t chunkLength, const std::wstring& text, CTelecomConnection& link, bool step);
 
+    // The directory records the last upload sent, one per line of its files.
+    int RecordsSent() const { return m_recordsSent; }
+
     // The terminal's text when it refused the take-over; empty otherwise.
     const std::wstring& DiagnosticText() const { return m_diagnosticText; }
 
@@ -53,5 +56,6 @@ private:
 
     CPendingUploadSet m_pending;
     std::wstring m_diagnosticText;
+    int m_recordsSent = 0;
     PauseFunction m_pause = SleepPause;
 };

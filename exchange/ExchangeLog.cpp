@@ -133,6 +133,9 @@ std::wstring ExchangeLogLine(const ExchangeLogEntry& entry)
 ExchangeLogWrite AppendToExchangeLog(const std::wstring& dataFolder, const ExchangeLogEntry& entry)
 {
     const std::wstring path = dataFolder + kExchangeLogFileName;
+    // Without a project there is no data folder, and no log in the current folder either.
+    if (dataFolder.empty())
+        return Failed(path, L"нет папки данных проекта", ERROR_PATH_NOT_FOUND);
     util::CFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -188,7 +191,9 @@ std::vector<std::vector<std::wstring>> ReadExchangeLog(const std::wstring& dataF
         tail.insert(0, block);
         start = from;
     }
-    size_t end = tail.size();
+    // A line still being written has no line break yet: it is not shown.
+    const size_t lastBreak = tail.rfind('\n');
+    size_t end = lastBreak == std::string::npos ? 0 : lastBreak + 1;
     while (end > 0 && lines.size() < count) {
         size_t begin = tail.rfind('\n', end - 1);
         const bool first = begin == std::string::npos;
@@ -223,6 +228,18 @@ CExchangeLogRun::CExchangeLogRun(std::wstring dataFolder, ExchangeSource source,
 ExchangeLogWrite CExchangeLogRun::Finish(int code, long long records, const std::wstring& deviceId,
                                          const std::wstring& message) const
 {
+    const std::wstring text = ResultCodeText(code);
+    return Append(code, records, deviceId, text == kUnknownResultCodeText && !message.empty() ? message : text);
+}
+
+ExchangeLogWrite CExchangeLogRun::FinishWithText(int code, const std::wstring& text) const
+{
+    return Append(code, 0, std::wstring(), text);
+}
+
+ExchangeLogWrite CExchangeLogRun::Append(int code, long long records, const std::wstring& deviceId,
+                                         const std::wstring& text) const
+{
     ExchangeLogEntry entry;
     ::GetLocalTime(&entry.time);
     entry.source = m_source;
@@ -231,8 +248,7 @@ ExchangeLogWrite CExchangeLogRun::Finish(int code, long long records, const std:
     entry.kind = m_kind;
     entry.records = records;
     entry.code = code;
-    const std::wstring text = ResultCodeText(code);
-    entry.text = text == kUnknownResultCodeText && !message.empty() ? message : text;
+    entry.text = text;
     entry.seconds = static_cast<double>(::GetTickCount64() - m_start) / 1000.0;
     return AppendToExchangeLog(m_dataFolder, entry);
 }

@@ -60,6 +60,15 @@ ExchangeLogWrite AppendToExchangeLog(const std::wstring& dataFolder, const Excha
 // line. None when there is no log.
 std::vector<std::vector<std::wstring>> ReadExchangeLog(const std::wstring& dataFolder, size_t count);
 
+// How an exchange run by a window ended, for its line.
+struct ExchangeOutcome {
+    bool ran = false;  // false: the window ended before any exchange
+    int code = 0;
+    long long records = 0;
+    std::wstring deviceId;
+    std::wstring message;  // the exchange's own text for a code without a report text
+};
+
 // Times one exchange from its construction and logs it when it ends.
 class CExchangeLogRun {
 public:
@@ -69,8 +78,16 @@ public:
     // refusals) takes the exchange's message when there is one.
     ExchangeLogWrite Finish(int code, long long records, const std::wstring& deviceId,
                             const std::wstring& message = std::wstring()) const;
+    ExchangeLogWrite Finish(const ExchangeOutcome& outcome) const
+    {
+        return Finish(outcome.code, outcome.records, outcome.deviceId, outcome.message);
+    }
+    // With a text of the caller's own, for an exchange whose codes are not the command line's.
+    ExchangeLogWrite FinishWithText(int code, const std::wstring& text) const;
 
 private:
+    ExchangeLogWrite Append(int code, long long records, const std::wstring& deviceId, const std::wstring& text) const;
+
     std::wstring m_dataFolder;
     ExchangeSource m_source;
     std::wstring m_port;

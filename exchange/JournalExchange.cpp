@@ -85,6 +85,7 @@ int CJournalExchange::DownloadJournal(const std::wstring& port, const std::wstri
 int CJournalExchange::Download(CTelecomConnection& link, const std::wstring& journalPath, bool withIds,
                                bool countOnly, const FilterSet& filters, bool overwrite)
 {
+    m_received = 0;
     if (!link.SendCommand(L"998")) {
         ShowError(L"Ошибка обмена! Терминал не отвечает!");
         return kTerminalNotAnswering;
@@ -158,12 +159,24 @@ int CJournalExchange::Download(CTelecomConnection& link, const std::wstring& jou
         return kExchangeSuccess;
     }
 
+    // The copy is the lines as received, so a journal that an overwrite replaced or a file
+    // lost afterwards can be taken from the archive.
+    CJournalArchiveCopy archive;
+    bool archiveFailed = false;
+    const auto archiveNotWritten = [this, &archive] {
+        ShowError(L"Не могу записать копию журнала в архив " + archive.Path() + L"!");
+        return kJournalFileNotWritten;
+    };
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    if (m_archive.On() && !archive.Open(m_archive, now))
+        return archiveNotWritten();
+
     if (!link.SendCommand(withIds ? L"031" : L"021")) {
         ShowError(L"Ошибка обмена! Ошибка в отправлении команды 021!");
         return kTerminalNotAnswering;
     }
     Observer().CurrentRange(announced);
-    int received = 0;
     bool stopped = false;
     // No line past the announced number is stored: a terminal that never ends its list
     // would otherwise fill the disk.
@@ -172,10 +185,16 @@ int CJournalExchange::Download(CTelecomConnection& link, const std::wstring& jou
     const ReplyListEnd end = ReceiveReplyList(
         [&link](std::wstring& line) { return link.Receive(line); }, limits, [&](const std::wstring& line) {
         stopped = Observer().StopRequested();
-        if (stopped || !file.Write(Windows1251Line(line)))
+        if (stopped)
+            return false;
+        const std::string bytes = Windows1251Line(line);
+        if (!file.Write(bytes))
+            return false;
+        archiveFailed = m_archive.On() && !archive.Write(bytes);
+        if (archiveFailed)
             return false;
         Observer().CurrentStep();
-        ++received;
+        ++m_received;
         return true;
     });
     // Stopped: the file is not committed and no "004" tells the terminal that the journal came.
@@ -184,7 +203,7 @@ int CJournalExchange::Download(CTelecomConnection& link, const std::wstring& jou
         return kStoppedByOperator;
     }
     if (end == ReplyListEnd::NotStored)
-        return fileNotWritten();
+        return archiveFailed ? archiveNotWritten() : fileNotWritten();
     if (end != ReplyListEnd::Complete && end != ReplyListEnd::TooLong) {
         ShowError(L"Ошибка обмена! Команда построчное получение журнала");
         return kTerminalNotAnswering;
@@ -194,11 +213,15 @@ int CJournalExchange::Download(CTelecomConnection& link, const std::wstring& jou
     if (end == ReplyListEnd::TooLong) {
         ShowError(L"Внимание! Ошибка обмена - выгружено штрихкодов больше заявленного!");
         code = kJournalLinesMissing;
-    } else if (received != announced) {
+    } else if (m_received != announced) {
         ShowError(L"Внимание! Ошибка обмена - выгружено штрихкодов меньше заявленного!");
         code = kJournalLinesMissing;
+    } else if (m_archive.On() && !archive.Commit()) {
+        return archiveNotWritten();
     } else if (!store()) {
         return fileNotWritten();
+    } else if (m_archive.On()) {
+        PruneJournalArchive(m_archive.dataFolder, m_archive.days, now);
     }
     if (filters.active)
         SendFilters(link, nullptr);

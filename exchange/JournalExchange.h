@@ -1,6 +1,7 @@
 #pragma once
 #include "exchange/ExchangeObject.h"
 #include "exchange/FilterSet.h"
+#include "exchange/JournalArchive.h"
 #include "exchange/Pause.h"
 
 #include <windows.h>
@@ -27,10 +28,16 @@ public:
 
     bool VersionAccepted() const { return m_versionAccepted; }
 
+    // Every journal that arrives whole is first copied into this archive (none by default).
+    void SetArchive(JournalArchiveSetup archive) { m_archive = std::move(archive); }
+    // The journal lines the last download received.
+    int LinesReceived() const { return m_received; }
+
     // Into the file at journalPath: the lines as received ("031" asks for them with
     // their identifier), or with countOnly the announced number alone. Only a whole
     // journal reaches the file, in one step: overwrite replaces it, otherwise the journal
-    // is added after its content. After any failure the file is as it was.
+    // is added after its content. After any failure the file is as it was. A whole
+    // journal reaches its archive copy, durably, before the file and before "004".
     int DownloadJournal(const std::wstring& port, const std::wstring& journalPath, bool withIds, bool countOnly,
                         const FilterSet& filters, bool overwrite);
 
@@ -50,5 +57,7 @@ private:
                  const FilterSet& filters, bool overwrite);
 
     bool m_versionAccepted = false;
+    JournalArchiveSetup m_archive;
+    int m_received = 0;
     PauseFunction m_pause = SleepPause;
 };

@@ -4,6 +4,7 @@
 #include "RowObserver.h"
 #include "exchange/DirectoryUpload.h"
 #include "exchange/ExchangeCodes.h"
+#include "exchange/ExchangeLog.h"
 #include "exchange/JournalExchange.h"
 #include "exchange/TerminalIdentity.h"
 
@@ -16,6 +17,18 @@ std::wstring Upper(std::wstring text)
     if (!text.empty())
         ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
     return text;
+}
+
+ExchangeKind KindOf(FleetOperation operation)
+{
+    switch (operation) {
+    case FleetOperation::Upload:
+        return ExchangeKind::Directories;
+    case FleetOperation::DownloadJournals:
+        return ExchangeKind::Journal;
+    default:
+        return ExchangeKind::Identification;
+    }
 }
 
 RowState StateOf(int code)
@@ -148,18 +161,20 @@ void CFleet::RunRow(size_t row)
 {
     CRowObserver observer(
         [this, row](const std::function<void(FleetRow&)>& change, bool tell) { ChangeRow(row, change, tell); }, m_stop);
+    const CExchangeLogRun log(m_job.files.dataFolder, ExchangeSource::Fleet, Row(row).port, KindOf(m_job.operation));
     std::wstring successText = L"Нет ошибок";
     int code = kExchangeSuccess;
+    Outcome outcome;
     switch (m_job.operation) {
     case FleetOperation::Identify:
-        code = Identify(row, observer);
+        code = Identify(row, observer, outcome);
         break;
     case FleetOperation::Upload:
-        code = Upload(row, observer);
+        code = Upload(row, observer, outcome);
         successText = L"Справочники загружены успешно!";
         break;
     case FleetOperation::DownloadJournals:
-        code = DownloadJournal(row, observer, successText);
+        code = DownloadJournal(row, observer, successText, outcome);
         break;
     }
     std::wstring text = successText;
@@ -169,6 +184,10 @@ void CFleet::RunRow(size_t row)
     const std::wstring port = Row(row).port;
     if (code == kTerminalNotAnswering && text.find(L"(порт ") == std::wstring::npos)
         text += L" (порт " + port + L")";
+    // The row shows a log that could not be written; its code stays.
+    const ExchangeLogWrite logged = log.Finish(code, outcome.records, outcome.deviceId, text);
+    if (!logged.written)
+        text += L" " + logged.failure;
     const bool identify = m_job.operation == FleetOperation::Identify;
     ChangeRow(row, [&](FleetRow& shown) {
         shown.state = StateOf(code);
@@ -179,12 +198,13 @@ void CFleet::RunRow(size_t row)
     });
 }
 
-int CFleet::Identify(size_t row, CRowObserver& observer)
+int CFleet::Identify(size_t row, CRowObserver& observer, Outcome& outcome)
 {
     CTerminalIdentity identity;
     identity.SetObserver(observer);
     const int code = identity.IdentifyTerminal(Row(row).port);
     if (code == kExchangeSuccess) {
+        outcome.deviceId = identity.DeviceId();
         ChangeRow(row, [&identity](FleetRow& shown) {
             shown.programName = identity.ProgramName();
             shown.programVersion = identity.ProgramVersion();
@@ -195,20 +215,22 @@ int CFleet::Identify(size_t row, CRowObserver& observer)
     return code;
 }
 
-int CFleet::Upload(size_t row, CRowObserver& observer)
+int CFleet::Upload(size_t row, CRowObserver& observer, Outcome& outcome)
 {
     CDirectoryUpload upload;
     upload.SetCaption(L"Dravlink");
     upload.SetObserver(observer);
     upload.SetPendingUploads(m_job.directories);
-    return upload.UploadDirectories(Row(row).port, m_job.files);
+    const int code = upload.UploadDirectories(Row(row).port, m_job.files);
+    outcome.records = upload.RecordsSent();
+    return code;
 }
 
 // The journal goes into a file named after the terminal that answers now, so the
 // terminal is identified first: the one in the slot may have changed since "Найти".
-int CFleet::DownloadJournal(size_t row, CRowObserver& observer, std::wstring& successText)
+int CFleet::DownloadJournal(size_t row, CRowObserver& observer, std::wstring& successText, Outcome& outcome)
 {
-    if (const int code = Identify(row, observer))
+    if (const int code = Identify(row, observer, outcome))
         return code;
     if (observer.StopRequested()) {
         observer.Message(kStoppedByOperatorText, L"Dravlink", MB_OK | MB_ICONWARNING);
@@ -226,9 +248,13 @@ int CFleet::DownloadJournal(size_t row, CRowObserver& observer, std::wstring& su
     CJournalExchange journal;
     journal.SetCaption(L"Dravlink");
     journal.SetObserver(observer);
+    journal.SetArchive({m_job.files.dataFolder, m_archiveDays,
+                        identified.deviceId.empty() ? identified.port : identified.deviceId});
     successText = L"Журнал выгружен в " + path + L"!";
-    return journal.DownloadJournal(identified.port, path, m_job.journalWithIds, false, FilterSet(),
-                                   m_job.overwriteJournal);
+    const int code = journal.DownloadJournal(identified.port, path, m_job.journalWithIds, false, FilterSet(),
+                                             m_job.overwriteJournal);
+    outcome.records = journal.LinesReceived();
+    return code;
 }
 
 // Two terminals with one device id would write one file at the same time: the first

@@ -41,6 +41,8 @@ public:
     CFleet& operator=(const CFleet&) = delete;
 
     void SetCallbacks(RowChanged rowChanged, Finished finished);
+    // The days a journal's archive copy is kept ("ArchiveDays"); 0, the default: no copy.
+    void SetArchiveDays(int days) { m_archiveDays = days; }
 
     // False while a run goes, or when the port is already listed (compared ignoring case).
     bool AddPort(const std::wstring& port);
@@ -65,12 +67,17 @@ private:
         CFleet* fleet;
         size_t row;
     };
+    // What the exchange log says of a row's exchange besides its code.
+    struct Outcome {
+        long long records = 0;
+        std::wstring deviceId;  // identified by this run
+    };
 
     static DWORD WINAPI WorkerThread(void* work);
     void RunRow(size_t row);
-    int Identify(size_t row, CRowObserver& observer);
-    int Upload(size_t row, CRowObserver& observer);
-    int DownloadJournal(size_t row, CRowObserver& observer, std::wstring& successText);
+    int Identify(size_t row, CRowObserver& observer, Outcome& outcome);
+    int Upload(size_t row, CRowObserver& observer, Outcome& outcome);
+    int DownloadJournal(size_t row, CRowObserver& observer, std::wstring& successText, Outcome& outcome);
 
     // Changes a row under the lock and tells the owner unless told not to.
     void ChangeRow(size_t row, const std::function<void(FleetRow&)>& change, bool tell = true);
@@ -84,6 +91,7 @@ private:
     std::set<std::pair<std::wstring, size_t>> m_claimedJournals;  // path (upper case), row
     std::atomic<int> m_active{0};
     std::atomic<bool> m_stop{false};
+    int m_archiveDays = 0;
     RowChanged m_rowChanged;
     Finished m_finished;
 };

@@ -1,6 +1,7 @@
 #include "DirsDlg.h"
 
 #include "EditDirGridDlg.h"
+#include "ExchangeLogDlg.h"
 #include "FleetDlg.h"
 #include "RecvJournalDlg.h"
 #include "UploadingDirDlg.h"
@@ -10,6 +11,7 @@
 #include "config/KorvanetDlg.h"
 #include "config/PrintCommand.h"
 #include "config/ProjectCommands.h"
+#include "controls/LoggedExchangeWindow.h"
 #include "contract/PortText.h"
 #include "deploy/ConfigurationExport.h"
 #include "deploy/LoadConfigToTerminalDlg.h"
@@ -61,6 +63,7 @@ const framework::CMessageMap<CDirsDlg>& CDirsDlg::GetMessageMap()
                       &CDirsDlg::OnEditDirectory),
         Map::Command(IDC_DIRS_SELECT_ALL, &CDirsDlg::OnSelectAll),
         Map::Command(IDC_DIRS_VIEW_JOURNAL, &CDirsDlg::OnViewJournal),
+        Map::Command(IDC_DIRS_EXCHANGE_LOG, &CDirsDlg::OnExchangeLog),
         Map::Command(IDC_DIRS_CHECK_TERMINAL, &CDirsDlg::OnCheckTerminal),
         Map::Command(IDC_DIRS_FLEET, &CDirsDlg::OnFleet),
         Map::Command(IDC_DIRS_UPLOAD, &CDirsDlg::OnUpload),
@@ -301,10 +304,18 @@ CPendingUploadSet CDirsDlg::TickedDirectories() const
     return selection;
 }
 
-INT_PTR CDirsDlg::RunExchangeWindow(framework::CDialog& window)
+void CDirsDlg::OnExchangeLog()
+{
+    if (!HasCurrentProject())
+        return;
+    CExchangeLogDlg(Paths().dataFolder, m_hWnd).DoModal();
+}
+
+INT_PTR CDirsDlg::RunExchangeWindow(framework::CDialog& window, const ExchangeOutcome& outcome,
+                                    const std::wstring& port, ExchangeKind kind)
 {
     ++m_exchangeWindows;
-    const INT_PTR result = window.DoModal();
+    const INT_PTR result = RunLoggedExchangeWindow(window, outcome, Paths().dataFolder, port, kind);
     --m_exchangeWindows;
     return result;
 }
@@ -319,9 +330,10 @@ void CDirsDlg::OnUpload()
     if (!HasCurrentProject())
         return;
     SavePort();
-    CUploadingDirDlg upload(GetDlgItemText(IDC_DIRS_PORT), Paths());
+    const std::wstring port = GetDlgItemText(IDC_DIRS_PORT);
+    CUploadingDirDlg upload(port, Paths());
     upload.SetSelection(TickedDirectories());
-    const INT_PTR result = RunExchangeWindow(upload);
+    const INT_PTR result = RunExchangeWindow(upload, upload.Outcome(), port, ExchangeKind::Directories);
     if (result == CUploadingDirDlg::kNothingSelected)
         framework::ShowMessageBox(nullptr, L"Выберите галочками справочники, которые необходимо загрузить!",
                                   L"Ошибка!", MB_OK | MB_ICONEXCLAMATION);
@@ -340,9 +352,10 @@ void CDirsDlg::OnDownloadJournal()
     setup.journalPath = Paths().journalPath;
     setup.withIds = m_project.JournalCarriesIds();
     setup.overwrite = m_overwriteJournal;
+    setup.archive = {Paths().dataFolder, settings::Read(settings::IntSetting::ArchiveDays), setup.port};
     CRecvJournalDlg download(setup);
     download.SetCaption(kCaptionDravlink);
-    if (RunExchangeWindow(download) == IDOK)
+    if (RunExchangeWindow(download, download.Outcome(), setup.port, ExchangeKind::Journal) == IDOK)
         framework::ShowMessageBox(nullptr, L"Журнал выгружен в " + setup.journalPath + L"!", kCaptionDravlink,
                                   MB_OK | MB_ICONINFORMATION);
 }
@@ -350,8 +363,9 @@ void CDirsDlg::OnDownloadJournal()
 void CDirsDlg::OnCheckTerminal()
 {
     SavePort();
-    CCheckTerminalDlg check(GetDlgItemText(IDC_DIRS_PORT), m_hWnd);
-    if (RunExchangeWindow(check) == IDOK)
+    const std::wstring port = GetDlgItemText(IDC_DIRS_PORT);
+    CCheckTerminalDlg check(port, m_hWnd);
+    if (RunExchangeWindow(check, check.Outcome(), port, ExchangeKind::Identification) == IDOK)
         framework::ShowMessageBox(nullptr, FormatTerminalIdentity(check.Identity(), DeviceIdLabel::DeviceId),
                                   L"Сведения о терминале", MB_OK | MB_ICONINFORMATION);
 }
@@ -366,6 +380,7 @@ void CDirsDlg::OnFleet()
     setup.journalWithIds = m_project.JournalCarriesIds();
     setup.files = Paths();
     setup.machinePorts = GetSerialPorts();
+    m_fleet.SetArchiveDays(settings::Read(settings::IntSetting::ArchiveDays));
     CFleetDlg(m_fleet, std::move(setup), m_hWnd).DoModal();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "DirectoryFileStatus.h"
 #include "config/ConfigProject.h"
+#include "exchange/ExchangeLog.h"
 #include "exchange/PendingUploadSet.h"
 #include "fleet/Fleet.h"
 #include "framework/Dialog.h"
@@ -53,11 +54,14 @@ private:
     int SelectAllStateFromRows() const;
     void UpdateSelectionState();
     CPendingUploadSet TickedDirectories() const;
-    INT_PTR RunExchangeWindow(framework::CDialog& window);
+    // Shows the window of one exchange and logs the exchange.
+    INT_PTR RunExchangeWindow(framework::CDialog& window, const ExchangeOutcome& outcome, const std::wstring& port,
+                              ExchangeKind kind);
     bool ExchangeRunning() const;
 
     void OnEditDirectory(UINT id);
     void OnViewJournal();
+    void OnExchangeLog();
     void OnCheckTerminal();
     void OnFleet();
     void OnUpload();

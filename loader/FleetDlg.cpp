@@ -335,7 +335,7 @@ void CFleetDlg::StartAutomatic()
     job.overwriteJournal = m_setup.overwriteJournal;
     job.journalWithIds = m_setup.journalWithIds;
     job.clearJournal = IsChecked(IDC_FLEET_AUTO_CLEAR);
-    const int seconds = std::clamp(settings::Read(settings::NumberSetting::AutoPollSeconds), 1, 3600);
+    const int seconds = std::clamp(settings::Read(settings::IntSetting::AutoPollSeconds), 1, 3600);
     job.pollMs = static_cast<DWORD>(seconds) * 1000;
     if (m_automatic.Start(ports, job))
         ShowAllRows();

@@ -11,13 +11,15 @@ BOOL CRecvJournalDlg::OnInitDialog()
 {
     m_exchange.SetCaption(m_caption);
     m_exchange.SetObserver(*this);
+    m_exchange.SetArchive(m_setup.archive);
     return CProgressDialog::OnInitDialog();
 }
 
 INT_PTR CRecvJournalDlg::RunExchange()
 {
-    return m_exchange.DownloadJournal(m_setup.port, m_setup.journalPath, m_setup.withIds, false, FilterSet(),
-                                      m_setup.overwrite) == 0
-               ? IDOK
-               : IDCANCEL;
+    m_outcome.ran = true;
+    m_outcome.code = m_exchange.DownloadJournal(m_setup.port, m_setup.journalPath, m_setup.withIds, false,
+                                                FilterSet(), m_setup.overwrite);
+    m_outcome.records = m_exchange.LinesReceived();
+    return m_outcome.code == 0 ? IDOK : IDCANCEL;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/ProgressDialog.h"
+#include "exchange/ExchangeLog.h"
 #include "exchange/JournalExchange.h"
 
 #include <string>
@@ -10,6 +11,7 @@ struct JournalDownloadSetup {
     std::wstring journalPath;
     bool withIds = false;    // "031" instead of "021"
     bool overwrite = true;   // as the "OverwriteJournal" setting
+    JournalArchiveSetup archive;
 };
 
 // Downloads the journal and shows the lines received. Ends with IDOK when the download
@@ -19,6 +21,8 @@ public:
     explicit CRecvJournalDlg(JournalDownloadSetup setup);
 
     void SetCaption(const std::wstring& caption) { m_caption = caption; }
+    // Once the dialog has ended.
+    const ExchangeOutcome& Outcome() const { return m_outcome; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -28,4 +32,5 @@ private:
     JournalDownloadSetup m_setup;
     std::wstring m_caption;
     CJournalExchange m_exchange;
+    ExchangeOutcome m_outcome;
 };

@@ -28,5 +28,9 @@ INT_PTR CUploadingDirDlg::RunExchange()
     ::SendMessageW(overall, PBM_SETPOS, 0, 0);
     ::SendMessageW(overall, PBM_SETSTEP, 1, 0);
 
-    return upload.UploadDirectories(m_port, m_files) == 0 ? IDOK : IDCANCEL;
+    m_outcome.ran = true;
+    m_outcome.code = upload.UploadDirectories(m_port, m_files);
+    m_outcome.records = upload.RecordsSent();
+    m_outcome.message = upload.DiagnosticText();
+    return m_outcome.code == 0 ? IDOK : IDCANCEL;
 }

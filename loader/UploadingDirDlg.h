@@ -1,6 +1,7 @@
 #pragma once
 #include "catalog/ProjectFiles.h"
 #include "controls/ProgressDialog.h"
+#include "exchange/ExchangeLog.h"
 #include "exchange/PendingUploadSet.h"
 
 #include <string>
@@ -15,6 +16,8 @@ public:
     CUploadingDirDlg(std::wstring port, ProjectFiles files);
 
     void SetSelection(const CPendingUploadSet& selection) { m_selection = selection; }
+    // Once the dialog has ended.
+    const ExchangeOutcome& Outcome() const { return m_outcome; }
 
 protected:
     INT_PTR RunExchange() override;
@@ -23,4 +26,5 @@ private:
     CPendingUploadSet m_selection;
     std::wstring m_port;
     ProjectFiles m_files;
+    ExchangeOutcome m_outcome;
 };

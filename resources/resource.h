@@ -188,3 +188,9 @@
 // thread ended.
 #define WM_FLEET_AUTO_ROW_CHANGED (WM_USER + 0x232)
 #define WM_FLEET_AUTO_FINISHED (WM_USER + 0x233)
+
+// "Журнал обменов": the last lines of the exchange log
+#define IDD_EXCHANGE_LOG 150
+#define IDC_EXCHANGE_LOG_LIST 1150
+#define IDC_EXCHANGE_LOG_PATH 1151
+#define IDC_DIRS_EXCHANGE_LOG 1152

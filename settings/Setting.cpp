@@ -10,11 +10,11 @@ namespace settings {
 namespace {
 
 enum class File { Loader, Configurator };
-enum class Type { Text, Flag, Number };  // a flag is stored as an integer: "1" or "0" when written
+enum class Type { Text, Flag, Int };  // a flag is stored as an integer: "1" or "0" when written
 
 struct SettingRow {
     Type type;
-    int setting;  // a TextSetting, a FlagSetting or a NumberSetting, by the type
+    int setting;  // a TextSetting, a FlagSetting or an IntSetting, by the type
     File file;
     const wchar_t* key;
     const wchar_t* defaultValue;
@@ -22,7 +22,7 @@ struct SettingRow {
 
 constexpr int Id(TextSetting setting) { return static_cast<int>(setting); }
 constexpr int Id(FlagSetting setting) { return static_cast<int>(setting); }
-constexpr int Id(NumberSetting setting) { return static_cast<int>(setting); }
+constexpr int Id(IntSetting setting) { return static_cast<int>(setting); }
 
 const SettingRow kSettings[] = {
     {Type::Text, Id(TextSetting::Port), File::Loader, kPort, kDefaultPort},
@@ -32,7 +32,8 @@ const SettingRow kSettings[] = {
     {Type::Flag, Id(FlagSetting::SetEdit), File::Configurator, kSetEdit, L"0"},
     {Type::Flag, Id(FlagSetting::AutoExchange), File::Loader, kAutoExchange, L"0"},
     {Type::Flag, Id(FlagSetting::AutoClearJournal), File::Loader, kAutoClearJournal, L"0"},
-    {Type::Number, Id(NumberSetting::AutoPollSeconds), File::Loader, kAutoPollSeconds, L"5"},
+    {Type::Int, Id(IntSetting::ArchiveDays), File::Loader, kArchiveDays, L"30"},
+    {Type::Int, Id(IntSetting::AutoPollSeconds), File::Loader, kAutoPollSeconds, L"5"},
 };
 
 // Every enumerator has its row.
@@ -63,10 +64,14 @@ bool Read(FlagSetting setting)
     return ReadInt(FileOf(row), row.key, static_cast<int>(std::wcstol(row.defaultValue, nullptr, 10))) != 0;
 }
 
-int Read(NumberSetting setting)
+int Read(IntSetting setting)
 {
-    const SettingRow& row = RowOf(Type::Number, Id(setting));
-    return ReadInt(FileOf(row), row.key, static_cast<int>(std::wcstol(row.defaultValue, nullptr, 10)));
+    // Read as text: a value mistyped by hand must not turn the feature off as 0 would.
+    const SettingRow& row = RowOf(Type::Int, Id(setting));
+    const std::wstring text = ReadText(FileOf(row), row.key, row.defaultValue);
+    const bool number = !text.empty() && text.size() <= 6 &&
+                        text.find_first_not_of(L"0123456789") == std::wstring::npos;
+    return static_cast<int>(std::wcstol(number ? text.c_str() : row.defaultValue, nullptr, 10));
 }
 
 bool Write(TextSetting setting, const std::wstring& value)

@@ -20,13 +20,15 @@ enum class FlagSetting {
     AutoClearJournal,  // dravlink.ini "AutoClearJournal": an automatic cycle clears the terminal's journal
 };
 
-enum class NumberSetting {
+enum class IntSetting {
+    ArchiveDays,      // dravlink.ini "ArchiveDays": days a journal's archive copy is kept; 0: no archive
     AutoPollSeconds,  // dravlink.ini "AutoPollSeconds": how often the automatic exchange looks at each port
 };
 
 std::wstring Read(TextSetting setting);
 bool Read(FlagSetting setting);
-int Read(NumberSetting setting);
+// Anything but a number of up to six digits gives the default.
+int Read(IntSetting setting);
 bool Write(TextSetting setting, const std::wstring& value);
 bool Write(FlagSetting setting, bool value);
 

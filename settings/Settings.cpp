@@ -16,6 +16,7 @@ const wchar_t kSection[] = L"dravlink.exe";
 const wchar_t kPort[] = L"port";
 const wchar_t kConfig[] = L"config";
 const wchar_t kOverwriteJournal[] = L"OverwriteJournal";
+const wchar_t kArchiveDays[] = L"ArchiveDays";
 const wchar_t kSetEdit[] = L"setedit";
 const wchar_t kFleetPorts[] = L"fleet_ports";
 const wchar_t kAutoExchange[] = L"AutoExchange";

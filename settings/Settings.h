@@ -12,6 +12,7 @@ extern const wchar_t kSection[];     // "dravlink.exe", in both settings files
 extern const wchar_t kPort[];
 extern const wchar_t kConfig[];
 extern const wchar_t kOverwriteJournal[];
+extern const wchar_t kArchiveDays[];
 extern const wchar_t kSetEdit[];
 extern const wchar_t kFleetPorts[];  // the fleet window's ports added by hand
 extern const wchar_t kAutoExchange[];

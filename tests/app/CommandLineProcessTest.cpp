@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,22 @@ std::pair<long, long> TranscriptSpan(const std::wstring& transcript)
     const std::string text = ReadFileBytes(transcript);
     const size_t lastLine = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
     return {TranscriptTime(text), TranscriptTime(lastLine == std::string::npos ? text : text.substr(lastLine + 1))};
+}
+
+std::vector<std::wstring> FoldersIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+            names.push_back(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
 }
 
 size_t CountLines(const std::string& text)
@@ -195,6 +212,76 @@ TEST_F(CommandLineRun, LinkFailuresEndWithTheExchangesCode)
     }
 }
 
+// The lines of the exchange log in the data folder, oldest first, each as its fields
+// without the time (checked for its form) and the seconds.
+std::vector<std::wstring> ExchangeLogLines(const std::wstring& log)
+{
+    std::vector<std::wstring> lines;
+    const std::wstring text = util::FromCodePage(ReadFileBytes(log), 1251);
+    static const std::wregex line(L"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d;(.*);\\d+\\.\\d");
+    size_t at = text.find(L"\r\n");
+    EXPECT_EQ(text.substr(0, at), L"date time;source;port;DeviceID;exchange;records;code;text;seconds");
+    while (at != std::wstring::npos && at + 2 < text.size()) {
+        const size_t end = text.find(L"\r\n", at + 2);
+        const std::wstring one = text.substr(at + 2, end - at - 2);
+        std::wsmatch fields;
+        EXPECT_TRUE(std::regex_match(one, fields, line)) << util::ToCodePage(one, CP_UTF8);
+        lines.push_back(fields.size() > 1 ? fields[1].str() : one);
+        at = end;
+    }
+    return lines;
+}
+
+// Every key that talks to the terminal leaves its line when it ends, failed ones too; the
+// journal, and only the journal, leaves its copy in the archive under the DeviceID that
+// the run identified.
+TEST_F(CommandLineRun, EveryKeyThatTalksToTheTerminalLeavesItsLineInTheExchangeLog)
+{
+    StartTerminal("program=Pelvor\nversion=4.3.5.0\nterminal=T-100\ndevice=00123\n");
+    WriteFileBytes(m_terminal->StateFile(L"info.txt"), "1;info\n");
+    const std::string terminalJournal = ReadFileBytes(m_terminal->StateFile(L"journal.txt"));
+    EXPECT_EQ(Run(L"/i /n /j journal.txt /q info.txt -r /s o=7 /f o=5 /o ops.ux3 /c"), 0u);
+    m_program.SetPort(L"tcp:127.0.0.1:1");
+    EXPECT_EQ(Run(L"/j"), 3u);
+
+    const std::wstring port = m_terminal->PortText();
+    const std::wstring prefix = L"командная строка;" + port + L";00123;";
+    EXPECT_EQ(ExchangeLogLines(m_program.DataFile(L"exchange_log.csv")),
+              (std::vector<std::wstring>{
+                  prefix + L"идентификация;0;0;Нет ошибок",
+                  prefix + L"количество строк;0;0;Нет ошибок",
+                  prefix + L"журнал;2;0;Нет ошибок",
+                  prefix + L"таблица info;0;0;Нет ошибок",
+                  prefix + L"текущая выборка;0;0;Нет ошибок",
+                  prefix + L"фильтры;0;0;Нет ошибок",
+                  prefix + L"очистка журнала;0;0;Нет ошибок",
+                  prefix + L"справочники;2;0;Нет ошибок",
+                  L"командная строка;tcp:127.0.0.1:1;;журнал;0;3;Ошибка открытия порта",
+              }));
+
+    const std::wstring archive = m_program.DataFile(L"archive");
+    const std::vector<std::wstring> days = FoldersIn(archive);
+    ASSERT_EQ(days.size(), 1u);
+    const std::vector<std::wstring> copies = FilesIn(archive + L"\\" + days[0]);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(std::regex_match(copies[0], std::wregex(L"\\d{6}_00123\\.txt"))) << util::ToCodePage(copies[0], CP_UTF8);
+    EXPECT_EQ(ReadFileBytes(archive + L"\\" + days[0] + L"\\" + copies[0]), JournalOnThePc(terminalJournal));
+}
+
+// A log that cannot be written leaves the result as it was; the report says why.
+TEST_F(CommandLineRun, ALogThatCannotBeWrittenChangesNoResultAndTheReportSaysWhy)
+{
+    StartTerminal();
+    ASSERT_TRUE(::CreateDirectoryW(m_program.DataFile(L"exchange_log.csv").c_str(), nullptr));
+    EXPECT_EQ(Run(L"/x /i"), 0u);
+    EXPECT_EQ(Report().rfind(util::ToCodePage(L"0;Нет ошибок;Журнал обменов не записан: " +
+                                                  m_program.DataFile(L"exchange_log.csv") + L" (",
+                                              1251),
+                             0),
+              0u)
+        << Report();
+}
+
 // Four runs at once on one project, each with the port of its own terminal and /p in a
 // place of its own: every terminal gets the same directories, every run writes its own
 // journal, identification and report, and nothing the runs share is written (the settings
@@ -274,6 +361,23 @@ TEST_F(CommandLineRun, FourRunsAtOnceOnOneProjectEachWithItsPortWriteOnlyTheirOw
     EXPECT_NE(journals[0], journals[1]);
     EXPECT_EQ(ReadFileBytes(m_program.File(L"dravlink.ini")), settings);
     EXPECT_EQ(ReadFileBytes(m_program.File(L"shop.kvc")), project);
+    // One log for the four runs, every exchange's line whole; the DeviceID from where a
+    // run has identified its terminal (the fourth before its journal, all before the
+    // upload, which runs last).
+    std::multiset<std::wstring> logged;
+    for (const std::wstring& line : ExchangeLogLines(m_program.DataFile(L"exchange_log.csv")))
+        logged.insert(line);
+    std::multiset<std::wstring> expectedLines;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::wstring run = L"командная строка;" + terminals[i]->PortText() + L";";
+        const std::wstring device = L"0000000" + std::to_wstring(i + 1);
+        const std::wstring lines = std::to_wstring(CountLines(journals[i]));
+        expectedLines.insert(run + (i == 3 ? device : L"") + L";журнал;" + lines + L";0;Нет ошибок");
+        expectedLines.insert(run + device + L";идентификация;0;0;Нет ошибок");
+        expectedLines.insert(run + device + L";справочники;3002;0;Нет ошибок");
+    }
+    EXPECT_EQ(logged, expectedLines);
+    expectedFiles.push_back(L"exchange_log.csv");
     std::sort(expectedFiles.begin(), expectedFiles.end());
     EXPECT_EQ(FilesIn(m_program.DataFile(L"")), expectedFiles);
 }
@@ -379,7 +483,7 @@ TEST_F(CommandLineRun, KilledJournalDownloadLeavesTheEarlierOrTheWholeFileAndThe
                 EXPECT_EQ(onTheTerminal, terminalJournal);
             }
             for (const std::wstring& name : FilesIn(m_program.DataFile(L""))) {
-                if (name != L"ops.ux3" && name != L"journal.txt") {
+                if (name != L"ops.ux3" && name != L"journal.txt" && name != L"exchange_log.csv") {
                     EXPECT_TRUE(std::regex_match(name, temporary)) << testing::PrintToString(name);
                 }
             }
@@ -392,7 +496,7 @@ TEST_F(CommandLineRun, KilledJournalDownloadLeavesTheEarlierOrTheWholeFileAndThe
     EXPECT_EQ(Run(L"/j journal.txt"), 0u);
     std::vector<std::wstring> left = FilesIn(m_program.DataFile(L""));
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::wstring>{L"journal.txt", L"ops.ux3"}));
+    EXPECT_EQ(left, (std::vector<std::wstring>{L"exchange_log.csv", L"journal.txt", L"ops.ux3"}));
 }
 
 }  // namespace

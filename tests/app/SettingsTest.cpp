@@ -178,7 +178,7 @@ TEST_F(SettingsFileTest, AWriteReplacesTheFileWholeAndAFailedReplacementLeavesIt
 TEST(SettingByName, EachSettingHasItsFileKeyAndDefault)
 {
     using settings::FlagSetting;
-    using settings::NumberSetting;
+    using settings::IntSetting;
     using settings::TextSetting;
     const testing_support::TempFolder folder;
     SetProgramPaths(folder.File(L"dravlink.exe"));
@@ -192,7 +192,7 @@ TEST(SettingByName, EachSettingHasItsFileKeyAndDefault)
     EXPECT_FALSE(settings::Read(FlagSetting::SetEdit));
     EXPECT_FALSE(settings::Read(FlagSetting::AutoExchange));
     EXPECT_FALSE(settings::Read(FlagSetting::AutoClearJournal));
-    EXPECT_EQ(settings::Read(NumberSetting::AutoPollSeconds), 5);
+    EXPECT_EQ(settings::Read(IntSetting::AutoPollSeconds), 5);
 
     ASSERT_TRUE(settings::Write(TextSetting::Port, L"tcp:10.0.0.5:7447"));
     ASSERT_TRUE(settings::Write(TextSetting::FleetPorts, L"COM3;COM4;"));
@@ -203,7 +203,7 @@ TEST(SettingByName, EachSettingHasItsFileKeyAndDefault)
     ASSERT_TRUE(settings::WriteText(loader, settings::kAutoPollSeconds, L"2"));
     EXPECT_EQ(settings::ReadText(loader, settings::kAutoExchange, L"absent"), L"1");
     EXPECT_EQ(settings::ReadText(loader, settings::kAutoClearJournal, L"absent"), L"1");
-    EXPECT_EQ(settings::Read(NumberSetting::AutoPollSeconds), 2);
+    EXPECT_EQ(settings::Read(IntSetting::AutoPollSeconds), 2);
     EXPECT_EQ(settings::ReadText(loader, settings::kPort, L"absent"), L"tcp:10.0.0.5:7447");
     EXPECT_EQ(settings::ReadText(loader, settings::kFleetPorts, L"absent"), L"COM3;COM4;");
     EXPECT_EQ(settings::ReadText(loader, settings::kOverwriteJournal, L"absent"), L"0");
@@ -215,6 +215,19 @@ TEST(SettingByName, EachSettingHasItsFileKeyAndDefault)
     // A value written by hand or by an earlier version: any number but 0 is on.
     ASSERT_TRUE(settings::WriteText(loader, settings::kOverwriteJournal, L"2"));
     EXPECT_TRUE(settings::Read(FlagSetting::OverwriteJournal));
+
+    // The days of the journal archive, written by hand: anything but a number is the
+    // default, 0 turns the archive off.
+    const struct {
+        const wchar_t* written;  // nullptr: the key is missing
+        int read;
+    } days[] = {{nullptr, 30}, {L"0", 0}, {L"7", 7}, {L"-3", 30}, {L"abc", 30}, {L"", 30}};
+    for (const auto& value : days) {
+        if (value.written)
+            ASSERT_TRUE(settings::WriteText(loader, settings::kArchiveDays, value.written));
+        EXPECT_EQ(settings::Read(settings::IntSetting::ArchiveDays), value.read)
+            << (value.written ? "" : "missing");
+    }
 }
 
 }  // namespace

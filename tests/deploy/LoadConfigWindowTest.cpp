@@ -15,6 +15,7 @@
 #include "deploy/OperationList.h"
 #include "deploy/TerminalDatabase.h"
 #include "deploy/UpdaterProcess.h"
+#include "exchange/ExchangeLog.h"
 #include "framework/MessageBox.h"
 #include "loader/DirsDlg.h"
 #include "resource.h"
@@ -282,6 +283,18 @@ protected:
         m_project.Close();
     }
 
+    // The newest line of the exchange log without its time and seconds; empty for none.
+    static std::wstring LastLogLine()
+    {
+        const auto lines = ReadExchangeLog(Paths().dataFolder, 1);
+        if (lines.empty() || lines[0].size() != 9)
+            return std::wstring();
+        std::wstring line = lines[0][1];
+        for (size_t field = 2; field < 8; ++field)
+            line += L";" + lines[0][field];
+        return line;
+    }
+
     // The build's temporary databases in the temporary folder.
     std::vector<std::wstring> TemporaryDatabases() const
     {
@@ -372,6 +385,7 @@ TEST_F(LoadConfigWindowTest, LoadDeliversTheProjectDatabaseToTheTerminal)
     });
 
     EXPECT_EQ(m_boxes, std::vector<Box>{kLoaded});
+    EXPECT_EQ(LastLogLine(), L"окно;" + terminal.PortText() + L";;конфигурация;0;0;Нет ошибок");
     EXPECT_GT(watch.ticks, 3);
     EXPECT_TRUE(watch.animationPlayed);
     EXPECT_TRUE(watch.repainted);
@@ -444,6 +458,9 @@ TEST_F(LoadConfigWindowTest, UpdaterFailuresShowTheirCodeAndLeaveNoTemporaryFile
             Click(d, IDCANCEL);
         });
         EXPECT_TRUE(watch.enterPressed) << c.name;
+        EXPECT_EQ(LastLogLine(), L"окно;" + port + L";;конфигурация;0;" + std::to_wstring(c.code) +
+                                     L";Ошибка обновления: " + std::to_wstring(c.code))
+            << c.name;
         EXPECT_EQ(m_boxes, (std::vector<Box>{{L"Ошибка обновления: " + std::to_wstring(c.code), L"Ошибка!", MB_OK},
                                              kNotLoaded}))
             << c.name;
@@ -464,6 +481,7 @@ TEST_F(LoadConfigWindowTest, MissingUpdaterCannotBeExecuted)
     });
     EXPECT_EQ(m_boxes, (std::vector<Box>{{L"Error! Cannot execute: " + m_folder + L"dravpush_pc.exe!", L"Ошибка!", MB_OK},
                                          kNotLoaded}));
+    EXPECT_EQ(LastLogLine(), L"окно;COM1;;конфигурация;0;2;Error! Cannot execute: " + m_folder + L"dravpush_pc.exe!");
     EXPECT_TRUE(TemporaryDatabases().empty());
 }
 
@@ -576,6 +594,7 @@ TEST_F(LoadConfigWindowTest, CheckShowsTheSerialNumberAndWritesWinIni)
     EXPECT_EQ(m_boxes[0].caption, L"Сведения о терминале");
     EXPECT_EQ(m_boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
     EXPECT_NE(m_boxes[0].text.find(L"\nСерийный номер: SN-4711\n"), std::wstring::npos);
+    EXPECT_EQ(LastLogLine(), L"окно;" + terminal.PortText() + L";SN-4711;идентификация;0;0;Нет ошибок");
     wchar_t telecom[64] = {};
     ::GetProfileStringW(L"Norvane", L"Telecom", L"", telecom, 64);
     EXPECT_EQ(telecom, terminal.PortText());

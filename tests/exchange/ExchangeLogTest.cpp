@@ -228,6 +228,11 @@ TEST(ExchangeLog, TheReaderGivesTheLastLinesNewestFirstWithoutTheHeader)
     ASSERT_EQ(all.size(), 600u);
     EXPECT_EQ(all.back()[5], L"0");
     EXPECT_EQ(all.front()[5], L"599");
+
+    // A line another writer has begun but not ended is not shown.
+    const std::wstring log = data + kExchangeLogFileName;
+    WriteFileBytes(log, ReadFileBytes(log) + "2027-01-03 22:00:01;");
+    EXPECT_EQ(ReadExchangeLog(data, 1).at(0)[5], L"599");
 }
 
 }  // namespace

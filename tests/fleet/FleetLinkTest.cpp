@@ -2,6 +2,7 @@
 // each row on its own worker thread with its own component instance.
 #include "fleet/Fleet.h"
 #include "exchange/ExchangeCodes.h"
+#include "exchange/ExchangeLog.h"
 #include "exchange/JournalExchange.h"
 
 #include "ExchangeTestSupport.h"
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <set>
 
 namespace {
@@ -189,6 +191,65 @@ TEST_F(FleetLink, UploadGoesToEveryTickedTerminalAtOnceAndEachRowEndsWithItsOwnR
         EXPECT_TRUE(ReadFileBytes(terminal->StateFile(L"wares.txt")).empty());
     EXPECT_THAT(unticked.Requests(), Not(Contains("CMD 002")));
     EXPECT_TRUE(stepped.count(0));
+}
+
+// Every row's exchange leaves its line in the log, the rows' lines in any order; the
+// journals arrive in the archive under their DeviceIDs.
+TEST_F(FleetLink, EveryRowsExchangeIsLoggedAndEveryJournalArchived)
+{
+    WriteRecords(files.waresPath, 5);
+    TermSim& first = Terminal("device=SN-1\n");
+    TermSim& refusing = Terminal("device=SN-2\nsync_reply=ERR;3;Нет данных\n");
+    ASSERT_TRUE(fleet.AddPort(kNobody));
+    WriteFileBytes(first.StateFile(L"journal.txt"), JournalLines(3));
+    WriteFileBytes(refusing.StateFile(L"journal.txt"), JournalLines(2));
+    fleet.SetArchiveDays(30);
+
+    ASSERT_TRUE(Run(Job(FleetOperation::Identify)));
+    FleetJob upload = Job(FleetOperation::Upload);
+    upload.directories.Set(DirectoryKind::Wares);
+    ASSERT_TRUE(Run(upload));
+    ASSERT_TRUE(Run(Job(FleetOperation::DownloadJournals)));
+
+    std::multiset<std::wstring> logged;
+    for (const std::vector<std::wstring>& fields : ReadExchangeLog(files.dataFolder, 100)) {
+        ASSERT_EQ(fields.size(), 9u);
+        EXPECT_EQ(fields[1], L"терминалы");
+        std::wstring line = fields[2];
+        for (size_t field = 3; field < 8; ++field)
+            line += L";" + fields[field];
+        logged.insert(line);
+    }
+    const std::wstring a = first.PortText(), b = refusing.PortText(), nobody = kNobody;
+    EXPECT_EQ(logged, (std::multiset<std::wstring>{
+                          a + L";SN-1;идентификация;0;0;Нет ошибок",
+                          b + L";SN-2;идентификация;0;0;Нет ошибок",
+                          nobody + L";;идентификация;0;3;Ошибка открытия порта",
+                          a + L";;справочники;5;0;Нет ошибок",
+                          b + L";;справочники;5;203;Нет данных Загрузка справочников отменена!",
+                          a + L";SN-1;журнал;3;0;Нет ошибок",
+                          b + L";SN-2;журнал;2;0;Нет ошибок",
+                      }));
+
+    const std::wstring archive = files.dataFolder + L"archive\\";
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((archive + L"20*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    const std::wstring day = found.cFileName;
+    ::FindClose(search);
+    std::map<std::wstring, std::string> copies;
+    for (const std::wstring& name : testing_support::FilesIn(archive + day)) {
+        std::wsmatch device;
+        ASSERT_TRUE(std::regex_match(name, device, std::wregex(L"\\d{6}_(SN-\\d)\\.txt")));
+        copies[device[1].str()] = ReadFileBytes(archive + day + L"\\" + name);
+    }
+    const auto onThePc = [](std::string lines) {
+        for (size_t at = 0; (at = lines.find('\n', at)) != std::string::npos; at += 2)
+            lines.insert(at, 1, '\r');
+        return lines;
+    };
+    EXPECT_EQ(copies, (std::map<std::wstring, std::string>{{L"SN-1", onThePc(JournalLines(3))},
+                                                           {L"SN-2", onThePc(JournalLines(2))}}));
 }
 
 TEST_F(FleetLink, StopEndsASlowUploadBetweenRecordsAndTheTerminalTakesNothingOver)

@@ -15,6 +15,7 @@
 #include "framework/MessageBox.h"
 #include "loader/DirsDlg.h"
 #include "resource.h"
+#include "util/CodePage.h"
 #include "util/OperatorGuide.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <thread>
 #include <string>
 #include <vector>
@@ -593,6 +595,93 @@ TEST_F(LoaderWindowTest, JournalWithFewerLinesThanAnnouncedEndsWithoutTheSuccess
     EXPECT_EQ(m_boxes[0].text, L"Внимание! Ошибка обмена - выгружено штрихкодов меньше заявленного!");
     EXPECT_EQ(m_boxes[1].text, L"Вы уверены, что хотите выйти из приложения?");
     EXPECT_TRUE(terminal.WaitForRequest("CMD 021"));
+}
+
+// The rows of a list view, each its columns' texts joined by ';'.
+std::vector<std::wstring> ListRows(HWND list)
+{
+    std::vector<std::wstring> rows;
+    const int columns = Header_GetItemCount(ListView_GetHeader(list));
+    for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+        std::wstring line;
+        for (int column = 0; column < columns; ++column) {
+            wchar_t text[512] = {};
+            ListView_GetItemText(list, row, column, text, 512);
+            line += (column ? L";" : L"") + std::wstring(text);
+        }
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+// "Проверка", the upload and the journal download each leave their line, a failed one
+// too; "Журнал обменов" lists them newest first. The journal's copy is in the archive
+// under the port, made fit for a file name.
+TEST_F(LoaderWindowTest, EveryExchangeOfTheWindowIsLoggedAndTheExchangeLogListsItNewestFirst)
+{
+    const PathValues& paths = Paths();
+    testing_support::WriteFileBytes(paths.operationsPath, "1;1;Priemka;1;2001\r\n2;1;Otgruzka;1;2002\r\n");
+    testing_support::TempFolder simulatorFolder;
+    testing_support::TermSim terminal(simulatorFolder, "device=SN-9\n");
+    ASSERT_TRUE(terminal.Listening());
+    const std::string journal = "4601234567893;2;1;1;1;501;100;15.12.2026 10:00:00;\n"
+                                "4601234567800;1;1;1;1;501;101;15.12.2026 10:01:00;\n";
+    testing_support::WriteFileBytes(terminal.StateFile(L"journal.txt"), journal);
+    const std::wstring port = terminal.PortText();
+    WriteSetting(paths.loaderSettingsFile, settings::kPort, port);
+
+    std::vector<std::wstring> rows;
+    std::wstring shownPath;
+    Run([&](CDirsDlg& d) {
+        Click(d, IDC_DIRS_CHECK_TERMINAL);
+        Click(d, IDC_DIRS_CHECK_OPERATIONS);
+        Click(d, IDC_DIRS_UPLOAD);
+        Click(d, IDC_DIRS_DOWNLOAD_JOURNAL);
+        d.SetDlgItemText(IDC_DIRS_PORT, L"tcp:127.0.0.1:1");
+        Click(d, IDC_DIRS_CHECK_TERMINAL);
+        ModalScript inner([&] {
+            const HWND log = ::GetActiveWindow();
+            rows = ListRows(::GetDlgItem(log, IDC_EXCHANGE_LOG_LIST));
+            wchar_t text[MAX_PATH] = {};
+            ::GetDlgItemTextW(log, IDC_EXCHANGE_LOG_PATH, text, MAX_PATH);
+            shownPath = text;
+            testing_support::SaveScreenshot(log, L"exchange-log");
+            EXPECT_EQ(testing_support::LayoutProblems(log), std::vector<std::wstring>{});
+            ::SendMessageW(log, WM_COMMAND, IDCANCEL, 0);
+        });
+        Click(d, IDC_DIRS_EXCHANGE_LOG);
+        Leave(d);
+    });
+
+    EXPECT_EQ(shownPath, paths.dataFolder + L"exchange_log.csv");
+    // Time and seconds vary: they are checked for their form, then left out.
+    const std::wregex line(L"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d;(.*);\\d+\\.\\d");
+    std::vector<std::wstring> fields;
+    for (const std::wstring& row : rows) {
+        std::wsmatch match;
+        EXPECT_TRUE(std::regex_match(row, match, line)) << util::ToCodePage(row, CP_UTF8);
+        fields.push_back(match.size() > 1 ? match[1].str() : row);
+    }
+    EXPECT_EQ(fields, (std::vector<std::wstring>{
+                          L"окно;tcp:127.0.0.1:1;;идентификация;0;3;Ошибка открытия порта",
+                          L"окно;" + port + L";;журнал;2;0;Нет ошибок",
+                          L"окно;" + port + L";;справочники;2;0;Нет ошибок",
+                          L"окно;" + port + L";SN-9;идентификация;0;0;Нет ошибок",
+                      }));
+
+    std::wstring safePort = port;
+    std::replace(safePort.begin(), safePort.end(), L':', L'_');
+    const std::wstring archive = paths.dataFolder + L"archive\\";
+    WIN32_FIND_DATAW found;
+    const HANDLE day = ::FindFirstFileW((archive + L"20*").c_str(), &found);
+    ASSERT_NE(day, INVALID_HANDLE_VALUE);
+    ::FindClose(day);
+    const std::vector<std::wstring> copies = testing_support::FilesIn(archive + found.cFileName);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(std::regex_match(copies[0], std::wregex(L"\\d{6}_" + safePort + L"\\.txt")))
+        << util::ToCodePage(copies[0], CP_UTF8);
+    EXPECT_EQ(testing_support::ReadFileBytes(archive + found.cFileName + L"\\" + copies[0]),
+              testing_support::ReadFileBytes(paths.journalPath));
 }
 
 TEST_F(LoaderWindowTest, EnterDoesNothing)

@@ -249,6 +249,16 @@ void CheckFiles(Tally& tally, const std::vector<Watched>& files, std::set<std::w
     // Stray files first: opening a project plays back (and removes) its journal.
     for (const std::wstring& folder : folders) {
         for (const std::wstring& name : FilesIn(folder)) {
+            // The exchange log that every exchange appends to: a kill leaves its lines whole.
+            if (name == L"exchange_log.csv") {
+                const std::string log = ReadFileBytes(folder + L"\\" + name);
+                EXPECT_TRUE(log.size() >= 2 && log.compare(log.size() - 2, 2, "\r\n") == 0)
+                    << "the exchange log ends in a cut line";
+                for (size_t at = 0, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2)
+                    EXPECT_EQ(std::count(log.begin() + at, log.begin() + end, ';'), 8)
+                        << "a cut or mixed line in the exchange log: " << log.substr(at, end - at);
+                continue;
+            }
             if (known.count(name))
                 continue;
             EXPECT_TRUE(IsTemporaryName(name)) << "left beside the files: " << Utf8(name);
