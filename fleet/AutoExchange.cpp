@@ -3,7 +3,6 @@
 #include "JournalClear.h"
 #include "JournalFileName.h"
 #include "RowObserver.h"
-#include "StepCounter.h"
 #include "exchange/DirectoryUpload.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeLog.h"
@@ -212,8 +211,8 @@ int CAutoExchange::DownloadJournal(size_t row, std::wstring& text, int& linesRec
     const CExchangeLogRun run(m_job.files.dataFolder, ExchangeSource::Automatic, watched.shown.port,
                               ExchangeKind::Journal);
     CRowObserver observer = RowObserver(row);
-    CStepCounter counter(observer);
     int code = kExchangeSuccess;
+    int received = 0;
     std::wstring holder;
     if (!ClaimJournalFile(path, row, holder)) {
         observer.Message(L"Терминал с тем же DeviceID на порту " + holder + L" уже выгружает журнал в " + path + L"!",
@@ -222,16 +221,19 @@ int CAutoExchange::DownloadJournal(size_t row, std::wstring& text, int& linesRec
     } else {
         CJournalExchange journal;
         journal.SetCaption(L"Dravlink");
-        journal.SetObserver(counter);
+        journal.SetObserver(observer);
+        journal.SetArchive({m_job.files.dataFolder, m_job.archiveDays,
+                            watched.shown.deviceId.empty() ? watched.shown.port : watched.shown.deviceId});
         code = journal.DownloadJournal(watched.shown.port, path, m_job.journalWithIds, false, FilterSet(),
                                        m_job.overwriteJournal);
+        received = journal.LinesReceived();
     }
-    // Only a journal that came whole counts as received.
-    linesReceived = code == kExchangeSuccess && counter.Steps() == counter.Range() ? counter.Range() : -1;
+    // Success means every announced line is in the file and in its archive copy, durably.
+    linesReceived = code == kExchangeSuccess ? received : -1;
     // The row names the file alone: the data folder is the project's.
-    Join(text, code == kJournalEmpty ? L"Журнал пуст."
-                                     : StepText(code, observer, L"Журнал выгружен в " + JournalFileName(watched.shown.deviceId) + L"!"));
-    Log(run, row, code, code == kExchangeSuccess ? counter.Steps() : 0, observer.FirstMessage(), text);
+    const std::wstring success = L"Журнал выгружен в " + JournalFileName(watched.shown.deviceId) + L"!";
+    Join(text, code == kJournalEmpty ? L"Журнал пуст." : StepText(code, observer, success));
+    Log(run, row, code, received, observer.FirstMessage(), text);
     return code;
 }
 
@@ -258,19 +260,14 @@ int CAutoExchange::Upload(size_t row, std::wstring& text)
     const AutoRow watched = Row(row);
     const CExchangeLogRun run(m_job.files.dataFolder, ExchangeSource::Automatic, watched.shown.port,
                               ExchangeKind::Directories);
-    std::set<std::wstring> directoryStages;
-    for (const DirectoryKindInfo& directory : Directories())
-        if (directory.IsUploaded() && m_job.directories.IsSet(directory.kind))
-            directoryStages.insert(directory.upload.stageLabel);
     CRowObserver observer = RowObserver(row);
-    CStepCounter counter(observer, directoryStages);
     CDirectoryUpload upload;
     upload.SetCaption(L"Dravlink");
-    upload.SetObserver(counter);
+    upload.SetObserver(observer);
     upload.SetPendingUploads(m_job.directories);
     const int code = upload.UploadDirectories(watched.shown.port, m_job.files);
     Join(text, StepText(code, observer, L"Справочники загружены успешно!"));
-    Log(run, row, code, counter.Steps(), observer.FirstMessage(), text);
+    Log(run, row, code, upload.RecordsSent(), observer.FirstMessage(), text);
     return code;
 }
 

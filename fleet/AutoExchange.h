@@ -22,6 +22,7 @@ struct AutoExchangeJob {
     CPendingUploadSet directories;  // uploaded after the journal; none ticked: no upload
     bool overwriteJournal = true;   // as "OverwriteJournal"
     bool journalWithIds = false;
+    int archiveDays = 0;            // as "ArchiveDays": each journal's copy in the archive; 0: none
     bool clearJournal = false;      // as "AutoClearJournal"; SetClearJournal changes it while the watch goes
     DWORD pollMs = 5000;            // between two looks at a port
 };

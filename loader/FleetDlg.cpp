@@ -334,6 +334,7 @@ void CFleetDlg::StartAutomatic()
     job.directories = m_setup.directories;
     job.overwriteJournal = m_setup.overwriteJournal;
     job.journalWithIds = m_setup.journalWithIds;
+    job.archiveDays = m_setup.archiveDays;
     job.clearJournal = IsChecked(IDC_FLEET_AUTO_CLEAR);
     const int seconds = std::clamp(settings::Read(settings::IntSetting::AutoPollSeconds), 1, 3600);
     job.pollMs = static_cast<DWORD>(seconds) * 1000;

@@ -9,12 +9,14 @@
 #include <vector>
 
 // What the loader window hands the fleet window: the project's files, the directories
-// ticked there, the journal options of the project, and the machine's serial ports.
+// ticked there, the journal options of the project and of the archive, and the machine's
+// serial ports.
 struct FleetWindowSetup {
     ProjectFiles files;
     CPendingUploadSet directories;
     bool overwriteJournal = true;
     bool journalWithIds = false;
+    int archiveDays = 0;  // "ArchiveDays"
     std::vector<std::wstring> machinePorts;
 };
 

@@ -4,6 +4,7 @@
 #include "fleet/JournalClear.h"
 #include "exchange/ExchangeCodes.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/JournalArchive.h"
 #include "exchange/JournalExchange.h"
 
 #include "ExchangeTestSupport.h"
@@ -129,6 +130,33 @@ protected:
         return lines;
     }
 
+    // The archive's copies of the terminal's journals, oldest first.
+    std::vector<std::string> ArchivedCopies(const std::wstring& deviceId) const
+    {
+        std::vector<std::wstring> paths;
+        const std::wstring archive = JournalArchiveFolder(files.dataFolder);
+        WIN32_FIND_DATAW found;
+        const HANDLE days = ::FindFirstFileW((archive + L"*").c_str(), &found);
+        if (days == INVALID_HANDLE_VALUE)
+            return {};
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == L'.')
+                continue;
+            const std::wstring day = archive + found.cFileName + L"\\";
+            for (const std::wstring& name : testing_support::FilesIn(day))
+                // HHMMSS_<id>.txt, HHMMSS_<id>_2.txt, ...
+                if (name.find(L"_" + deviceId) == 6 && name.size() > 7 + deviceId.size() &&
+                    (name[7 + deviceId.size()] == L'.' || name[7 + deviceId.size()] == L'_'))
+                    paths.push_back(day + name);
+        } while (::FindNextFileW(days, &found));
+        ::FindClose(days);
+        std::sort(paths.begin(), paths.end());
+        std::vector<std::string> copies;
+        for (const std::wstring& path : paths)
+            copies.push_back(ReadFileBytes(path));
+        return copies;
+    }
+
     TempFolder folder;
     ProjectFiles files = FilesIn(folder);
     std::vector<std::unique_ptr<Cradle>> cradles;
@@ -150,6 +178,7 @@ TEST_F(AutoExchangeLink, EachPlacementIsOneCycleAndATerminalThatStaysIsNotExchan
     refusing.Place();
     AutoExchangeJob job = Job();
     job.directories.Set(DirectoryKind::Wares);
+    job.archiveDays = 30;
     ASSERT_TRUE(Start(job));
     EXPECT_FALSE(Start(job));
 
@@ -191,6 +220,10 @@ TEST_F(AutoExchangeLink, EachPlacementIsOneCycleAndATerminalThatStaysIsNotExchan
     ASSERT_TRUE(CyclesEnded(0, 2));
     EXPECT_EQ(ReadFileBytes(firstFile), StoredLines(JournalLines(4)));
     ASSERT_TRUE(End());
+    // The first journal, replaced in its file by the second, is in the archive.
+    EXPECT_THAT(ArchivedCopies(L"SN-0001"),
+                ElementsAre(StoredLines(JournalLines(3)), StoredLines(JournalLines(4))));
+    EXPECT_THAT(ArchivedCopies(L"SN-0002"), ElementsAre());
 
     const std::wstring port0 = first.PortText();
     const std::wstring port1 = refusing.PortText();
@@ -245,6 +278,7 @@ TEST_F(AutoExchangeLink, TheJournalIsClearedOnlyWhenEveryLineTheTerminalHoldsIsO
     }
     AutoExchangeJob job = Job();
     job.clearJournal = true;
+    job.archiveDays = 30;
     ASSERT_TRUE(Start(job));
     for (size_t i = 0; i < std::size(cases); ++i)
         ASSERT_TRUE(CyclesEnded(i, 1)) << cases[i].name;
@@ -260,6 +294,7 @@ TEST_F(AutoExchangeLink, TheJournalIsClearedOnlyWhenEveryLineTheTerminalHoldsIsO
     EXPECT_THAT(automatic.Row(3).shown.resultText,
                 HasSubstr(L"Журнал терминала не очищен: в терминале 4 строк, выгружено 2."));
     EXPECT_EQ(ReadFileBytes(files.dataFolder + L"journal_CL-0.txt"), StoredLines(JournalLines(3)));
+    EXPECT_THAT(ArchivedCopies(L"CL-0"), ElementsAre(StoredLines(JournalLines(3))));
     EXPECT_THAT(LogLines(), Contains(L"автообмен|" + cradles[0]->PortText() + L"|CL-0|очистка журнала|0|0"));
     EXPECT_THAT(LogLines(),
                 Contains(L"автообмен|" + cradles[3]->PortText() + L"|CL-3|очистка журнала|0|91"));
