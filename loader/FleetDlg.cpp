@@ -2,6 +2,7 @@
 
 #include "settings/Paths.h"
 #include "settings/Setting.h"
+#include "exchange/ExchangeLog.h"
 #include "fleet/FleetPorts.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
@@ -9,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -20,9 +22,14 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {L"Порт", 80}, {L"Терминал", 100}, {L"Протокол", 42}, {L"Состояние", 52}, {L"Ход", 150}, {L"Результат", 110},
+    {L"Порт", 80},         {L"Терминал", 100},  {L"Протокол", 42},        {L"Состояние", 52},
+    {L"Ход", 150},         {L"Результат", 110}, {L"Последний обмен", 110},
 };
-const int kResultColumn = 5;
+// These grow with their longest text.
+const int kFittedColumns[] = {5, 6};
+
+// How far back the exchange log is read for each row's last line.
+constexpr size_t kLogLinesRead = 1000;
 
 const wchar_t* StateText(RowState state)
 {
@@ -126,6 +133,7 @@ BOOL CFleetDlg::OnInitDialog()
     for (const auto* ports : {&m_setup.machinePorts, &m_handPorts})
         for (const std::wstring& port : *ports)
             m_fleet.AddPort(port);
+    ReadLastExchanges();
     for (size_t row = 0; row < m_fleet.Count(); ++row)
         AddRowItem(row);
     FitResultColumn();
@@ -201,17 +209,42 @@ void CFleetDlg::AddColumns()
     }
 }
 
-// The results stay readable whole: the column grows with its longest text, and the
-// window with it as far as the screen allows.
+// The results stay readable whole: the columns grow with their longest text, and the
+// window with them as far as the screen allows.
 void CFleetDlg::FitResultColumn()
 {
     const HWND list = GetDlgItem(IDC_FLEET_LIST);
-    RECT least = {0, 0, kColumns[kResultColumn].widthDlu, 0};
-    ::MapDialogRect(m_hWnd, &least);
-    ListView_SetColumnWidth(list, kResultColumn, LVSCW_AUTOSIZE);
-    if (ListView_GetColumnWidth(list, kResultColumn) < least.right)
-        ListView_SetColumnWidth(list, kResultColumn, least.right);
+    for (const int fitted : kFittedColumns) {
+        RECT least = {0, 0, kColumns[fitted].widthDlu, 0};
+        ::MapDialogRect(m_hWnd, &least);
+        ListView_SetColumnWidth(list, fitted, LVSCW_AUTOSIZE);
+        if (ListView_GetColumnWidth(list, fitted) < least.right)
+            ListView_SetColumnWidth(list, fitted, least.right);
+    }
     ShowAllColumns();
+}
+
+// Each row's newest line of the exchange log, short: when (the time alone when it was
+// today), who, what and its code; "Журнал обменов" shows the whole line.
+void CFleetDlg::ReadLastExchanges()
+{
+    m_lastExchanges.assign(m_fleet.Count(), std::wstring());
+    const auto lines = ReadExchangeLog(m_setup.files.dataFolder, kLogLinesRead);
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    wchar_t today[16] = {};
+    std::swprintf(today, 16, L"%04u-%02u-%02u ", now.wYear, now.wMonth, now.wDay);
+    for (size_t row = 0; row < m_lastExchanges.size(); ++row) {
+        const std::wstring port = m_fleet.Row(row).port;
+        for (const std::vector<std::wstring>& fields : lines) {
+            if (fields.size() > 7 && ::lstrcmpiW(fields[2].c_str(), port.c_str()) == 0) {
+                const bool ofToday = fields[0].compare(0, 11, today) == 0;
+                m_lastExchanges[row] = (ofToday ? fields[0].substr(11) : fields[0]) + L" " + fields[1] + L", " +
+                                       fields[4] + L", код " + fields[6];
+                break;
+            }
+        }
+    }
 }
 
 // Widens the window until the list shows every column, keeping it on its monitor.
@@ -268,8 +301,13 @@ void CFleetDlg::ShowRow(size_t row)
 {
     const wchar_t* state = L"";
     const FleetRow shown = ShownRow(row, state);
-    const std::wstring texts[] = {shown.port,    TerminalText(shown), shown.protocolVersion,
-                                  state,         ProgressText(shown), OneLine(shown.resultText)};
+    const std::wstring texts[] = {shown.port,
+                                  TerminalText(shown),
+                                  shown.protocolVersion,
+                                  state,
+                                  ProgressText(shown),
+                                  OneLine(shown.resultText),
+                                  row < m_lastExchanges.size() ? m_lastExchanges[row] : std::wstring()};
     const HWND list = GetDlgItem(IDC_FLEET_LIST);
     for (int column = 0; column < static_cast<int>(std::size(texts)); ++column) {
         LVITEMW item = {};
@@ -284,6 +322,7 @@ void CFleetDlg::ShowRow(size_t row)
 
 void CFleetDlg::ShowAllRows()
 {
+    ReadLastExchanges();
     for (size_t row = 0; row < m_fleet.Count(); ++row)
         ShowRow(row);
     FitResultColumn();
@@ -368,6 +407,7 @@ void CFleetDlg::OnAdd()
                                   MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    ReadLastExchanges();
     AddRowItem(m_fleet.Count() - 1);
     m_handPorts.push_back(port);
     SaveHandPorts();
@@ -383,6 +423,7 @@ void CFleetDlg::OnRemove()
     const std::wstring port = m_fleet.Row(selected).port;
     if (!m_fleet.RemovePort(selected))
         return;
+    ReadLastExchanges();
     ListView_DeleteItem(list, selected);
     const auto hand = std::find(m_handPorts.begin(), m_handPorts.end(), port);
     if (hand != m_handPorts.end()) {
@@ -440,9 +481,12 @@ LRESULT CFleetDlg::OnRowChanged(WPARAM row, LPARAM)
 {
     if (row >= m_fleet.Count())
         return 0;
-    ShowRow(row);
     const wchar_t* state = L"";
-    if (ShownRow(row, state).state != RowState::Running)
+    const bool ended = ShownRow(row, state).state != RowState::Running;
+    if (ended)
+        ReadLastExchanges();
+    ShowRow(row);
+    if (ended)
         FitResultColumn();
     return 0;
 }

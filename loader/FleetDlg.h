@@ -50,6 +50,7 @@ private:
     void AddRowItem(size_t row);
     void ShowRow(size_t row);
     void FitResultColumn();
+    void ReadLastExchanges();
     void ShowRunning();
     void SaveHandPorts();
     void StartRun(FleetOperation operation);
@@ -86,6 +87,7 @@ private:
     CAutoExchange m_automatic;
     FleetWindowSetup m_setup;
     std::vector<std::wstring> m_handPorts;
+    std::vector<std::wstring> m_lastExchanges;  // by row: its newest line of the exchange log
     std::vector<Anchored> m_layout;
     SIZE m_openedClient{};
     SIZE m_openedWindow{};

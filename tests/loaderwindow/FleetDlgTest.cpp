@@ -37,7 +37,7 @@ using ::testing::EndsWith;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-enum Column { kPort, kTerminal, kProtocol, kState, kProgress, kResult };
+enum Column { kPort, kTerminal, kProtocol, kState, kProgress, kResult, kLastExchange };
 
 class FleetWindowTest : public ::testing::Test {
 protected:
@@ -171,7 +171,7 @@ TEST_F(FleetWindowTest, FindThenUploadToAGoodARefusingASilentAndADroppingTermina
     TermSim& dropping = Terminal("device=SN-0004\ndrop_after=20\n");
     RememberPorts();
 
-    std::vector<std::wstring> ports, afterFind, results;
+    std::vector<std::wstring> ports, afterFind, results, lastExchanges;
     std::vector<bool> ticks;
     std::vector<int> codes;
     const INT_PTR result = Run([&](CFleetDlg& d) {
@@ -200,6 +200,7 @@ TEST_F(FleetWindowTest, FindThenUploadToAGoodARefusingASilentAndADroppingTermina
         for (int row = 0; row < 4; ++row) {
             results.push_back(Cell(d, row, kState) + L"|" + Cell(d, row, kResult));
             codes.push_back(d.Fleet().Row(row).resultCode);
+            lastExchanges.push_back(Cell(d, row, kLastExchange));
         }
         testing_support::SaveScreenshot(d, L"fleet");
         EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
@@ -217,6 +218,14 @@ TEST_F(FleetWindowTest, FindThenUploadToAGoodARefusingASilentAndADroppingTermina
                                      L"Ошибка|Ошибка! Терминал не отвечает! (порт " + m_terminals[2]->PortText() + L")",
                                      ::testing::StartsWith(L"Ошибка|Ошибка обмена!")));
     EXPECT_THAT(codes, ElementsAre(0, 203, kTerminalNotAnswering, kTerminalNotAnswering));
+    // Each row's newest line of the exchange log, "HH:MM:SS source, exchange, код N" (a test
+    // that runs over midnight sees the date before the time).
+    EXPECT_THAT(lastExchanges, ElementsAre(EndsWith(L" терминалы, справочники, код 0"),
+                                           EndsWith(L" терминалы, справочники, код 203"),
+                                           EndsWith(L" терминалы, справочники, код 4"),
+                                           EndsWith(L" терминалы, справочники, код 4")));
+    const size_t colon = lastExchanges[0].find(L':');
+    EXPECT_TRUE(colon == 2 || colon == 13) << testing::PrintToString(lastExchanges[0]);
     const std::string wares = ReadFileBytes(good.StateFile(L"wares.txt"));
     EXPECT_EQ(std::count(wares.begin(), wares.end(), '\n'), 50);
     EXPECT_TRUE(ReadFileBytes(refusing.StateFile(L"wares.txt")).empty());
@@ -415,7 +424,7 @@ TEST_F(FleetWindowTest, AutomaticExchangeRunsEachPlacedTerminalsCycleAndClosingE
 
     bool boxesOn = false, findEnabled = true, stopEnabled = false;
     std::vector<std::wstring> rows;
-    std::wstring slowState;
+    std::wstring slowState, lastExchange;
     const INT_PTR result = Run([&](CFleetDlg& d) {
         boxesOn = Checked(d, IDC_FLEET_AUTO) && Checked(d, IDC_FLEET_AUTO_CLEAR);
         findEnabled = Enabled(d, IDC_FLEET_FIND);
@@ -427,6 +436,7 @@ TEST_F(FleetWindowTest, AutomaticExchangeRunsEachPlacedTerminalsCycleAndClosingE
         testing_support::PumpMessages(150);
         for (int row = 0; row < 4; ++row)
             rows.push_back(Cell(d, row, kTerminal) + L"|" + Cell(d, row, kState) + L"|" + Cell(d, row, kResult));
+        lastExchange = Cell(d, 0, kLastExchange);
         slowState = Cell(d, 3, kProgress);
         testing_support::SaveScreenshot(d, L"fleet-auto");
         EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
@@ -447,6 +457,7 @@ TEST_F(FleetWindowTest, AutomaticExchangeRunsEachPlacedTerminalsCycleAndClosingE
     EXPECT_EQ(rows[2], L"|Ожидание|");
     EXPECT_EQ(rows[3], L"Pelvor 4.3.5.0, SN-0004|Идёт обмен|");
     EXPECT_THAT(slowState, EndsWith(L" / 3000"));
+    EXPECT_THAT(lastExchange, EndsWith(L" автообмен, справочники, код 0"));
     EXPECT_EQ(good.Journal(), "");
     EXPECT_EQ(refusing.Journal(), JournalLines(2));
     EXPECT_EQ(slow.Journal(), JournalLines(3000));
