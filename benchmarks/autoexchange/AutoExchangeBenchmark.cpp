@@ -152,6 +152,41 @@ std::wstring ProcFolderOf(const std::wstring& program)
     return folder;
 }
 
+// The process's handles in the system's handle list (Wine leaves GetProcessHandleCount of
+// another process at 0); 0 when the list cannot be had.
+DWORD HandlesInSystemList(DWORD processId)
+{
+    struct Entry {
+        ULONG owner;
+        BYTE type;
+        BYTE flags;
+        USHORT value;
+        PVOID object;
+        ACCESS_MASK access;
+    };
+    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query)
+        return 0;
+    constexpr ULONG kSystemHandleInformation = 16;
+    std::vector<BYTE> buffer(1 << 20);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ULONG needed = 0;
+        const LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (status == 0) {
+            const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
+            const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(PVOID));
+            DWORD mine = 0;
+            for (ULONG i = 0; i < count; ++i)
+                mine += entries[i].owner == processId ? 1 : 0;
+            return mine;
+        }
+        buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 65536));
+    }
+    return 0;
+}
+
 ProcessFigures Measure(HANDLE process, const std::wstring& procFolder)
 {
     ProcessFigures figures;
@@ -164,6 +199,8 @@ ProcessFigures Measure(HANDLE process, const std::wstring& procFolder)
         figures.source = "GetProcessTimes";
     }
     ::GetProcessHandleCount(process, &figures.handles);
+    if (figures.handles == 0)
+        figures.handles = HandlesInSystemList(::GetProcessId(process));
     PROCESS_MEMORY_COUNTERS_EX memory = {};
     memory.cb = sizeof(memory);
     if (::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory))) {
