@@ -11,20 +11,6 @@
 
 namespace {
 
-std::wstring Upper(std::wstring text)
-{
-    if (!text.empty())
-        ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
-RowState StateOf(int code)
-{
-    if (code == kExchangeSuccess)
-        return RowState::Succeeded;
-    return code == kStoppedByOperator ? RowState::Stopped : RowState::Failed;
-}
-
 // The text of a step that ended: its first message, or the code when it had none.
 std::wstring StepText(int code, const CRowObserver& observer, const std::wstring& successText)
 {
@@ -66,8 +52,8 @@ bool CAutoExchange::Start(const std::vector<std::wstring>& ports, const AutoExch
             m_rows[row].shown.port = ports[row];
             m_work.push_back({this, row});
         }
-        m_claimedJournals.clear();
     }
+    m_claims.Clear();
     m_job = job;
     m_clearJournal = job.clearJournal;
     m_stop = false;
@@ -195,7 +181,7 @@ void CAutoExchange::RunCycle(size_t row)
         if (code == kExchangeSuccess)
             code = uploaded;
     }
-    ReleaseJournalFile(row);
+    m_claims.Release(row);
     ChangeRow(row, [&](AutoRow& watched) {
         watched.shown.state = StateOf(code);
         watched.shown.resultCode = code;
@@ -292,23 +278,11 @@ CRowObserver CAutoExchange::RowObserver(size_t row)
 // keeps it for its cycle, the second fails.
 bool CAutoExchange::ClaimJournalFile(const std::wstring& path, size_t row, std::wstring& holder)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const std::wstring key = Upper(path);
-    for (const auto& [claimed, owner] : m_claimedJournals) {
-        if (claimed == key && owner != row) {
-            holder = m_rows[owner].shown.port;
-            return false;
-        }
-    }
-    m_claimedJournals.insert({key, row});
-    return true;
-}
-
-void CAutoExchange::ReleaseJournalFile(size_t row)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    for (auto claim = m_claimedJournals.begin(); claim != m_claimedJournals.end();)
-        claim = claim->second == row ? m_claimedJournals.erase(claim) : std::next(claim);
+    size_t owner = 0;
+    if (m_claims.Claim(path, row, owner))
+        return true;
+    holder = Row(owner).shown.port;
+    return false;
 }
 
 void CAutoExchange::ChangeRow(size_t row, const std::function<void(AutoRow&)>& change, bool tell)

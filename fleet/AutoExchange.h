@@ -1,5 +1,6 @@
 #pragma once
 #include "FleetRow.h"
+#include "JournalClaims.h"
 #include "catalog/ProjectFiles.h"
 #include "exchange/PendingUploadSet.h"
 #include "util/Handle.h"
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -85,7 +85,6 @@ private:
     void ChangeRow(size_t row, const std::function<void(AutoRow&)>& change, bool tell = true);
     CRowObserver RowObserver(size_t row);
     bool ClaimJournalFile(const std::wstring& path, size_t row, std::wstring& holder);
-    void ReleaseJournalFile(size_t row);
     // Logs one exchange of a cycle; a log that cannot be written is told in the row's text
     // and changes no result.
     void Log(const CExchangeLogRun& run, size_t row, int code, long long records, const std::wstring& message,
@@ -96,7 +95,7 @@ private:
     AutoExchangeJob m_job;
     std::vector<Work> m_work;
     std::vector<util::CHandle> m_threads;
-    std::set<std::pair<std::wstring, size_t>> m_claimedJournals;  // path (upper case), row
+    CJournalClaims m_claims;
     util::CHandle m_wake{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};  // set when the watch ends
     std::atomic<int> m_active{0};
     std::atomic<bool> m_watching{false};
