@@ -82,6 +82,15 @@ std::wstring OneLine(std::wstring text)
 // bottom edge, these to the right one as well, the others to the left one.
 const int kBottomRight[] = {IDCANCEL};
 
+// Port texts as the operator typed them: "com3" is "COM3".
+bool SamePort(std::wstring one, std::wstring other)
+{
+    for (std::wstring* text : {&one, &other})
+        if (!text->empty())
+            ::CharUpperBuffW(text->data(), static_cast<DWORD>(text->size()));
+    return one == other;
+}
+
 SIZE SizeOf(const RECT& rect)
 {
     return {rect.right - rect.left, rect.bottom - rect.top};
@@ -237,7 +246,7 @@ void CFleetDlg::ReadLastExchanges()
     for (size_t row = 0; row < m_lastExchanges.size(); ++row) {
         const std::wstring port = m_fleet.Row(row).port;
         for (const std::vector<std::wstring>& fields : lines) {
-            if (fields.size() > 7 && ::lstrcmpiW(fields[2].c_str(), port.c_str()) == 0) {
+            if (fields.size() > 7 && SamePort(fields[2], port)) {
                 const bool ofToday = fields[0].compare(0, 11, today) == 0;
                 m_lastExchanges[row] = (ofToday ? fields[0].substr(11) : fields[0]) + L" " + fields[1] + L", " +
                                        fields[4] + L", код " + fields[6];
