@@ -111,7 +111,12 @@ DWORD WINAPI CAutoExchange::WatchThread(void* work)
 {
     const Work& mine = *static_cast<Work*>(work);
     CAutoExchange& owner = *mine.owner;
-    owner.Watch(mine.row);
+    {
+        // One apartment for the thread's life: each connection's own then only nests in
+        // it, instead of making and ending an apartment at every look.
+        const util::CComApartment apartment;
+        owner.Watch(mine.row);
+    }
     // The last thread tells the owner; after that it touches nothing of the exchange.
     if (--owner.m_active == 0 && owner.m_finished)
         owner.m_finished();

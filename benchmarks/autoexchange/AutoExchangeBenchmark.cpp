@@ -13,7 +13,8 @@
 //    after each whole download; the process's handle count and memory after the first 30
 //    placements and at the end; every placement in the log, every journal in the archive.
 //
-// AUTOEXCHANGE_BENCHMARK_PLACEMENTS=n changes the soak's 300.
+// AUTOEXCHANGE_BENCHMARK_PLACEMENTS=n changes the soak's 300;
+// AUTOEXCHANGE_BENCHMARK_SOAK_ONLY=1 runs the soak alone.
 #include "settings/Settings.h"
 #include "config/ConfigProject.h"
 #include "exchange/ExchangeLog.h"
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -108,7 +110,8 @@ struct ProcessFigures {
     DWORD handles = 0;
     SIZE_T workingSet = 0;
     SIZE_T privateBytes = 0;
-    std::string source;  // where the CPU time and private bytes came from
+    std::string source;            // where the CPU time and private bytes came from
+    std::map<int, DWORD> byType;   // handles by the system's object type number
 };
 
 std::string ReadText(const std::wstring& path)
@@ -153,8 +156,8 @@ std::wstring ProcFolderOf(const std::wstring& program)
 }
 
 // The process's handles in the system's handle list (Wine leaves GetProcessHandleCount of
-// another process at 0); 0 when the list cannot be had.
-DWORD HandlesInSystemList(DWORD processId)
+// another process at 0), counted by object type too; 0 when the list cannot be had.
+DWORD HandlesInSystemList(DWORD processId, std::map<int, DWORD>& byType)
 {
     struct Entry {
         ULONG owner;
@@ -178,8 +181,12 @@ DWORD HandlesInSystemList(DWORD processId)
             const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
             const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(PVOID));
             DWORD mine = 0;
-            for (ULONG i = 0; i < count; ++i)
-                mine += entries[i].owner == processId ? 1 : 0;
+            for (ULONG i = 0; i < count; ++i) {
+                if (entries[i].owner != processId)
+                    continue;
+                ++mine;
+                ++byType[entries[i].type];
+            }
             return mine;
         }
         buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 65536));
@@ -200,7 +207,7 @@ ProcessFigures Measure(HANDLE process, const std::wstring& procFolder)
     }
     ::GetProcessHandleCount(process, &figures.handles);
     if (figures.handles == 0)
-        figures.handles = HandlesInSystemList(::GetProcessId(process));
+        figures.handles = HandlesInSystemList(::GetProcessId(process), figures.byType);
     PROCESS_MEMORY_COUNTERS_EX memory = {};
     memory.cb = sizeof(memory);
     if (::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory))) {
@@ -396,8 +403,8 @@ bool LatencyAndWatch()
     const ProcessFigures after = site.Measure();
     const double wall = static_cast<double>(::GetTickCount64() - start) / 1000.0;
     const double cpu = after.cpuSeconds - before.cpuSeconds;
-    std::printf("   watching 8 empty cradles: %.2f s CPU (%s) in %.1f s = %.2f %% of one core\n", cpu,
-                after.source.c_str(), wall, 100.0 * cpu / wall);
+    std::printf("   watching 8 empty cradles: %.2f s CPU (%s) in %.1f s = %.2f %% of one core; handles %lu -> %lu\n",
+                cpu, after.source.c_str(), wall, 100.0 * cpu / wall, before.handles, after.handles);
     Report("watching 8 silent ports, % of one core", kCpuGoalPercent, 100.0 * cpu / wall);
 
     double worstMargin = -1e9;
@@ -498,6 +505,10 @@ bool Soak(int placements)
         std::printf("   %-20s handles %lu, working set %.1f MiB, private %.1f MiB (%s)\n", when, figures.handles,
                     figures.workingSet / 1048576.0, figures.privateBytes / 1048576.0,
                     figures.source == "/proc stat" ? "Linux RssAnon" : "PrivateUsage");
+    std::printf("   handles by object type, after 30 -> at the end:");
+    for (const auto& [type, count] : atEnd.byType)
+        std::printf(" %d: %lu -> %lu", type, afterFirst.byType[type], count);
+    std::printf("\n");
     Report("soak: placements missing from the log", 0, static_cast<double>(placements) - logged);
     Report("soak: whole journals missing from the archive", 0, static_cast<double>(whole) - archived);
     if (early && afterFirst.handles)
@@ -517,7 +528,8 @@ int wmain()
 {
     const char* count = std::getenv("AUTOEXCHANGE_BENCHMARK_PLACEMENTS");
     const int placements = count ? std::max(31, std::atoi(count)) : 300;
-    const bool ran = LatencyAndWatch() && Soak(placements);
+    const bool soakOnly = std::getenv("AUTOEXCHANGE_BENCHMARK_SOAK_ONLY") != nullptr;
+    const bool ran = (soakOnly || LatencyAndWatch()) && Soak(placements);
     std::printf("\ngoal                                                     wanted    measured\n");
     bool met = ran;
     for (const Goal& goal : g_goals) {
