@@ -435,7 +435,13 @@ bool LatencyAndWatch()
             }
             return all;
         }, 60000);
-        WaitUntil([&] { return CountKind(site.LogLines(0), L"журнал", nullptr) >= static_cast<size_t>(round); }, 10000);
+        // The file is in place a moment before its log line is written.
+        WaitUntil([&] {
+            for (int port = 0; port < 6; ++port)
+                if (CountKind(site.LogLines(port), L"журнал", nullptr) < static_cast<size_t>(round))
+                    return false;
+            return true;
+        }, 10000);
         for (int port = 0; port < 6; ++port) {
             const auto lines = site.LogLines(port);
             const double download = lines.empty() ? 0 : std::wcstod(
