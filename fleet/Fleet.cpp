@@ -31,13 +31,6 @@ ExchangeKind KindOf(FleetOperation operation)
     }
 }
 
-RowState StateOf(int code)
-{
-    if (code == kExchangeSuccess)
-        return RowState::Succeeded;
-    return code == kStoppedByOperator ? RowState::Stopped : RowState::Failed;
-}
-
 }  // namespace
 
 CFleet::~CFleet()
@@ -121,7 +114,7 @@ bool CFleet::Start(const FleetJob& job)
         return false;
     m_job = job;
     m_stop = false;
-    m_claimedJournals.clear();
+    m_claims.Clear();
     m_active = static_cast<int>(m_work.size());
     for (Work& work : m_work) {
         util::CHandle thread(::CreateThread(nullptr, 0, &CFleet::WorkerThread, &work, 0, nullptr));
@@ -261,16 +254,11 @@ int CFleet::DownloadJournal(size_t row, CRowObserver& observer, std::wstring& su
 // keeps it for the run, the second fails.
 bool CFleet::ClaimJournalFile(const std::wstring& path, size_t row, std::wstring& holder)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const std::wstring key = Upper(path);
-    for (const auto& [claimed, owner] : m_claimedJournals) {
-        if (claimed == key && owner != row) {
-            holder = m_rows[owner].port;
-            return false;
-        }
-    }
-    m_claimedJournals.insert({key, row});
-    return true;
+    size_t owner = 0;
+    if (m_claims.Claim(path, row, owner))
+        return true;
+    holder = Row(owner).port;
+    return false;
 }
 
 void CFleet::ChangeRow(size_t row, const std::function<void(FleetRow&)>& change, bool tell)

@@ -1,5 +1,6 @@
 #pragma once
 #include "FleetRow.h"
+#include "JournalClaims.h"
 #include "catalog/ProjectFiles.h"
 #include "exchange/PendingUploadSet.h"
 #include "util/Handle.h"
@@ -7,7 +8,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -88,7 +88,7 @@ private:
     FleetJob m_job;
     std::vector<Work> m_work;
     std::vector<util::CHandle> m_threads;
-    std::set<std::pair<std::wstring, size_t>> m_claimedJournals;  // path (upper case), row
+    CJournalClaims m_claims;
     std::atomic<int> m_active{0};
     std::atomic<bool> m_stop{false};
     int m_archiveDays = 0;

@@ -23,3 +23,6 @@ struct FleetRow {
     int resultCode = 0;
     std::wstring resultText;  // the single exchange's message, or its success text
 };
+
+// The state a row ends in with the exchange's result code.
+RowState StateOf(int code);

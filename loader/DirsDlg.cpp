@@ -380,7 +380,8 @@ void CDirsDlg::OnFleet()
     setup.journalWithIds = m_project.JournalCarriesIds();
     setup.files = Paths();
     setup.machinePorts = GetSerialPorts();
-    m_fleet.SetArchiveDays(settings::Read(settings::IntSetting::ArchiveDays));
+    setup.archiveDays = settings::Read(settings::IntSetting::ArchiveDays);
+    m_fleet.SetArchiveDays(setup.archiveDays);
     CFleetDlg(m_fleet, std::move(setup), m_hWnd).DoModal();
 }
 

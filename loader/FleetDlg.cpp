@@ -2,6 +2,7 @@
 
 #include "settings/Paths.h"
 #include "settings/Setting.h"
+#include "exchange/ExchangeLog.h"
 #include "fleet/FleetPorts.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
@@ -9,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -20,9 +22,14 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {L"Порт", 80}, {L"Терминал", 100}, {L"Протокол", 42}, {L"Состояние", 52}, {L"Ход", 150}, {L"Результат", 110},
+    {L"Порт", 80},         {L"Терминал", 100},  {L"Протокол", 42},        {L"Состояние", 52},
+    {L"Ход", 150},         {L"Результат", 110}, {L"Последний обмен", 110},
 };
-const int kResultColumn = 5;
+// These grow with their longest text.
+const int kFittedColumns[] = {5, 6};
+
+// How far back the exchange log is read for each row's last line.
+constexpr size_t kLogLinesRead = 1000;
 
 const wchar_t* StateText(RowState state)
 {
@@ -75,6 +82,15 @@ std::wstring OneLine(std::wstring text)
 // bottom edge, these to the right one as well, the others to the left one.
 const int kBottomRight[] = {IDCANCEL};
 
+// Port texts as the operator typed them: "com3" is "COM3".
+bool SamePort(std::wstring one, std::wstring other)
+{
+    for (std::wstring* text : {&one, &other})
+        if (!text->empty())
+            ::CharUpperBuffW(text->data(), static_cast<DWORD>(text->size()));
+    return one == other;
+}
+
 SIZE SizeOf(const RECT& rect)
 {
     return {rect.right - rect.left, rect.bottom - rect.top};
@@ -97,9 +113,13 @@ const framework::CMessageMap<CFleetDlg>& CFleetDlg::GetMessageMap()
         Map::Command(IDC_FLEET_UPLOAD, &CFleetDlg::OnUpload),
         Map::Command(IDC_FLEET_DOWNLOAD, &CFleetDlg::OnDownload),
         Map::Command(IDC_FLEET_STOP, &CFleetDlg::OnStop),
+        Map::Command(IDC_FLEET_AUTO, &CFleetDlg::OnAuto),
+        Map::Command(IDC_FLEET_AUTO_CLEAR, &CFleetDlg::OnAutoClear),
         Map::Notify(IDC_FLEET_LIST, LVN_ITEMCHANGED, &CFleetDlg::OnListChanged),
         Map::Message(WM_FLEET_ROW_CHANGED, &CFleetDlg::OnRowChanged),
         Map::Message(WM_FLEET_FINISHED, &CFleetDlg::OnFinished),
+        Map::Message(WM_FLEET_AUTO_ROW_CHANGED, &CFleetDlg::OnRowChanged),
+        Map::Message(WM_FLEET_AUTO_FINISHED, &CFleetDlg::OnAutoFinished),
         Map::Message(WM_SIZE, &CFleetDlg::OnSize),
         Map::Message(WM_GETMINMAXINFO, &CFleetDlg::OnGetMinMaxInfo),
     };
@@ -111,6 +131,8 @@ BOOL CFleetDlg::OnInitDialog()
     const HWND window = m_hWnd;
     m_fleet.SetCallbacks([window](size_t row) { ::PostMessageW(window, WM_FLEET_ROW_CHANGED, row, 0); },
                          [window] { ::PostMessageW(window, WM_FLEET_FINISHED, 0, 0); });
+    m_automatic.SetCallbacks([window](size_t row) { ::PostMessageW(window, WM_FLEET_AUTO_ROW_CHANGED, row, 0); },
+                             [window] { ::PostMessageW(window, WM_FLEET_AUTO_FINISHED, 0, 0); });
     SendDlgItemMessage(IDC_FLEET_LIST, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                        LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     AddColumns();
@@ -120,9 +142,15 @@ BOOL CFleetDlg::OnInitDialog()
     for (const auto* ports : {&m_setup.machinePorts, &m_handPorts})
         for (const std::wstring& port : *ports)
             m_fleet.AddPort(port);
+    ReadLastExchanges();
     for (size_t row = 0; row < m_fleet.Count(); ++row)
         AddRowItem(row);
     FitResultColumn();
+    SetChecked(IDC_FLEET_AUTO_CLEAR, settings::Read(settings::FlagSetting::AutoClearJournal));
+    if (settings::Read(settings::FlagSetting::AutoExchange)) {
+        SetChecked(IDC_FLEET_AUTO, true);
+        StartAutomatic();
+    }
     ShowRunning();
     SetDlgItemText(IDC_FLEET_PORT, L"tcp:");
     return TRUE;
@@ -137,7 +165,8 @@ void CFleetDlg::RememberLayout()
     ::GetWindowRect(m_hWnd, &window);
     m_openedWindow = SizeOf(window);
     for (const int id : {IDC_FLEET_LIST, IDC_FLEET_PORT_LABEL, IDC_FLEET_PORT, IDC_FLEET_ADD, IDC_FLEET_REMOVE,
-                         IDC_FLEET_FIND, IDC_FLEET_UPLOAD, IDC_FLEET_DOWNLOAD, IDC_FLEET_STOP, IDCANCEL}) {
+                         IDC_FLEET_FIND, IDC_FLEET_UPLOAD, IDC_FLEET_DOWNLOAD, IDC_FLEET_STOP, IDC_FLEET_AUTO,
+                         IDC_FLEET_AUTO_CLEAR, IDCANCEL}) {
         RECT rect{};
         ::GetWindowRect(GetDlgItem(id), &rect);
         ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
@@ -189,17 +218,42 @@ void CFleetDlg::AddColumns()
     }
 }
 
-// The results stay readable whole: the column grows with its longest text, and the
-// window with it as far as the screen allows.
+// The results stay readable whole: the columns grow with their longest text, and the
+// window with them as far as the screen allows.
 void CFleetDlg::FitResultColumn()
 {
     const HWND list = GetDlgItem(IDC_FLEET_LIST);
-    RECT least = {0, 0, kColumns[kResultColumn].widthDlu, 0};
-    ::MapDialogRect(m_hWnd, &least);
-    ListView_SetColumnWidth(list, kResultColumn, LVSCW_AUTOSIZE);
-    if (ListView_GetColumnWidth(list, kResultColumn) < least.right)
-        ListView_SetColumnWidth(list, kResultColumn, least.right);
+    for (const int fitted : kFittedColumns) {
+        RECT least = {0, 0, kColumns[fitted].widthDlu, 0};
+        ::MapDialogRect(m_hWnd, &least);
+        ListView_SetColumnWidth(list, fitted, LVSCW_AUTOSIZE);
+        if (ListView_GetColumnWidth(list, fitted) < least.right)
+            ListView_SetColumnWidth(list, fitted, least.right);
+    }
     ShowAllColumns();
+}
+
+// Each row's newest line of the exchange log, short: when (the time alone when it was
+// today), who, what and its code; "Журнал обменов" shows the whole line.
+void CFleetDlg::ReadLastExchanges()
+{
+    m_lastExchanges.assign(m_fleet.Count(), std::wstring());
+    const auto lines = ReadExchangeLog(m_setup.files.dataFolder, kLogLinesRead);
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    wchar_t today[16] = {};
+    std::swprintf(today, 16, L"%04u-%02u-%02u ", now.wYear, now.wMonth, now.wDay);
+    for (size_t row = 0; row < m_lastExchanges.size(); ++row) {
+        const std::wstring port = m_fleet.Row(row).port;
+        for (const std::vector<std::wstring>& fields : lines) {
+            if (fields.size() > 7 && SamePort(fields[2], port)) {
+                const bool ofToday = fields[0].compare(0, 11, today) == 0;
+                m_lastExchanges[row] = (ofToday ? fields[0].substr(11) : fields[0]) + L" " + fields[1] + L", " +
+                                       fields[4] + L", код " + fields[6];
+                break;
+            }
+        }
+    }
 }
 
 // Widens the window until the list shows every column, keeping it on its monitor.
@@ -236,11 +290,33 @@ void CFleetDlg::AddRowItem(size_t row)
     ShowRow(row);
 }
 
+// A watched port with no terminal in its cradle keeps its last cycle's result beside.
+FleetRow CFleetDlg::ShownRow(size_t row, const wchar_t*& state) const
+{
+    if (!ShowsAutomatic()) {
+        const FleetRow shown = m_fleet.Row(row);
+        state = StateText(shown.state);
+        return shown;
+    }
+    AutoRow watched = m_automatic.Row(row);
+    state = watched.shown.state == RowState::Running || watched.present ? StateText(watched.shown.state)
+                                                                        : L"Ожидание";
+    // The ticks stay the operator's choice for the fleet's own runs.
+    watched.shown.ticked = m_fleet.Row(row).ticked;
+    return watched.shown;
+}
+
 void CFleetDlg::ShowRow(size_t row)
 {
-    const FleetRow shown = m_fleet.Row(row);
-    const std::wstring texts[] = {shown.port,           TerminalText(shown),      shown.protocolVersion,
-                                  StateText(shown.state), ProgressText(shown), OneLine(shown.resultText)};
+    const wchar_t* state = L"";
+    const FleetRow shown = ShownRow(row, state);
+    const std::wstring texts[] = {shown.port,
+                                  TerminalText(shown),
+                                  shown.protocolVersion,
+                                  state,
+                                  ProgressText(shown),
+                                  OneLine(shown.resultText),
+                                  row < m_lastExchanges.size() ? m_lastExchanges[row] : std::wstring()};
     const HWND list = GetDlgItem(IDC_FLEET_LIST);
     for (int column = 0; column < static_cast<int>(std::size(texts)); ++column) {
         LVITEMW item = {};
@@ -253,13 +329,25 @@ void CFleetDlg::ShowRow(size_t row)
     m_showing = false;
 }
 
-// While a run goes, only "Остановить" acts.
+void CFleetDlg::ShowAllRows()
+{
+    ReadLastExchanges();
+    for (size_t row = 0; row < m_fleet.Count(); ++row)
+        ShowRow(row);
+    FitResultColumn();
+}
+
+// While a run or the automatic exchange goes, only "Остановить" acts (and the automatic
+// exchange's own boxes).
 void CFleetDlg::ShowRunning()
 {
     const bool running = m_fleet.Running();
+    const bool automatic = m_automatic.Running();
     for (const int id : {IDC_FLEET_ADD, IDC_FLEET_REMOVE, IDC_FLEET_FIND, IDC_FLEET_UPLOAD, IDC_FLEET_DOWNLOAD})
-        CWindow(GetDlgItem(id)).Enable(!running);
-    CWindow(GetDlgItem(IDC_FLEET_STOP)).Enable(running && !m_fleet.StopRequested());
+        CWindow(GetDlgItem(id)).Enable(!running && !automatic);
+    CWindow(GetDlgItem(IDC_FLEET_AUTO)).Enable(!running && !(automatic && !m_automatic.Watching()));
+    const bool stoppable = (running && !m_fleet.StopRequested()) || (automatic && !m_automatic.StopRequested());
+    CWindow(GetDlgItem(IDC_FLEET_STOP)).Enable(stoppable);
 }
 
 void CFleetDlg::SaveHandPorts()
@@ -280,9 +368,44 @@ void CFleetDlg::StartRun(FleetOperation operation)
                                   MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    for (size_t row = 0; row < m_fleet.Count(); ++row)
-        ShowRow(row);
+    ShowAllRows();
     ShowRunning();
+}
+
+void CFleetDlg::StartAutomatic()
+{
+    std::vector<std::wstring> ports;
+    for (size_t row = 0; row < m_fleet.Count(); ++row)
+        ports.push_back(m_fleet.Row(row).port);
+    AutoExchangeJob job;
+    job.files = m_setup.files;
+    job.directories = m_setup.directories;
+    job.overwriteJournal = m_setup.overwriteJournal;
+    job.journalWithIds = m_setup.journalWithIds;
+    job.archiveDays = m_setup.archiveDays;
+    job.clearJournal = IsChecked(IDC_FLEET_AUTO_CLEAR);
+    const int seconds = std::clamp(settings::Read(settings::IntSetting::AutoPollSeconds), 1, 3600);
+    job.pollMs = static_cast<DWORD>(seconds) * 1000;
+    if (m_automatic.Start(ports, job))
+        ShowAllRows();
+}
+
+void CFleetDlg::OnAuto()
+{
+    const bool on = IsChecked(IDC_FLEET_AUTO);
+    settings::Write(settings::FlagSetting::AutoExchange, on);
+    if (on)
+        StartAutomatic();
+    else
+        m_automatic.EndWatch();
+    ShowRunning();
+}
+
+void CFleetDlg::OnAutoClear()
+{
+    const bool on = IsChecked(IDC_FLEET_AUTO_CLEAR);
+    settings::Write(settings::FlagSetting::AutoClearJournal, on);
+    m_automatic.SetClearJournal(on);
 }
 
 void CFleetDlg::OnAdd()
@@ -293,6 +416,7 @@ void CFleetDlg::OnAdd()
                                   MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    ReadLastExchanges();
     AddRowItem(m_fleet.Count() - 1);
     m_handPorts.push_back(port);
     SaveHandPorts();
@@ -308,6 +432,7 @@ void CFleetDlg::OnRemove()
     const std::wstring port = m_fleet.Row(selected).port;
     if (!m_fleet.RemovePort(selected))
         return;
+    ReadLastExchanges();
     ListView_DeleteItem(list, selected);
     const auto hand = std::find(m_handPorts.begin(), m_handPorts.end(), port);
     if (hand != m_handPorts.end()) {
@@ -326,14 +451,28 @@ void CFleetDlg::OnUpload()
     StartRun(FleetOperation::Upload);
 }
 
+// Also ends the automatic exchange: its box goes off.
 void CFleetDlg::OnStop()
 {
     m_fleet.Stop();
+    if (m_automatic.Running()) {
+        m_automatic.Stop();
+        SetChecked(IDC_FLEET_AUTO, false);
+        settings::Write(settings::FlagSetting::AutoExchange, false);
+    }
     ShowRunning();
 }
 
+// The automatic exchange ends with the window (its box stays as it is for the next
+// opening): the window closes once every cycle has reached its safe point.
 void CFleetDlg::OnCancel()
 {
+    if (m_automatic.Running()) {
+        m_automatic.Stop();
+        m_closeWhenDone = true;
+        ShowRunning();
+        return;
+    }
     if (!m_fleet.Running()) {
         EndDialog(IDCANCEL);
         return;
@@ -351,8 +490,12 @@ LRESULT CFleetDlg::OnRowChanged(WPARAM row, LPARAM)
 {
     if (row >= m_fleet.Count())
         return 0;
+    const wchar_t* state = L"";
+    const bool ended = ShownRow(row, state).state != RowState::Running;
+    if (ended)
+        ReadLastExchanges();
     ShowRow(row);
-    if (m_fleet.Row(row).state != RowState::Running)
+    if (ended)
         FitResultColumn();
     return 0;
 }
@@ -360,9 +503,18 @@ LRESULT CFleetDlg::OnRowChanged(WPARAM row, LPARAM)
 LRESULT CFleetDlg::OnFinished(WPARAM, LPARAM)
 {
     m_fleet.Wait();
-    for (size_t row = 0; row < m_fleet.Count(); ++row)
-        ShowRow(row);
-    FitResultColumn();
+    ShowAllRows();
+    ShowRunning();
+    if (m_closeWhenDone)
+        EndDialog(IDCANCEL);
+    return 0;
+}
+
+// The list shows the fleet's rows again.
+LRESULT CFleetDlg::OnAutoFinished(WPARAM, LPARAM)
+{
+    m_automatic.Wait();
+    ShowAllRows();
     ShowRunning();
     if (m_closeWhenDone)
         EndDialog(IDCANCEL);

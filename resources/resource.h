@@ -174,6 +174,8 @@
 #define IDC_FLEET_STOP 1108
 #define IDC_DIRS_FLEET 1109
 #define IDC_FLEET_PORT_LABEL 1110
+#define IDC_FLEET_AUTO 1120
+#define IDC_FLEET_AUTO_CLEAR 1121
 
 // "Проверка": the wait window of the identification
 #define IDD_CHECK_TERMINAL 143
@@ -182,6 +184,10 @@
 // Posted by the fleet's worker threads: a row changed (wParam: the row), the run ended.
 #define WM_FLEET_ROW_CHANGED (WM_USER + 0x230)
 #define WM_FLEET_FINISHED (WM_USER + 0x231)
+// Posted by the automatic exchange's threads: a row changed (wParam: the row), the last
+// thread ended.
+#define WM_FLEET_AUTO_ROW_CHANGED (WM_USER + 0x232)
+#define WM_FLEET_AUTO_FINISHED (WM_USER + 0x233)
 
 // "Журнал обменов": the last lines of the exchange log
 #define IDD_EXCHANGE_LOG 150

@@ -30,7 +30,10 @@ const SettingRow kSettings[] = {
     {Type::Text, Id(TextSetting::FleetPorts), File::Loader, kFleetPorts, L""},
     {Type::Flag, Id(FlagSetting::OverwriteJournal), File::Loader, kOverwriteJournal, L"1"},
     {Type::Flag, Id(FlagSetting::SetEdit), File::Configurator, kSetEdit, L"0"},
+    {Type::Flag, Id(FlagSetting::AutoExchange), File::Loader, kAutoExchange, L"0"},
+    {Type::Flag, Id(FlagSetting::AutoClearJournal), File::Loader, kAutoClearJournal, L"0"},
     {Type::Int, Id(IntSetting::ArchiveDays), File::Loader, kArchiveDays, L"30"},
+    {Type::Int, Id(IntSetting::AutoPollSeconds), File::Loader, kAutoPollSeconds, L"5"},
 };
 
 // Every enumerator has its row.

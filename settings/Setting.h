@@ -16,10 +16,13 @@ enum class TextSetting {
 enum class FlagSetting {
     OverwriteJournal,  // dravlink.ini "OverwriteJournal": a download replaces the journal file
     SetEdit,           // korvanet.ini "setedit": the loader window offers the configurator
+    AutoExchange,      // dravlink.ini "AutoExchange": the fleet window's "Автообмен" is ticked
+    AutoClearJournal,  // dravlink.ini "AutoClearJournal": an automatic cycle clears the terminal's journal
 };
 
 enum class IntSetting {
-    ArchiveDays,  // dravlink.ini "ArchiveDays": days a journal's archive copy is kept; 0: no archive
+    ArchiveDays,      // dravlink.ini "ArchiveDays": days a journal's archive copy is kept; 0: no archive
+    AutoPollSeconds,  // dravlink.ini "AutoPollSeconds": how often the automatic exchange looks at each port
 };
 
 std::wstring Read(TextSetting setting);

@@ -19,6 +19,9 @@ const wchar_t kOverwriteJournal[] = L"OverwriteJournal";
 const wchar_t kArchiveDays[] = L"ArchiveDays";
 const wchar_t kSetEdit[] = L"setedit";
 const wchar_t kFleetPorts[] = L"fleet_ports";
+const wchar_t kAutoExchange[] = L"AutoExchange";
+const wchar_t kAutoClearJournal[] = L"AutoClearJournal";
+const wchar_t kAutoPollSeconds[] = L"AutoPollSeconds";
 
 const wchar_t kDefaultPort[] = L"COM1";
 

@@ -15,6 +15,9 @@ extern const wchar_t kOverwriteJournal[];
 extern const wchar_t kArchiveDays[];
 extern const wchar_t kSetEdit[];
 extern const wchar_t kFleetPorts[];  // the fleet window's ports added by hand
+extern const wchar_t kAutoExchange[];
+extern const wchar_t kAutoClearJournal[];
+extern const wchar_t kAutoPollSeconds[];
 
 extern const wchar_t kDefaultPort[];
 

@@ -4,7 +4,7 @@
 #include "Utf8.h"
 
 const char kUsage[] = "usage: termsim --listen tcp:HOST:PORT --state DIR [--scenario FILE] [--transcript FILE]\n"
-                      "               [--protocol 1|2|3] [--reply-delay-ms N]\n";
+                      "               [--protocol 1|2|3] [--reply-delay-ms N] [--cradle FILE]\n";
 
 namespace {
 
@@ -59,6 +59,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options, std::string& error
             options.scenarioFile = value;
         } else if (key == L"--transcript") {
             options.transcriptFile = value;
+        } else if (key == L"--cradle") {
+            options.cradleFile = value;
         } else if (key == L"--protocol") {
             unsigned long protocol = 0;
             if (!ParseNumber(value, kHighestProtocolVersion, protocol) || protocol < 1) {

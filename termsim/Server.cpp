@@ -64,6 +64,10 @@ bool CServer::Run(CTerminal& terminal, CTranscript& transcript, unsigned long dr
                  const std::atomic<bool>& stop)
 {
     while (!stop && m_listener.Valid()) {
+        if (!InCradle()) {
+            StayAway([this] { return InCradle(); }, stop);
+            continue;
+        }
         if (WaitForSocket(m_listener.Get(), false, kStopCheckMs) != SocketWait::Ready)
             continue;
         CScopedSocket connection(::accept(m_listener.Get(), nullptr, nullptr));
@@ -83,7 +87,7 @@ void CServer::Serve(CScopedSocket connection, CTerminal& terminal, CTranscript& 
     // Kept from request to request, so that their blocks are reused.
     LinkFrame request;
     LinkFrame response;
-    while (!stop && channel.IsOpen()) {
+    while (!stop && channel.IsOpen() && InCradle()) {
         const ULONGLONG now = ::GetTickCount64();
         const unsigned long waitMs =
             pending.empty() ? kStopCheckMs
@@ -159,6 +163,13 @@ void CServer::SendDue(CFrameChannel& channel, std::deque<Pending>& pending, CTra
 
 void CServer::Restart(unsigned long restartMs, const std::atomic<bool>& stop)
 {
+    const ULONGLONG start = ::GetTickCount64();
+    StayAway([restartMs, start] { return restartMs != UpdateScenario::kNever && ::GetTickCount64() - start >= restartMs; },
+             stop);
+}
+
+void CServer::StayAway(const std::function<bool()>& back, const std::atomic<bool>& stop)
+{
     m_listener.Reset();
     // The closed connection waits out its time on this port: allow the bind all the same.
     CScopedSocket placeholder(::socket(m_address.ss_family, SOCK_STREAM, IPPROTO_TCP));
@@ -167,16 +178,19 @@ void CServer::Restart(unsigned long restartMs, const std::atomic<bool>& stop)
         ::setsockopt(placeholder.Get(), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse),
                      sizeof(reuse)) != 0 ||
         ::bind(placeholder.Get(), reinterpret_cast<const sockaddr*>(&m_address), m_addressSize) != 0) {
-        std::fprintf(stderr, "termsim: cannot keep port %u during the restart (error %d)\n", m_port,
-                     ::WSAGetLastError());
+        std::fprintf(stderr, "termsim: cannot keep port %u while away (error %d)\n", m_port, ::WSAGetLastError());
         return;
     }
-    const ULONGLONG start = ::GetTickCount64();
-    while (!stop && (restartMs == UpdateScenario::kNever || ::GetTickCount64() - start < restartMs))
+    while (!stop && !back())
         ::Sleep(kStopCheckMs / 4);
     if (::listen(placeholder.Get(), SOMAXCONN) != 0) {
         std::fprintf(stderr, "termsim: cannot listen again on port %u (error %d)\n", m_port, ::WSAGetLastError());
         return;
     }
     m_listener = std::move(placeholder);
+}
+
+bool CServer::InCradle() const
+{
+    return m_cradleFile.empty() || ::GetFileAttributesW(m_cradleFile.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

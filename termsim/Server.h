@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <string>
 
 // Listens on one TCP address and serves one connection at a time until told to stop.
@@ -18,6 +19,9 @@ public:
     // Each response goes replyDelayMs after its request came, later requests being
     // read and handled meanwhile: a terminal behind a link with latency.
     void SetReplyDelay(unsigned long replyDelayMs) { m_replyDelayMs = replyDelayMs; }
+    // The terminal is in its cradle only while this file exists (empty: always): away it
+    // takes no connection, and a link in progress is cut as it goes.
+    void SetCradleFile(std::wstring path) { m_cradleFile = std::move(path); }
 
     // False when it stopped because it could not listen any more.
     bool Run(CTerminal& terminal, CTranscript& transcript, unsigned long dropAfterFrames,
@@ -38,6 +42,9 @@ private:
     // A restarting terminal refuses connections: the port stays bound but does not
     // listen for restartMs. Without a listener afterwards it cannot go on.
     void Restart(unsigned long restartMs, const std::atomic<bool>& stop);
+    // The port stays bound but does not listen until back() or stop.
+    void StayAway(const std::function<bool()>& back, const std::atomic<bool>& stop);
+    bool InCradle() const;
 
     CWinsockSession m_winsock;
     CScopedSocket m_listener;
@@ -45,4 +52,5 @@ private:
     int m_addressSize = 0;
     unsigned short m_port = 0;
     unsigned long m_replyDelayMs = 0;
+    std::wstring m_cradleFile;
 };

@@ -58,6 +58,7 @@ int wmain(int argc, wchar_t** argv)
 
     ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     server.SetReplyDelay(options.replyDelayMs);
+    server.SetCradleFile(options.cradleFile);
     CTerminal terminal(scenario, state, options.protocol);
     if (!server.Run(terminal, transcript, scenario.dropAfterFrames, g_stop))
         return Fail("the port is lost");

@@ -178,6 +178,7 @@ TEST_F(SettingsFileTest, AWriteReplacesTheFileWholeAndAFailedReplacementLeavesIt
 TEST(SettingByName, EachSettingHasItsFileKeyAndDefault)
 {
     using settings::FlagSetting;
+    using settings::IntSetting;
     using settings::TextSetting;
     const testing_support::TempFolder folder;
     SetProgramPaths(folder.File(L"dravlink.exe"));
@@ -189,11 +190,20 @@ TEST(SettingByName, EachSettingHasItsFileKeyAndDefault)
     EXPECT_EQ(settings::Read(TextSetting::FleetPorts), L"");
     EXPECT_TRUE(settings::Read(FlagSetting::OverwriteJournal));
     EXPECT_FALSE(settings::Read(FlagSetting::SetEdit));
+    EXPECT_FALSE(settings::Read(FlagSetting::AutoExchange));
+    EXPECT_FALSE(settings::Read(FlagSetting::AutoClearJournal));
+    EXPECT_EQ(settings::Read(IntSetting::AutoPollSeconds), 5);
 
     ASSERT_TRUE(settings::Write(TextSetting::Port, L"tcp:10.0.0.5:7447"));
     ASSERT_TRUE(settings::Write(TextSetting::FleetPorts, L"COM3;COM4;"));
     ASSERT_TRUE(settings::Write(FlagSetting::OverwriteJournal, false));
     ASSERT_TRUE(settings::Write(FlagSetting::SetEdit, true));
+    ASSERT_TRUE(settings::Write(FlagSetting::AutoExchange, true));
+    ASSERT_TRUE(settings::Write(FlagSetting::AutoClearJournal, true));
+    ASSERT_TRUE(settings::WriteText(loader, settings::kAutoPollSeconds, L"2"));
+    EXPECT_EQ(settings::ReadText(loader, settings::kAutoExchange, L"absent"), L"1");
+    EXPECT_EQ(settings::ReadText(loader, settings::kAutoClearJournal, L"absent"), L"1");
+    EXPECT_EQ(settings::Read(IntSetting::AutoPollSeconds), 2);
     EXPECT_EQ(settings::ReadText(loader, settings::kPort, L"absent"), L"tcp:10.0.0.5:7447");
     EXPECT_EQ(settings::ReadText(loader, settings::kFleetPorts, L"absent"), L"COM3;COM4;");
     EXPECT_EQ(settings::ReadText(loader, settings::kOverwriteJournal, L"absent"), L"0");

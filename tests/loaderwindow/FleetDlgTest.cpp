@@ -29,12 +29,15 @@ using testing_support::ModalScript;
 using testing_support::ReadFileBytes;
 using testing_support::TempFolder;
 using testing_support::TermSim;
+using testing_support::TermSimInCradle;
 using testing_support::WriteFileBytes;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::Not;
+using ::testing::StartsWith;
 
-enum Column { kPort, kTerminal, kProtocol, kState, kProgress, kResult };
+enum Column { kPort, kTerminal, kProtocol, kState, kProgress, kResult, kLastExchange };
 
 class FleetWindowTest : public ::testing::Test {
 protected:
@@ -117,7 +120,40 @@ protected:
         return PumpUntil([&] { return !d.Fleet().Running() && Enabled(d, IDC_FLEET_FIND); });
     }
 
+    // A terminal in a cradle, its port among those added by hand.
+    TermSimInCradle& Cradle(const std::string& scenario, const std::wstring& options = std::wstring())
+    {
+        m_cradles.push_back(std::make_unique<TermSimInCradle>(scenario, options));
+        EXPECT_TRUE(m_cradles.back()->Terminal().Listening());
+        std::wstring ports;
+        for (const auto& cradle : m_cradles)
+            ports += cradle->PortText() + L";";
+        settings::WriteText(Paths().loaderSettingsFile, settings::kFleetPorts, ports);
+        return *m_cradles.back();
+    }
+    static std::string JournalLines(int count)
+    {
+        std::string journal;
+        for (int i = 1; i <= count; ++i)
+            journal += "46000" + std::to_string(i) + ";1;1;1;1;501;100;15.12.2026 10:00:00;\n";
+        return journal;
+    }
+    // The automatic exchange as the operator left it ticked, looking every second.
+    void AutomaticLeftOn(bool clear)
+    {
+        const std::wstring& file = Paths().loaderSettingsFile;
+        settings::WriteText(file, settings::kAutoExchange, L"1");
+        settings::WriteText(file, settings::kAutoClearJournal, clear ? L"1" : L"0");
+        settings::WriteText(file, settings::kAutoPollSeconds, L"1");
+    }
+    std::wstring Setting(const wchar_t* key) const
+    {
+        return settings::ReadText(Paths().loaderSettingsFile, key, L"absent");
+    }
+    static bool Checked(const CFleetDlg& d, int id) { return d.SendDlgItemMessage(id, BM_GETCHECK) == BST_CHECKED; }
+
     TempFolder m_folder;
+    std::vector<std::unique_ptr<TermSimInCradle>> m_cradles;
     std::vector<std::unique_ptr<TempFolder>> m_simulatorFolders;
     std::vector<std::unique_ptr<TermSim>> m_terminals;
     std::vector<std::wstring> m_boxes;
@@ -135,7 +171,7 @@ TEST_F(FleetWindowTest, FindThenUploadToAGoodARefusingASilentAndADroppingTermina
     TermSim& dropping = Terminal("device=SN-0004\ndrop_after=20\n");
     RememberPorts();
 
-    std::vector<std::wstring> ports, afterFind, results;
+    std::vector<std::wstring> ports, afterFind, results, lastExchanges;
     std::vector<bool> ticks;
     std::vector<int> codes;
     const INT_PTR result = Run([&](CFleetDlg& d) {
@@ -164,6 +200,7 @@ TEST_F(FleetWindowTest, FindThenUploadToAGoodARefusingASilentAndADroppingTermina
         for (int row = 0; row < 4; ++row) {
             results.push_back(Cell(d, row, kState) + L"|" + Cell(d, row, kResult));
             codes.push_back(d.Fleet().Row(row).resultCode);
+            lastExchanges.push_back(Cell(d, row, kLastExchange));
         }
         testing_support::SaveScreenshot(d, L"fleet");
         EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
@@ -181,6 +218,14 @@ TEST_F(FleetWindowTest, FindThenUploadToAGoodARefusingASilentAndADroppingTermina
                                      L"Ошибка|Ошибка! Терминал не отвечает! (порт " + m_terminals[2]->PortText() + L")",
                                      ::testing::StartsWith(L"Ошибка|Ошибка обмена!")));
     EXPECT_THAT(codes, ElementsAre(0, 203, kTerminalNotAnswering, kTerminalNotAnswering));
+    // Each row's newest line of the exchange log, "HH:MM:SS source, exchange, код N" (a test
+    // that runs over midnight sees the date before the time).
+    EXPECT_THAT(lastExchanges, ElementsAre(EndsWith(L" терминалы, справочники, код 0"),
+                                           EndsWith(L" терминалы, справочники, код 203"),
+                                           EndsWith(L" терминалы, справочники, код 4"),
+                                           EndsWith(L" терминалы, справочники, код 4")));
+    const size_t colon = lastExchanges[0].find(L':');
+    EXPECT_TRUE(colon == 2 || colon == 13) << testing::PrintToString(lastExchanges[0]);
     const std::string wares = ReadFileBytes(good.StateFile(L"wares.txt"));
     EXPECT_EQ(std::count(wares.begin(), wares.end(), '\n'), 50);
     EXPECT_TRUE(ReadFileBytes(refusing.StateFile(L"wares.txt")).empty());
@@ -357,6 +402,118 @@ TEST_F(FleetWindowTest, PortsAddedAndRemovedByHandAreKeptInTheSettings)
     EXPECT_THAT(rows, ElementsAre(L"tcp:10.0.0.6:7447"));
     EXPECT_THAT(m_boxes, ElementsAre(L"Порт \"tcp:10.0.0.5:7447\" уже есть в списке или не задан!"));
     EXPECT_EQ(settings::ReadText(Paths().loaderSettingsFile, settings::kFleetPorts, L""), L"tcp:10.0.0.6:7447");
+}
+
+// Opened with "Автообмен" left on, the window watches every port at once: a terminal placed
+// in its cradle gets its journal and the directories, one that refuses its journal ends
+// with its error, an empty cradle waits; closing the window ends a running cycle at its
+// safe point and then the window, and the box stays on for the next opening.
+TEST_F(FleetWindowTest, AutomaticExchangeRunsEachPlacedTerminalsCycleAndClosingEndsItAtASafePoint)
+{
+    WriteWares(30);
+    TermSimInCradle& good = Cradle("device=SN-0001\n");
+    TermSimInCradle& refusing = Cradle("device=SN-0002\nrefuse=CMD 021\n");
+    TermSimInCradle& empty = Cradle("device=SN-0003\n");
+    TermSimInCradle& slow = Cradle("device=SN-0004\n", L"--protocol 1 --reply-delay-ms 5");
+    good.WriteJournal(JournalLines(5));
+    refusing.WriteJournal(JournalLines(2));
+    slow.WriteJournal(JournalLines(3000));
+    for (TermSimInCradle* cradle : {&good, &refusing, &slow})
+        cradle->Place();
+    AutomaticLeftOn(true);
+
+    bool boxesOn = false, findEnabled = true, stopEnabled = false;
+    std::vector<std::wstring> rows;
+    std::wstring slowState, lastExchange;
+    const INT_PTR result = Run([&](CFleetDlg& d) {
+        boxesOn = Checked(d, IDC_FLEET_AUTO) && Checked(d, IDC_FLEET_AUTO_CLEAR);
+        findEnabled = Enabled(d, IDC_FLEET_FIND);
+        stopEnabled = Enabled(d, IDC_FLEET_STOP);
+        ASSERT_TRUE(PumpUntil([&] {
+            return Cell(d, 0, kState) == L"Готово" && Cell(d, 1, kState) == L"Ошибка" &&
+                   d.Automatic().Row(3).shown.steps > 50;
+        }));
+        testing_support::PumpMessages(150);
+        for (int row = 0; row < 4; ++row)
+            rows.push_back(Cell(d, row, kTerminal) + L"|" + Cell(d, row, kState) + L"|" + Cell(d, row, kResult));
+        lastExchange = Cell(d, 0, kLastExchange);
+        slowState = Cell(d, 3, kProgress);
+        testing_support::SaveScreenshot(d, L"fleet-auto");
+        EXPECT_EQ(testing_support::LayoutProblems(d), std::vector<std::wstring>{});
+        d.SendMessage(WM_CLOSE);
+        // The window ends by itself when the cycle has stopped.
+        EXPECT_TRUE(PumpUntil([&] { return !d.Automatic().Running(); }));
+    });
+
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(boxesOn);
+    EXPECT_FALSE(findEnabled);
+    EXPECT_TRUE(stopEnabled);
+    EXPECT_EQ(ReadFileBytes(m_setup.files.dataFolder + L"journal_SN-0001.txt").size(), JournalLines(5).size() + 5);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], L"Pelvor 4.3.5.0, SN-0001|Готово|Журнал выгружен в journal_SN-0001.txt! Журнал терминала "
+                       L"очищен. Справочники загружены успешно!");
+    EXPECT_THAT(rows[1], StartsWith(L"Pelvor 4.3.5.0, SN-0002|Ошибка|Ошибка обмена!"));
+    EXPECT_EQ(rows[2], L"|Ожидание|");
+    EXPECT_EQ(rows[3], L"Pelvor 4.3.5.0, SN-0004|Идёт обмен|");
+    EXPECT_THAT(slowState, EndsWith(L" / 3000"));
+    EXPECT_THAT(lastExchange, EndsWith(L" автообмен, справочники, код 0"));
+    EXPECT_EQ(good.Journal(), "");
+    EXPECT_EQ(refusing.Journal(), JournalLines(2));
+    EXPECT_EQ(slow.Journal(), JournalLines(3000));
+    EXPECT_EQ(slow.Sent("CMD 004"), 0);
+    EXPECT_EQ(slow.Sent("CMD 001"), 0);
+    EXPECT_EQ(empty.Sent("CMD --h"), 0);
+    const std::string wares = ReadFileBytes(good.Terminal().StateFile(L"wares.txt"));
+    EXPECT_EQ(std::count(wares.begin(), wares.end(), '\n'), 30);
+    EXPECT_TRUE(ReadFileBytes(refusing.Terminal().StateFile(L"wares.txt")).empty());
+    EXPECT_EQ(Setting(settings::kAutoExchange), L"1");
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// Un-ticking "Автообмен" ends the watch and lets a running cycle finish; "Остановить" ends
+// the cycle at its safe point. Either way the box and its setting go off, and the fleet's
+// buttons act again.
+TEST_F(FleetWindowTest, UntickingAutomaticExchangeLetsTheCycleFinishStopEndsIt)
+{
+    const struct {
+        int control;
+        const wchar_t* state;
+        bool journalCame;
+    } runs[] = {{IDC_FLEET_AUTO, L"Готово", true}, {IDC_FLEET_STOP, L"Остановлен", false}};
+    WriteWares(10);
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.state);
+        m_cradles.clear();
+        TermSimInCradle& slow = Cradle("device=SN-0009\n", L"--protocol 1 --reply-delay-ms 5");
+        slow.WriteJournal(JournalLines(800));
+        slow.Place();
+        const std::wstring journal = m_setup.files.dataFolder + L"journal_SN-0009.txt";
+        ::DeleteFileW(journal.c_str());
+        AutomaticLeftOn(false);
+        std::wstring state;
+        bool boxOn = true, findEnabled = false;
+        Run([&](CFleetDlg& d) {
+            // The fleet keeps the earlier case's port: this terminal's row is the last one.
+            const size_t row = d.Fleet().Count() - 1;
+            ASSERT_TRUE(PumpUntil([&] { return d.Automatic().Row(row).shown.steps > 20; }));
+            Click(d, run.control);
+            ASSERT_TRUE(PumpUntil([&] { return !d.Automatic().Running(); }, 60000));
+            boxOn = Checked(d, IDC_FLEET_AUTO);
+            findEnabled = Enabled(d, IDC_FLEET_FIND);
+            const FleetRow shown = d.Automatic().Row(row).shown;
+            state = (shown.state == RowState::Succeeded ? L"Готово"
+                     : shown.state == RowState::Stopped ? L"Остановлен" : L"other") + std::wstring(L"|") +
+                    shown.resultText;
+            Click(d, IDCANCEL);
+        });
+        EXPECT_THAT(state, StartsWith(std::wstring(run.state) + L"|"));
+        EXPECT_FALSE(boxOn);
+        EXPECT_TRUE(findEnabled);
+        EXPECT_EQ(Setting(settings::kAutoExchange), L"0");
+        EXPECT_EQ(ReadFileBytes(journal).size(), run.journalCame ? JournalLines(800).size() + 800 : 0u);
+        EXPECT_EQ(slow.Sent("CMD 004") > 0, run.journalCame);
+    }
 }
 
 }  // namespace

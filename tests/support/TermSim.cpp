@@ -112,4 +112,10 @@ bool TermSim::WaitForRequest(const std::string& request, unsigned long timeoutMs
     }
 }
 
+long TermSimInCradle::Sent(const std::string& request) const
+{
+    const std::vector<std::string> requests = m_terminal.Requests();
+    return static_cast<long>(std::count(requests.begin(), requests.end(), request));
+}
+
 }  // namespace testing_support

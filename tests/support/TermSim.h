@@ -46,4 +46,31 @@ private:
     unsigned short m_port = 0;
 };
 
+// A termsim.exe in a cradle of its own (a temporary folder): in the cradle only while
+// Place()d, that is while its cradle file exists; it starts away.
+class TermSimInCradle {
+public:
+    explicit TermSimInCradle(const std::string& scenario = std::string(), const std::wstring& options = std::wstring())
+        : m_file(m_folder.File(L"in_cradle")),
+          m_terminal(m_folder, scenario, L"--cradle " + Quote(m_file) + (options.empty() ? L"" : L" " + options))
+    {
+    }
+
+    void Place() const { WriteFileBytes(m_file, ""); }
+    void TakeAway() const { ::DeleteFileW(m_file.c_str()); }
+
+    TermSim& Terminal() { return m_terminal; }
+    const TermSim& Terminal() const { return m_terminal; }
+    std::wstring PortText() const { return m_terminal.PortText(); }
+    std::string Journal() const { return ReadFileBytes(m_terminal.StateFile(L"journal.txt")); }
+    void WriteJournal(const std::string& lines) const { WriteFileBytes(m_terminal.StateFile(L"journal.txt"), lines); }
+    // How often the PC sent this request ("CMD 001").
+    long Sent(const std::string& request) const;
+
+private:
+    TempFolder m_folder;
+    std::wstring m_file;
+    TermSim m_terminal;
+};
+
 }  // namespace testing_support
