@@ -1,6 +1,7 @@
 #include "ExchangeLogDlg.h"
 
 #include "exchange/ExchangeLog.h"
+#include "controls/ListColumns.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -10,13 +11,8 @@
 
 namespace {
 
-struct Column {
-    const wchar_t* title;
-    int widthDlu;  // the least; a column grows with its texts
-};
-
 // The fields of a line, in their order.
-const Column kColumns[] = {
+const ListColumn kColumns[] = {
     {L"Время", 70}, {L"Источник", 40}, {L"Порт", 40},  {L"DeviceID", 35}, {L"Обмен", 40},
     {L"Записей", 40}, {L"Код", 20},    {L"Текст", 80}, {L"Секунд", 30},
 };
@@ -71,22 +67,9 @@ BOOL CExchangeLogDlg::OnInitDialog()
     SetDlgItemText(IDC_EXCHANGE_LOG_PATH, m_dataFolder + kExchangeLogFileName);
     SendDlgItemMessage(IDC_EXCHANGE_LOG_LIST, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                        LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
-    AddColumns();
+    AddListColumns(m_hWnd, GetDlgItem(IDC_EXCHANGE_LOG_LIST), kColumns);
     FillList();
     return TRUE;
-}
-
-void CExchangeLogDlg::AddColumns()
-{
-    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
-        RECT width = {0, 0, kColumns[i].widthDlu, 0};
-        ::MapDialogRect(m_hWnd, &width);
-        LVCOLUMNW column = {};
-        column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.pszText = const_cast<wchar_t*>(kColumns[i].title);
-        column.cx = width.right;
-        SendDlgItemMessage(IDC_EXCHANGE_LOG_LIST, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-    }
 }
 
 void CExchangeLogDlg::FillList()

@@ -20,7 +20,6 @@ protected:
     void OnOK() override {}
 
 private:
-    void AddColumns();
     void FillList();
     LRESULT OnSize(WPARAM type, LPARAM size);
     LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);

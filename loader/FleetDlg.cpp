@@ -5,6 +5,7 @@
 #include "exchange/ExchangeLog.h"
 #include "fleet/FleetPorts.h"
 #include "framework/MessageBox.h"
+#include "controls/ListColumns.h"
 #include "resource.h"
 
 #include <commctrl.h>
@@ -16,12 +17,7 @@ namespace {
 
 const wchar_t kCaption[] = L"Терминалы";
 
-struct Column {
-    const wchar_t* title;
-    int widthDlu;
-};
-
-const Column kColumns[] = {
+const ListColumn kColumns[] = {
     {L"Порт", 80},         {L"Терминал", 100},  {L"Протокол", 42},        {L"Состояние", 52},
     {L"Ход", 150},         {L"Результат", 110}, {L"Последний обмен", 110},
 };
@@ -135,7 +131,7 @@ BOOL CFleetDlg::OnInitDialog()
                              [window] { ::PostMessageW(window, WM_FLEET_AUTO_FINISHED, 0, 0); });
     SendDlgItemMessage(IDC_FLEET_LIST, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                        LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    AddColumns();
+    AddListColumns(m_hWnd, GetDlgItem(IDC_FLEET_LIST), kColumns);
     RememberLayout();
 
     m_handPorts = ParseFleetPorts(settings::Read(settings::TextSetting::FleetPorts));
@@ -203,19 +199,6 @@ LRESULT CFleetDlg::OnGetMinMaxInfo(WPARAM, LPARAM info)
     auto& limits = *reinterpret_cast<MINMAXINFO*>(info);
     limits.ptMinTrackSize = {m_openedWindow.cx, m_openedWindow.cy};
     return 0;
-}
-
-void CFleetDlg::AddColumns()
-{
-    for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
-        RECT width = {0, 0, kColumns[i].widthDlu, 0};
-        ::MapDialogRect(m_hWnd, &width);
-        LVCOLUMNW column = {};
-        column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.pszText = const_cast<wchar_t*>(kColumns[i].title);
-        column.cx = width.right;
-        SendDlgItemMessage(IDC_FLEET_LIST, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-    }
 }
 
 // The results stay readable whole: the columns grow with their longest text, and the

@@ -44,7 +44,6 @@ protected:
     void OnCancel() override;
 
 private:
-    void AddColumns();
     void RememberLayout();
     void ShowAllColumns();
     void AddRowItem(size_t row);

@@ -16,12 +16,11 @@
 // AUTOEXCHANGE_BENCHMARK_PLACEMENTS=n changes the soak's 300;
 // AUTOEXCHANGE_BENCHMARK_SOAK_ONLY=1 runs the soak alone.
 #include "settings/Settings.h"
-#include "config/ConfigProject.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/JournalArchive.h"
-#include "sqlite/SQLiteException.h"
 
 #include "Programs.h"
+#include "ProgramFolder.h"
 #include "TempFolder.h"
 #include "TermSim.h"
 #include "resource.h"
@@ -244,23 +243,9 @@ class Site {
 public:
     bool Prepare(int pollSeconds, std::string& failure)
     {
-        for (const wchar_t* file : {L"dravlink.exe", L"sqlite_dll.dll", L"KorvanetFMT.db"})
-            if (!::CopyFileW((ProgramFolder() + file).c_str(), m_folder.File(file).c_str(), FALSE)) {
-                failure = "the program folder could not be made";
-                return false;
-            }
-        const std::wstring project = m_folder.File(L"shop.kvc");
-        try {
-            CConfigProject maker;
-            if (!maker.OpenTemplate(m_folder.File(L"KorvanetFMT.db")) || !maker.CreateProject(project)) {
-                failure = "the project could not be made";
-                return false;
-            }
-        } catch (const SQLite3::CSQLiteException&) {
-            failure = "the project could not be made";
+        std::wstring project;
+        if (!MakeProgramFolderWithProject(m_folder, project, failure))
             return false;
-        }
-        ::CreateDirectoryW(m_folder.File(L"files").c_str(), nullptr);
         std::wstring ports;
         for (int port = 0; port < kPorts; ++port) {
             // One terminal refuses its journal, one drops the link in the middle of it.

@@ -17,14 +17,13 @@
 //
 // FLEET_BENCHMARK_THREADS_ONLY=1 runs only the worker threads' part.
 #include "settings/Settings.h"
-#include "config/ConfigProject.h"
 #include "fleet/Fleet.h"
 #include "fleet/JournalFileName.h"
 #include "catalog/ProjectFiles.h"
-#include "sqlite/SQLiteException.h"
 
 #include "PacingProxy.h"
 #include "Programs.h"
+#include "ProgramFolder.h"
 #include "RealisticData.h"
 #include "TempFolder.h"
 #include "TermSim.h"
@@ -107,23 +106,9 @@ class Loader {
 public:
     bool Prepare(std::string& failure)
     {
-        for (const wchar_t* file : {L"dravlink.exe", L"sqlite_dll.dll", L"KorvanetFMT.db"})
-            if (!::CopyFileW((ProgramFolder() + file).c_str(), m_folder.File(file).c_str(), FALSE)) {
-                failure = "the program folder could not be made";
-                return false;
-            }
-        const std::wstring project = m_folder.File(L"shop.kvc");
-        try {
-            CConfigProject maker;
-            if (!maker.OpenTemplate(m_folder.File(L"KorvanetFMT.db")) || !maker.CreateProject(project)) {
-                failure = "the project could not be made";
-                return false;
-            }
-        } catch (const SQLite3::CSQLiteException&) {
-            failure = "the project could not be made";
+        std::wstring project;
+        if (!MakeProgramFolderWithProject(m_folder, project, failure))
             return false;
-        }
-        ::CreateDirectoryW(m_folder.File(L"files").c_str(), nullptr);
         m_folder.Write(L"files\\wares.ux7", WaresDirectory(kSeed, kWares));
         if (!settings::WriteText(m_folder.File(L"dravlink.ini"), settings::kConfig, project) ||
             !settings::WriteText(m_folder.File(L"dravlink.ini"), settings::kPort, L"tcp:127.0.0.1:1")) {
