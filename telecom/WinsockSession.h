@@ -1,18 +1,27 @@
 #pragma once
 #include <winsock2.h>
+#include <windows.h>
 
 // Winsock stays started while one of these lives (Winsock counts the starts itself).
+// Starts and cleanups never overlap: the fleet's threads open and close links at once,
+// and under Wine a cleanup that overlaps another thread's start can bring the count to
+// zero, which closes every socket of the process (another row's link among them).
 class CWinsockSession {
 public:
     CWinsockSession()
     {
         WSADATA data;
+        ::AcquireSRWLockExclusive(&s_lock);
         m_started = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        ::ReleaseSRWLockExclusive(&s_lock);
     }
     ~CWinsockSession()
     {
-        if (m_started)
-            ::WSACleanup();
+        if (!m_started)
+            return;
+        ::AcquireSRWLockExclusive(&s_lock);
+        ::WSACleanup();
+        ::ReleaseSRWLockExclusive(&s_lock);
     }
     CWinsockSession(const CWinsockSession&) = delete;
     CWinsockSession& operator=(const CWinsockSession&) = delete;
@@ -20,6 +29,7 @@ public:
     bool Started() const { return m_started; }
 
 private:
+    static inline SRWLOCK s_lock = SRWLOCK_INIT;
     bool m_started = false;
 };
 
