@@ -2,7 +2,9 @@
 # Runs a Windows program under Wine in the build tree's private prefix.
 # WINE_PREFIX_NAME picks another prefix in the same place (the window tests use their own),
 # DRAV_DPI the screen's DPI of a new prefix.
-set -euo pipefail
+set -eEuo pipefail
+# A step that fails ends the run: say which, as nothing else would.
+trap 'echo "wine-run: \"$BASH_COMMAND\" failed (exit $?) on line $LINENO of $0" >&2' ERR
 
 wine_root=${DRAV_WINE_ROOT:-$(cd "$(dirname "$0")/.." && pwd)/build/wine}
 export WINEPREFIX="$wine_root/${WINE_PREFIX_NAME:-prefix}"
@@ -29,9 +31,13 @@ mkdir -p "$wine_root"
     stamp=$WINEPREFIX/telecom-$dist.registered
     if [ -z "${DRAV_NO_TELECOM:-}" ] && [ -f "$telecom_dll" ] && [ "$telecom_dll" -nt "$stamp" ]; then
       telecom_dll=$(cd "$(dirname "$telecom_dll")" && pwd)/telecom.dll
-      ( wine_close_inherited_files
-        /usr/lib/wine/wine64 regsvr32 /s "Z:${telecom_dll//\//\\}" ) </dev/null >/dev/null 2>&1 &&
+      # A registration that fails is tried again at the next run; the program runs anyway.
+      if ( wine_close_inherited_files
+           /usr/lib/wine/wine64 regsvr32 /s "Z:${telecom_dll//\//\\}" ) </dev/null >/dev/null 2>&1; then
         touch "$stamp"
+      else
+        echo "wine-run: regsvr32 of $telecom_dll failed in $WINEPREFIX (exit $?)" >&2
+      fi
     fi
   done
 ) 9>"$WINEPREFIX.lock"
@@ -40,6 +46,7 @@ mkdir -p "$wine_root"
 # fresh on its own display.
 if [ -n "${WINE_END_SESSION:-}" ]; then
   set +e
+  trap - ERR
   /usr/lib/wine/wine64 "$@"
   rc=$?
   /usr/lib/wine/wineserver -k
